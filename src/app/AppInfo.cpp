@@ -1,0 +1,6 @@
+#include "AppInfo.h"
+
+QString programVersion()
+{
+    return QStringLiteral(VELMAR_VERSION);
+}

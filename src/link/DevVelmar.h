@@ -1,0 +1,183 @@
+#pragma once
+
+#include "Device.h"
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+class TModem;
+class TOutArray;
+class TPanelPage;
+
+// What the session learnt about the connected panel.
+struct PanelIdentity
+{
+    QString FirmwareText;
+    quint16 FirmwareLine = 0;
+    quint16 FirmwareBuild = 0;
+    QString ChipName;
+    int ChipKind = 1;
+    int BoardKind = 1;
+    int DkKind = 1;
+};
+
+// Page codes, as the tree and the read/write orders know them.
+namespace PageCode {
+enum : int {
+    Loops = 1,
+    RadioSystem = 2,
+    KeyFobs = 8,
+    Channels = 10,
+    RadioSensors = 12,
+    Partitions = 13,
+    Codes = 14,
+    History = 15,
+    General = 16,
+    Gprs = 17,
+    SystemEvents = 20,
+    Sms = 21,
+    EngNumbers = 22,
+    OnlineLog = 29,
+    StatusMap = 33,
+    Keypads = 45,
+    Ranges = 76,
+    RelayAll = 500,
+    Relay1 = 501,
+    Relay5 = 505,
+};
+}
+
+// The window-side things the session drives. The main window fills these in;
+// everything left empty is simply skipped, so tests can use a bare device.
+struct TSessionUi
+{
+    QPointer<QObject> splashStatus;     // progress dialog status line
+    QPointer<QObject> splashOk;         // its hidden OK button
+    QPointer<QObject> disconnectButton; // clicked when the session ends
+    QPointer<QObject> tree;             // page tree (selection "*code")
+    // Main thread, called through RunOnMain:
+    std::function<QString()> masterKeyText;
+    std::function<void()> adaptToPanel;
+    std::function<void(bool remote)> afterConnect; // firmware-update bookkeeping
+    std::function<bool(int code)> treeHasPage;
+    std::function<bool()> onlineLogOn;
+    // Worker side, posts through the queue:
+    std::function<void(bool locked)> postLock;
+    std::function<void(int value)> loopLevel; // live "+c1" value while the loops page shows
+};
+
+// The device-protocol object: one for the program's lifetime; the worker of
+// the current session is attached to it before it starts.
+class TDevVelmar : public QObject, public TDevice
+{
+    Q_OBJECT
+public:
+    static constexpr const char *DefaultMasterKey = "7486";
+
+    explicit TDevVelmar(TOutArray *queue, QObject *parent = nullptr);
+    ~TDevVelmar() override;
+
+    void attach(TModem *worker) { m_worker = worker; }
+    TModem *worker() const { return m_worker; }
+    TOutArray *queue() const { return m_queue; }
+    TSessionUi &ui() { return m_ui; }
+
+    // The key sent when the key field is not a number; a setting, 7486 unless changed.
+    QString masterKeyFallback() const { return m_masterKeyFallback; }
+    void setMasterKeyFallback(const QString &key) { m_masterKeyFallback = key; }
+
+    // Pages announce themselves once; codes route reads and writes.
+    void registerPage(TPanelPage *page);
+    TPanelPage *page(int code) const { return m_pages.value(code); }
+    // Worker command codes owned by pages (clock, history blocks, ...).
+    void registerCommand(quint8 code, std::function<void()> handler);
+
+    // TDevice
+    void ReadPage() override;
+    void WritePage() override;
+    void ReadAll() override;
+    void WriteAll() override;
+    void RunCommand(quint8 code) override;
+
+    // Session
+    void Connect();
+    bool Authorize(const QString &keyText, QString &message);
+    void KeepAlive();
+    bool ReadLoopLevel(int &value);
+    void StartPanel();
+    void StopPanel();
+    void RebootPanel();
+    void LampTest();
+    int ChipTest() const;
+    int ImageChoice(int fallback) const;
+    static QString modeText(const QString &answer);
+    static QString keyToSend(const QString &keyText, const QString &fallback);
+
+    // Requests (worker only). Each returns immediately with failure and an
+    // empty payload once the worker is stopping.
+    bool Request(const QString &command, QString &payload, bool logged, const QString &endMarker,
+                 int timeoutMs, int attempts);
+    bool RequestRetried(const QString &command, QString &payload);
+    bool SendChecked(const QString &command);
+    bool RequestLong(const QString &command, QString &payload);
+    bool RequestNoError(const QString &command);
+    QString WriteMarked(const QString &command, QObject *control, bool *error = nullptr);
+    // The edit texts are snapshots taken on the main thread by the caller.
+    void WriteDecimal(const QString &prefix, const QString &editText, int digits, QObject *label);
+    void WriteHex(const QString &prefix, QObject *edit, const QString &editText, bool masked,
+                  int digits, QObject *control);
+
+    // Status colours of the write feedback.
+    static QColor windowTextColor();
+    static QColor okColor() { return QColor(0, 0, 255); }
+    static QColor failColor() { return QColor(255, 0, 0); }
+
+    // Worker helpers for pages.
+    bool stopping() const;
+    void log(const QString &text, bool visible = true, bool stamped = true);
+    bool runOnMain(const std::function<void()> &fn);
+    void setCurrentPage(TPanelPage *page) { m_currentPage.store(page); }
+    TPanelPage *currentPage() const { return m_currentPage.load(); }
+    void LockUi();
+    void UnlockUi();
+
+    // Received "Get:" lines (event text CR LF companion) go here.
+    std::function<void(const QString &)> eventSink;
+
+    PanelIdentity id;
+    std::atomic_bool CancelRequested{false};
+    std::atomic_bool BulkRunning{false};
+    std::atomic_bool UpdateRunning{false};
+    std::atomic_bool radioFilter{false};
+    int KeepAliveInterval = 5;
+
+    // Build and line of the connected panel for pages that need them; 999 before any panel.
+    static std::atomic<int> programBuild;
+    static std::atomic<int> programLine;
+
+private:
+    void readPageRoutine(int code);
+    void writePageRoutine(int code);
+    void bulk(bool write);
+    void postToSplash(const QString &text);
+    bool linkCheck(bool failed, const QString &reply);
+
+    TOutArray *m_queue;
+    TModem *m_worker = nullptr;
+    TSessionUi m_ui;
+    QString m_masterKeyFallback = DefaultMasterKey;
+    QHash<int, TPanelPage *> m_pages;
+    QHash<int, std::function<void()>> m_commands;
+    std::atomic<TPanelPage *> m_currentPage{nullptr};
+    QElapsedTimer m_lastKeepAlive;
+    QElapsedTimer m_lastLoopRead;
+    int m_loopLevel = 0;
+};

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QString>
+#include <QStringDecoder>
+#include <QStringList>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <memory>
+
+class QSerialPort;
+class TDevVelmar;
+class TOutArray;
+
+// The worker of one session: owns the serial port, runs one worker command at
+// a time and offers the exchange primitives every request is built on.
+// Text crosses the port as Windows-1251.
+class TModem : public QThread
+{
+    Q_OBJECT
+public:
+    enum class Check { Init, Dial, Link, Other };
+
+    TModem(const QString &portName, bool raiseRtsOnInit, bool toneDial, TDevVelmar *device,
+           TOutArray *queue, const QString &phoneNumber = {});
+    ~TModem() override;
+
+    // Any thread. Clears the device's cancel flag and wakes the loop at once.
+    void SetCommand(quint8 code);
+    quint8 CurrentCommand() const { return m_commandCode.load(); }
+
+    // The toolkit's terminate request: any thread may ask, the worker unwinds.
+    void Stop();
+    bool stopRequested() const { return m_stop.load(); }
+    // Asked to stop and not hanging up: nothing more goes to the panel.
+    bool isStopping() const { return m_stop.load() && !m_hangingUp.load(); }
+    const std::atomic_bool *stopFlag() const { return &m_stop; }
+
+    void LogLine(const QString &text, bool visible = true, bool stamped = true);
+    void WriteRaw(const QString &text);
+    void SendLine(const QString &command);
+    // Returns failed (true) or ok (false).
+    bool Exchange(const QString &command, QString &reply, int attempts, int timeoutMs,
+                  const QString &endMarker, bool strict, bool logged = true);
+    bool WaitForMarker(QString &text, int timeoutMs, const QString &marker);
+    bool WaitForAnyMarker(QString &text, const QStringList &markers, int timeoutMs);
+    bool WaitForData(QString &text, int timeoutMs);
+    bool WaitForMarkerQuick(QString &text, int timeoutMs, const QString &marker);
+    void DrainInput();
+    bool CheckReply(bool failed, const QString &text, int &code, Check kind);
+    QString ExtractEventLines(const QString &text);
+    void SetRts();
+    void ClearRts();
+    bool OpenPort();
+    void ClosePort();
+    bool isPortOpen() const;
+    bool DialRemote(int bearer);
+    void HangUp();
+
+    QString portName() const { return m_portName; }
+    QString phoneNumber() const { return m_phoneNumber; }
+    bool isRemote() const { return !m_phoneNumber.isEmpty(); }
+    bool remoteLinkUp() const { return m_remoteLinkUp; }
+    bool raiseRtsOnInit() const { return m_raiseRtsOnInit; }
+    // Milliseconds since the last write to the port (large before any write).
+    qint64 msSinceLastSend() const;
+
+    // Keeps only the characters a modem dials: digits, W/w, '+', ',' and ';'.
+    static QString filterPhone(const QString &text);
+
+protected:
+    void run() override;
+
+private:
+    enum class ReadMode { All, ByteByByte };
+    // Reads what is pending into text; false on a port error (logged, stops).
+    bool readPending(QString &text, ReadMode mode, const char *what);
+    // Waits until data may be available or the slice ends.
+    void waitForInput(int ms);
+    template<typename Done>
+    bool waitLoop(QString &text, int timeoutMs, ReadMode mode, bool extract, bool stopAware,
+                  bool hangupAware, Done done);
+    void portError(const QString &prefix);
+
+    QString m_portName;
+    QString m_phoneNumber;
+    bool m_raiseRtsOnInit;
+    bool m_toneDial;
+    TDevVelmar *m_device;
+    TOutArray *m_queue;
+    std::unique_ptr<QSerialPort> m_port;
+    QStringDecoder m_decoder;
+
+    std::atomic<quint8> m_commandCode{0};
+    std::atomic_bool m_stop{false};
+    std::atomic_bool m_hangingUp{false};
+    bool m_remoteLinkUp = false;
+    QElapsedTimer m_lastSend;
+    QMutex m_wakeMutex;
+    QWaitCondition m_wake;
+    bool m_woken = false;
+};
