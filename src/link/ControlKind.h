@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+// Conventions every page, the queue, the defaults and the settings files
+// share about controls. A control is found by its objectName; what Qt's class
+// does not tell is carried in two dynamic properties:
+//  - "defaultMark": the factory default (text, "true"/"false", item index or
+//    item text, as the page's defaults routine reads it);
+//  - "velmarKind": the kind where one Qt class stands for several:
+//      "mask"      masked edit (QLineEdit)
+//      "extCombo"  extended list box (QComboBox), not saved in settings files
+//      "extLabel"  extended label (QLabel) of the radio system page
+//      "extRadio"  extended radio button (QRadioButton): "true" clicks it
+//      "extButton" extended button (QPushButton): also takes "tag" commands
+//      "panel"     a panel whose caption is set (QLabel)
+//      "shape"     a coloured shape (QFrame)
+//      "form"      a page form ("Show" shows it)
+namespace ControlKind {
+inline constexpr const char *DefaultMarkProperty = "defaultMark";
+inline constexpr const char *KindProperty = "velmarKind";
+
+inline QString kindOf(const QObject *o)
+{
+    return o ? o->property(KindProperty).toString() : QString();
+}
+inline bool is(const QObject *o, const char *kind)
+{
+    return kindOf(o) == QLatin1String(kind);
+}
+inline void setKind(QObject *o, const char *kind)
+{
+    o->setProperty(KindProperty, QString::fromLatin1(kind));
+}
+inline QString defaultMark(const QObject *o)
+{
+    return o ? o->property(DefaultMarkProperty).toString() : QString();
+}
+inline void setDefaultMark(QObject *o, const QString &mark)
+{
+    o->setProperty(DefaultMarkProperty, mark);
+}
+} // namespace ControlKind
