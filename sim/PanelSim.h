@@ -1,0 +1,162 @@
+#pragma once
+
+#include "Framing.h"
+#include "PanelModel.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace sim {
+
+// Something standing between the serial line and the panel, such as a GSM
+// modem. Called on the serving thread only.
+class Front
+{
+public:
+    virtual ~Front() = default;
+    // Bytes the client wrote; returns what the panel receives. Its own
+    // answers go to reply (sent before anything the panel says).
+    virtual QByteArray fromClient(const QByteArray &bytes, QByteArray &reply) = 0;
+    // What the panel sends; returns what reaches the client.
+    virtual QByteArray toClient(const QByteArray &bytes) { return bytes; }
+    // Called at least every 50 ms; returns bytes to send unasked.
+    virtual QByteArray tick() { return {}; }
+};
+
+// The simulated panel behind the master side of a pty. The configurator opens
+// portPath() like a serial port. All public members are thread-safe.
+class PanelSim
+{
+public:
+    PanelSim();
+    ~PanelSim();
+    PanelSim(const PanelSim &) = delete;
+    PanelSim &operator=(const PanelSim &) = delete;
+
+    // Opens the pty (raw mode) and starts serving it; false with errorString().
+    bool start();
+    QString portPath() const { return m_slavePath; }
+    void stop();
+    // False once stopped, after the pty was closed on purpose, or after the
+    // client went away with exitOnClientClose set.
+    bool isRunning() const { return m_running.load(); }
+    bool waitForFinished(int timeoutMs);
+    QString errorString() const;
+
+    // Identity and session.
+    void setVersionText(const QString &text);
+    QString versionText() const;
+    void setBuild(int build); // "14.010.0NN"
+    void setBoard(int board); // 1 standard, 2 dry-contact variant
+    int board() const;
+    bool setChip(const QString &chip); // "6722" or "67k22"
+    QString chip() const;
+    void setMasterKey(const QString &key);
+    QString masterKey() const;
+    void setAuthMode(PanelModel::AuthMode mode);
+    void setLockoutMs(int ms); // how long "IGN" lasts after three wrong keys
+    bool isAuthorized() const;
+    void setMode(int mode);
+    int mode() const;
+    void setImei(const QString &imei);
+    void setDk(int dk);
+    void setLoopLevel(int level);
+    int loopLevel() const;
+    void setLoopLevelDrift(int maxStep); // 0: steady
+
+    // Settings store and extension points.
+    QString setting(const QString &name) const;
+    void setSetting(const QString &name, const QString &value);
+    void registerSetting(const QString &name, const QString &defaultValue,
+                         const Validation &validation = {});
+    void registerHandler(const QString &prefix, Handler handler);
+    // Runs f on the model under the lock.
+    void withModel(const std::function<void(PanelModel &)> &f);
+
+    // Every non-empty line received, in order, without its line end.
+    QStringList commands() const;
+    void clearCommands();
+    // True once cmd is among the recorded commands (also if it already was).
+    bool waitForCommand(const QString &cmd, int timeoutMs);
+    // True once at least n commands are recorded.
+    bool waitForCommandCount(int n, int timeoutMs);
+    // True once every reply so far has left the simulator.
+    bool waitForIdle(int timeoutMs);
+
+    // Unsolicited lines.
+    void injectEvent(const QString &line);            // sent between replies, ends with CR LF
+    void injectEventInNextReply(const QString &line); // after the next reply's echo
+    void injectLinkLoss(const QString &word = QStringLiteral("NO CARRIER"));
+    void linkLossInNextReply(const QString &word = QStringLiteral("NO CARRIER"));
+    void closeInNextReply(); // the pty closes halfway through the next reply
+
+    void setBehaviour(const LineBehaviour &b);
+    LineBehaviour behaviour() const;
+    void setPace(bool on);
+
+    // Script mode: when command arrives, send exactly these chunks instead of
+    // the model's answer. Expectations are used once, in the order given.
+    void expect(const QString &command, const QList<Chunk> &chunks);
+    int pendingExpectations() const;
+    void clearExpectations();
+
+    void setFront(std::shared_ptr<Front> front);
+    void setExitOnClientClose(bool on);
+    // Appends each received command to the file (UTF-8, one per line).
+    bool setCommandLog(const QString &path);
+
+    bool loadState(const QString &path);
+    bool saveState(const QString &path) const;
+
+private:
+    void serve();
+    void handleInput(const QByteArray &bytes);
+    void handleLine(const QByteArray &line);
+    // Writes to the client unless it is absent; paced if asked. False when stopping.
+    bool send(const QByteArray &bytes, bool pace);
+    bool sendChunks(const QList<Chunk> &chunks, bool pace, bool closeHalfway);
+    // Sleeps up to ms, returning early (false) when stopping.
+    bool pause(int ms);
+    void flushInjected();
+    void closeMaster();
+    void recordCommand(const QString &cmd);
+    void wake();
+    void setError(const QString &text) const;
+
+    mutable QMutex m_mutex;
+    QWaitCondition m_changed;
+    PanelModel m_model;
+    LineBehaviour m_behaviour;
+    QStringList m_commands;
+    QList<QPair<QString, QList<Chunk>>> m_expectations;
+    QList<QByteArray> m_injectNow;
+    QByteArray m_injectNext;
+    QByteArray m_linkLossNext;
+    bool m_closeNext = false;
+    bool m_busy = false;
+    bool m_exitOnClose = false;
+    std::shared_ptr<Front> m_front;
+    QFile m_log;
+    mutable QString m_error;
+
+    int m_master = -1;
+    int m_wake[2] = {-1, -1};
+    QString m_slavePath;
+    QByteArray m_lineBuffer;
+    std::thread m_thread;
+    std::atomic_bool m_stop{false};
+    std::atomic_bool m_running{false};
+    bool m_clientPresent = false;
+};
+
+} // namespace sim

@@ -1,0 +1,19 @@
+#include "PanelModel.h"
+
+namespace sim {
+
+// Plain settings: one line each, name (case-sensitive, without "+"), factory
+// value and what a write must look like, for example
+//     m.registerSetting("o", "0050", Validation::hex(4));
+static void registerKnownSettings(PanelModel &m)
+{
+    Q_UNUSED(m);
+}
+
+// Commands that are not a plain get/set: each page adds its install call here.
+void installExtensions(PanelModel &model)
+{
+    registerKnownSettings(model);
+}
+
+} // namespace sim
