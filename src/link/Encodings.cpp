@@ -1,0 +1,278 @@
+#include "Encodings.h"
+
+#include "ControlKind.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QThread>
+
+#include <climits>
+#include <cmath>
+
+namespace {
+
+// Blanks and control characters: everything up to and including the space.
+QString trimLow(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 0x20)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 0x20)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+int hexValue(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+struct Letter
+{
+    char16_t lower;
+    const char *lowerLatin;
+    char16_t upper;
+    const char *upperLatin;
+};
+
+// The order matters only where two letters share a group; kept as the table reads.
+constexpr Letter Letters[] = {
+    {u'а', "a", u'А', "A"},   {u'б', "b", u'Б', "B"},   {u'в', "v", u'В', "V"},
+    {u'г', "g", u'Г', "G"},   {u'д', "d", u'Д', "D"},   {u'е', "e", u'Е', "E"},
+    {u'ё', "yo", u'Ё', "yo"}, {u'ж', "zh", u'Ж', "Zh"}, {u'з', "z", u'З', "Z"},
+    {u'и', "i", u'И', "I"},   {u'й', "i", u'Й', "I"},   {u'к', "k", u'К', "K"},
+    {u'л', "l", u'Л', "L"},   {u'м', "m", u'М', "M"},   {u'н', "n", u'Н', "N"},
+    {u'о', "o", u'О', "O"},   {u'п', "p", u'П', "P"},   {u'р', "r", u'Р', "R"},
+    {u'с', "s", u'С', "S"},   {u'т', "t", u'Т', "T"},   {u'у', "u", u'У', "U"},
+    {u'ф', "f", u'Ф', "F"},   {u'х', "h", u'Х', "H"},   {u'ц', "ts", u'Ц', "Ts"},
+    {u'ч', "ch", u'Ч', "Ch"}, {u'ш', "sh", u'Ш', "Sh"}, {u'щ', "sh", u'Щ', "Sh"},
+    {u'ь', "'", u'Ь', "'"},   {u'ы', "y", u'Ы', "Y"},   {u'ъ', "'", u'Ъ', "'"},
+    {u'э', "e", u'Э', "E"},   {u'ю', "ju", u'Ю', "Ju"}, {u'я', "ja", u'Я', "Ja"},
+};
+
+constexpr double OhmsPerUnit = 0.015576;
+
+int roundToInt(double x)
+{
+    const double r = std::nearbyint(x); // halves to even in the default mode
+    if (r >= double(INT_MAX))
+        return INT_MAX;
+    if (r <= double(INT_MIN))
+        return INT_MIN;
+    return int(r);
+}
+
+void setChecked(QAbstractButton *button, bool checked)
+{
+    // An exclusive radio button refuses to be unchecked; a default may ask for it.
+    const bool exclusive = button->autoExclusive();
+    if (!checked)
+        button->setAutoExclusive(false);
+    button->setChecked(checked);
+    button->setAutoExclusive(exclusive);
+}
+
+void applyDefault(QObject *o)
+{
+    const QVariant markValue = o->property(ControlKind::DefaultMarkProperty);
+    if (!markValue.isValid())
+        return; // not a settings control (or an editor inside one)
+    const QString mark = markValue.toString();
+    bool isNumber = false;
+    const int number = mark.trimmed().toInt(&isNumber);
+
+    if (auto *edit = qobject_cast<QLineEdit *>(o)) {
+        edit->setText(mark);
+    } else if (auto *combo = qobject_cast<QComboBox *>(o)) {
+        if (isNumber && number >= -1 && number < combo->count())
+            combo->setCurrentIndex(number);
+    } else if (auto *button = qobject_cast<QCheckBox *>(o)) {
+        setChecked(button, mark.toLower() == QLatin1String("true"));
+    } else if (auto *radio = qobject_cast<QRadioButton *>(o)) {
+        setChecked(radio, mark.toLower() == QLatin1String("true"));
+    } else if (auto *spin = qobject_cast<QSpinBox *>(o)) {
+        if (isNumber)
+            spin->setValue(number);
+    }
+}
+
+void applyDefaultsBelow(QObject *parent)
+{
+    for (QObject *child : parent->children()) {
+        applyDefault(child);
+        applyDefaultsBelow(child);
+    }
+}
+
+} // namespace
+
+QString ExtractPayload(const QString &reply)
+{
+    if (reply.contains(QLatin1String("ERR")))
+        return QStringLiteral("ERR");
+    qsizetype end = reply.indexOf(QLatin1String("OK"));
+    if (end < 0) {
+        // The reply collection accepts a lower-case end marker; it is the last one.
+        end = reply.lastIndexOf(QLatin1String("OK"), -1, Qt::CaseInsensitive);
+        if (end < 0)
+            return QString();
+    }
+    return trimLow(reply.left(end));
+}
+
+bool HexToBits(QString &text)
+{
+    text = trimLow(text).toUpper();
+    if (text.size() < 4)
+        return false;
+    QString bits;
+    bits.reserve(16);
+    for (int i = 0; i < 4; ++i) {
+        const int v = hexValue(text.at(i));
+        if (v < 0)
+            return false;
+        for (int bit = 3; bit >= 0; --bit)
+            bits.append((v >> bit) & 1 ? QLatin1Char('1') : QLatin1Char('0'));
+    }
+    text = bits;
+    return true;
+}
+
+QString DurationText(qint64 seconds)
+{
+    const qint64 days = seconds / 86400;
+    const qint64 hours = seconds % 86400 / 3600;
+    const qint64 minutes = seconds % 3600 / 60;
+    const qint64 secs = seconds % 60;
+    QString text;
+    if (seconds >= 86400)
+        text += QString::number(days) + QStringLiteral(" сут ");
+    if (seconds >= 3600)
+        text += QString::number(hours) + QStringLiteral(" ч ");
+    if (seconds >= 60)
+        text += QString::number(minutes) + QStringLiteral(" мин ");
+    return text + QString::number(seconds >= 60 ? secs : seconds) + QStringLiteral(" сек ");
+}
+
+QString Transliterate(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        const char *latin = nullptr;
+        for (const Letter &l : Letters) {
+            if (c.unicode() == l.lower) {
+                latin = l.lowerLatin;
+                break;
+            }
+        }
+        if (!latin) {
+            for (const Letter &l : Letters) {
+                if (c.unicode() == l.upper) {
+                    latin = l.upperLatin;
+                    break;
+                }
+            }
+        }
+        if (latin)
+            out += QLatin1String(latin);
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString LoopLevelToText(int level, bool offset)
+{
+    const qint64 l = qint64(level) + (offset ? 64 : 0);
+    if (l >= 1000)
+        return QStringLiteral("обрыв");
+    if (l <= 64)
+        return QStringLiteral("0");
+    const double kOhm = std::nearbyint((double(l) * OhmsPerUnit - 1.0) * 100.0) / 100.0;
+    QString text = QString::number(kOhm, 'g', QLocale::FloatingPointShortest);
+    return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+}
+
+int TextToLoopLevel(const QString &text, bool offset)
+{
+    const QString t = text.isEmpty() ? QStringLiteral("0") : text;
+    int level;
+    if (t == QLatin1String("0")) {
+        level = 64;
+    } else if (t.contains(QStringLiteral("обрыв"))) {
+        level = 1000;
+    } else {
+        bool ok = false;
+        const double x = QLocale().toDouble(t.trimmed(), &ok);
+        level = ok && std::isfinite(x) ? roundToInt((x + 1.0) / OhmsPerUnit) : 64;
+    }
+    if (offset)
+        level = level > INT_MIN + 64 ? level - 64 : INT_MIN;
+    return level;
+}
+
+QString ReverseText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = text.size(); i > 0;) {
+        --i;
+        // Keep a surrogate pair in its order.
+        if (i > 0 && text.at(i).isLowSurrogate() && text.at(i - 1).isHighSurrogate()) {
+            out += text.at(i - 1);
+            out += text.at(i);
+            --i;
+        } else {
+            out += text.at(i);
+        }
+    }
+    return out;
+}
+
+void ApplyDefaults(QWidget *page)
+{
+    if (page)
+        applyDefaultsBelow(page);
+}
+
+QString programFolder()
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/');
+}
+
+void ResponsiveWait(int ms)
+{
+    ResponsiveWaitWithProgress(ms, 0, nullptr);
+}
+
+void ResponsiveWaitWithProgress(int ms, int stepMs, QProgressBar *bar)
+{
+    QPointer<QProgressBar> progress(bar);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 nextStep = stepMs;
+    while (clock.elapsed() < ms) {
+        QCoreApplication::processEvents();
+        if (progress && stepMs > 0 && clock.elapsed() >= nextStep) {
+            progress->setValue(progress->value() + 1);
+            nextStep += stepMs;
+        }
+        QThread::msleep(1);
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+class QProgressBar;
+class QWidget;
+
+// Field conversions shared by the pages; no state, usable on any thread
+// (except ApplyDefaults and the waits, which touch widgets: main thread).
+
+// The useful part of a panel reply: "ERR" when the reply carries it, else the
+// text before "OK" without surrounding blanks and control characters.
+QString ExtractPayload(const QString &reply);
+
+// Four hex digits become 16 characters '0'/'1', most significant bit first.
+// On failure the text is left trimmed and upper-cased, and false is returned.
+bool HexToBits(QString &text);
+
+// "1 ч 0 мин 5 сек " and the like; always ends with a blank.
+QString DurationText(qint64 seconds);
+
+// Russian letters to Latin letter groups, for SMS texts.
+QString Transliterate(const QString &text);
+
+// Wired-loop levels (ADC units) to kilo-ohms and back; "обрыв" is open circuit.
+// offset: the level is counted from 64 (as the sliders do).
+QString LoopLevelToText(int level, bool offset);
+int TextToLoopLevel(const QString &text, bool offset);
+
+QString ReverseText(const QString &text);
+
+// Sets every control of the page that carries a default mark to that default,
+// in creation order.
+void ApplyDefaults(QWidget *page);
+
+// The folder of the program file, with a trailing separator.
+QString programFolder();
+
+// Waits ms milliseconds while the window keeps handling its events.
+void ResponsiveWait(int ms);
+// The same, advancing bar by one every stepMs milliseconds.
+void ResponsiveWaitWithProgress(int ms, int stepMs, QProgressBar *bar);
