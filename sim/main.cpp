@@ -1,0 +1,123 @@
+// velmar-panel-sim: a simulated panel on a pty. Prints the pty path on its
+// first line, then serves until SIGTERM/SIGINT (or the client closes the port,
+// with --exit-on-close).
+#include "sim/PanelSim.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <pthread.h>
+
+namespace {
+
+int fail(const QString &text)
+{
+    std::fprintf(stderr, "velmar-panel-sim: %s\n", qPrintable(text));
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Blocked before any thread starts, so only the wait below takes them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("velmar-panel-sim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Simulated Velmar panel on a pseudo-terminal. The first line of output is "
+                       "the port to open; it serves until terminated."));
+    parser.addHelpOption();
+    const QCommandLineOption versionText(QStringLiteral("version-text"),
+                                         QStringLiteral("Firmware version answered to +v."),
+                                         QStringLiteral("TEXT"));
+    const QCommandLineOption build(QStringLiteral("build"),
+                                   QStringLiteral("Firmware build N: version 14.010.0NN."),
+                                   QStringLiteral("N"));
+    const QCommandLineOption board(QStringLiteral("board"),
+                                   QStringLiteral("Board: 1 standard, 2 dry-contact variant."),
+                                   QStringLiteral("1|2"));
+    const QCommandLineOption chip(QStringLiteral("chip"), QStringLiteral("Processor."),
+                                  QStringLiteral("6722|67k22"));
+    const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("Master key."),
+                                 QStringLiteral("KEY"));
+    const QCommandLineOption state(QStringLiteral("state"),
+                                   QStringLiteral("Load the panel state from a JSON file."),
+                                   QStringLiteral("FILE"));
+    const QCommandLineOption saveState(QStringLiteral("save-state"),
+                                       QStringLiteral("Save the panel state there on exit."),
+                                       QStringLiteral("FILE"));
+    const QCommandLineOption pace(QStringLiteral("pace"),
+                                  QStringLiteral("Send at the real line rate (19200 baud)."));
+    const QCommandLineOption log(QStringLiteral("log"),
+                                 QStringLiteral("Append every received command to FILE."),
+                                 QStringLiteral("FILE"));
+    const QCommandLineOption exitOnClose(
+        QStringLiteral("exit-on-close"),
+        QStringLiteral("Stop when the client closes the port (default: wait for the next)."));
+    parser.addOptions(
+        {versionText, build, board, chip, key, state, saveState, pace, log, exitOnClose});
+    if (!parser.parse(QCoreApplication::arguments()))
+        return fail(parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return fail(QStringLiteral("unexpected argument: ") + parser.positionalArguments().first());
+
+    sim::PanelSim sim;
+    // The state file first: the options below override what it says.
+    if (parser.isSet(state) && !sim.loadState(parser.value(state)))
+        return fail(sim.errorString());
+    if (parser.isSet(build)) {
+        bool ok = false;
+        const int n = parser.value(build).toInt(&ok);
+        if (!ok || n < 0 || n > 999)
+            return fail(QStringLiteral("--build needs a number from 0 to 999"));
+        sim.setBuild(n);
+    }
+    if (parser.isSet(versionText))
+        sim.setVersionText(parser.value(versionText));
+    if (parser.isSet(board)) {
+        const QString b = parser.value(board);
+        if (b != u"1" && b != u"2")
+            return fail(QStringLiteral("--board must be 1 or 2"));
+        sim.setBoard(b.toInt());
+    }
+    if (parser.isSet(chip) && !sim.setChip(parser.value(chip)))
+        return fail(QStringLiteral("--chip must be 6722 or 67k22"));
+    if (parser.isSet(key))
+        sim.setMasterKey(parser.value(key));
+    sim.setPace(parser.isSet(pace));
+    sim.setExitOnClientClose(parser.isSet(exitOnClose));
+    if (parser.isSet(log) && !sim.setCommandLog(parser.value(log)))
+        return fail(parser.value(log) + QStringLiteral(": ") + sim.errorString());
+
+    if (!sim.start())
+        return fail(sim.errorString());
+    std::printf("%s\n", qPrintable(sim.portPath()));
+    std::fflush(stdout);
+
+    const timespec slice{0, 100 * 1000 * 1000};
+    while (sim.isRunning()) {
+        const int sig = sigtimedwait(&stopSignals, nullptr, &slice);
+        if (sig == SIGINT || sig == SIGTERM || sig == SIGHUP)
+            break;
+    }
+    sim.stop();
+    if (parser.isSet(saveState) && !sim.saveState(parser.value(saveState)))
+        return fail(sim.errorString());
+    return 0;
+}
