@@ -117,6 +117,8 @@ public:
     void RebootPanel();
     void LampTest();
     int ChipTest() const;
+    // The panel's answer to "+vp": chip and board variant.
+    void applyHardwareProbe(const QString &payload);
     int ImageChoice(int fallback) const;
     static QString modeText(const QString &answer);
     static QString keyToSend(const QString &keyText, const QString &fallback);
@@ -158,17 +160,27 @@ public:
     std::atomic_bool UpdateRunning{false};
     std::atomic_bool radioFilter{false};
     int KeepAliveInterval = 5;
+    // Bearer of the modem call: 0 V.32, 1 V.110 (the connection dialog's mode).
+    std::atomic<int> modemBearer{0};
 
     // Build and line of the connected panel for pages that need them; 999 before any panel.
     static std::atomic<int> programBuild;
     static std::atomic<int> programLine;
 
+    // The connection progress dialog's status line.
+    void postToSplash(const QString &text);
+
 private:
     void readPageRoutine(int code);
     void writePageRoutine(int code);
+    void readOne(int code);
+    void writeOne(int code);
     void bulk(bool write);
-    void postToSplash(const QString &text);
-    bool linkCheck(bool failed, const QString &reply);
+    void showPage(int code);
+    bool linkOk(const QString &reply);
+    bool repeatedRequest(const QString &command, QString &payload, int attempts);
+    void writeFeedback(const QString &command, bool strict, const QString &endMarker,
+                       QObject *control, QString *payload, bool *error);
 
     TOutArray *m_queue;
     TModem *m_worker = nullptr;

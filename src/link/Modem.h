@@ -4,12 +4,12 @@
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QString>
-#include <QStringDecoder>
 #include <QStringList>
 #include <QThread>
 #include <QWaitCondition>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QSerialPort;
@@ -31,7 +31,12 @@ public:
 
     // Any thread. Clears the device's cancel flag and wakes the loop at once.
     void SetCommand(quint8 code);
+    // Any thread: end the session, rebooting the panel ("+rb") as the worker's
+    // last exchange, after whatever runs now has unwound.
+    void StopWithReboot();
     quint8 CurrentCommand() const { return m_commandCode.load(); }
+    // Back to idle, unless a newer command was posted while this one ran.
+    void finishCommand(quint8 code);
 
     // The toolkit's terminate request: any thread may ask, the worker unwinds.
     void Stop();
@@ -76,15 +81,16 @@ protected:
     void run() override;
 
 private:
-    enum class ReadMode { All, ByteByByte };
-    // Reads what is pending into text; false on a port error (logged, stops).
-    bool readPending(QString &text, ReadMode mode, const char *what);
-    // Waits until data may be available or the slice ends.
-    void waitForInput(int ms);
-    template<typename Done>
-    bool waitLoop(QString &text, int timeoutMs, ReadMode mode, bool extract, bool stopAware,
-                  bool hangupAware, Done done);
+    enum class StopCheck { None, Stopping, AnyStop };
+    // Appends what the port holds now; false on a port error (logged, stops).
+    bool readPending(QString &text);
+    // Blocks until input arrives or ms pass; false on a port error.
+    bool waitReadable(int ms);
+    bool writeBytes(const QString &text);
+    bool waitLoop(QString &text, int timeoutMs, bool extract, StopCheck stop,
+                  const std::function<bool(const QString &)> &done);
     void portError(const QString &prefix);
+    void waitForCommand(int ms);
 
     QString m_portName;
     QString m_phoneNumber;
@@ -93,7 +99,7 @@ private:
     TDevVelmar *m_device;
     TOutArray *m_queue;
     std::unique_ptr<QSerialPort> m_port;
-    QStringDecoder m_decoder;
+    std::atomic_bool m_rebootOnStop{false};
 
     std::atomic<quint8> m_commandCode{0};
     std::atomic_bool m_stop{false};

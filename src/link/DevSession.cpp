@@ -1,0 +1,348 @@
+// The session: connect, authorize, keep alive, panel control.
+#include "DevVelmar.h"
+
+#include "Modem.h"
+#include "OutArray.h"
+#include "PanelPage.h"
+
+#include <QRegularExpression>
+#include <QThread>
+
+namespace {
+constexpr int kStatusFirmware = 2;
+constexpr int kStatusChip = 3;
+constexpr int kStatusMode = 4;
+constexpr int kStatusImei = 6;
+// A line with no traffic for this long gets a "+l" poll.
+constexpr qint64 kSilenceMs = 25000;
+// "+sp" is repeated until the panel answers clean; a chattering line must not hold us forever.
+constexpr int kMaxStopRepeats = 50;
+
+const QString kVersionError = QStringLiteral("ОШИБКА при проверки версии!");
+} // namespace
+
+QString TDevVelmar::modeText(const QString &answer)
+{
+    if (answer.contains(QLatin1Char('1')))
+        return QStringLiteral("Добавления датчиков");
+    if (answer.contains(QLatin1Char('3')))
+        return QStringLiteral("Добавления брелков");
+    return QStringLiteral("Рабочий");
+}
+
+QString TDevVelmar::keyToSend(const QString &keyText, const QString &fallback)
+{
+    bool ok = false;
+    int key = keyText.trimmed().toInt(&ok, 10);
+    if (!ok || key < 0)
+        key = fallback.toInt(&ok, 10);
+    if (!ok || key < 0)
+        key = QString::fromLatin1(DefaultMasterKey).toInt();
+    return QStringLiteral("%1").arg(key, 4, 10, QLatin1Char('0'));
+}
+
+int TDevVelmar::ChipTest() const
+{
+    const QString chip = id.ChipName.toUpper();
+    if (chip == QLatin1String("PIC18F67K22"))
+        return 1;
+    if (chip == QLatin1String("PIC18F6722"))
+        return 0;
+    return -1;
+}
+
+int TDevVelmar::ImageChoice(int fallback) const
+{
+    if (id.ChipKind == 1)
+        return 1;
+    if (id.BoardKind == 1)
+        return 2;
+    if (id.BoardKind == 2)
+        return id.DkKind != 1 ? 3 : 2;
+    return fallback;
+}
+
+void TDevVelmar::applyHardwareProbe(const QString &payload)
+{
+    if (payload.size() >= 5 && payload[4] == QLatin1Char('1')) {
+        id.ChipName = QStringLiteral("pic18f67k22");
+        id.ChipKind = 2;
+    } else {
+        id.ChipName = QStringLiteral("pic18f6722");
+    }
+    const QChar variant = payload.size() >= 6 ? payload[5] : QLatin1Char('0');
+    if (variant == QLatin1Char('1') && id.FirmwareBuild >= 33) {
+        id.BoardKind = 2;
+        id.DkKind = 2;
+    }
+}
+
+bool TDevVelmar::Authorize(const QString &keyText, QString &message)
+{
+    message.clear();
+    if (!m_worker)
+        return false;
+    const QString key = keyToSend(keyText, m_masterKeyFallback);
+    // The exchange log is shown and saved: the key never appears in it.
+    log(QStringLiteral("Авторизация: +id=****\r"));
+    m_worker->WriteRaw(QStringLiteral("+id=") + key + QStringLiteral("\r"));
+    QString answer;
+    m_worker->WaitForAnyMarker(
+        answer, {QStringLiteral("OK"), QStringLiteral("ERR"), QStringLiteral("IGN")}, 6000);
+    log(QStringLiteral("Ответ: ") + answer);
+    if (answer.contains(QLatin1String("OK")))
+        return true;
+    if (answer.contains(QLatin1String("ERR")))
+        message = QStringLiteral("Неверный мастер-ключ!");
+    else if (answer.contains(QLatin1String("IGN")))
+        message = QStringLiteral("Команды будут игнорироваться минуту!");
+    else
+        message = QStringLiteral("Нет ответа от панели");
+    return false;
+}
+
+void TDevVelmar::Connect()
+{
+    id.DkKind = 1;
+    auto fail = [this](const QString &message) {
+        postToSplash(message);
+        m_worker->Stop();
+    };
+
+    if (m_worker->isRemote() && !m_worker->DialRemote(modemBearer.load())) {
+        m_worker->Stop();
+        return;
+    }
+    postToSplash(QStringLiteral("Идёт проверка версии!"));
+    QString payload;
+    Request(QStringLiteral("+v"), payload, true, QStringLiteral("OK\r"), 6000, 6);
+    if (payload.isEmpty()) {
+        fail(QStringLiteral("ОШИБКА! Сбой соединения!"));
+        return;
+    }
+    log(QStringLiteral(" # ") + payload);
+    m_queue->PostStatus(payload, kStatusFirmware);
+    id.FirmwareText = payload;
+
+    static const QRegularExpression versionRe(QStringLiteral("\\d+\\.(\\d+)\\.(\\d+)"));
+    const auto m = versionRe.match(payload);
+    if (!m.hasMatch()) {
+        fail(kVersionError);
+        return;
+    }
+    const QString whole = m.captured(0);
+    id.FirmwareLine = quint16(m.captured(1).toUInt());
+    id.FirmwareBuild = quint16(m.captured(2).toUInt());
+    if (!whole.contains(QLatin1String("14")) && !whole.contains(QLatin1String("1.00"))) {
+        fail(kVersionError);
+        return;
+    }
+    if (whole.contains(QLatin1String("1.001"))) {
+        id.FirmwareLine = 3;
+        id.FirmwareBuild = 39;
+    }
+    if (id.FirmwareLine != 10) {
+        fail(kVersionError);
+        return;
+    }
+
+    QString keyText;
+    if (m_ui.masterKeyText)
+        runOnMain([&] { keyText = m_ui.masterKeyText(); });
+    QString message;
+    if (!Authorize(keyText, message)) {
+        fail(message);
+        return;
+    }
+
+    id.DkKind = id.ChipKind = id.BoardKind = 1;
+    id.ChipName.clear();
+    if (!RequestRetried(QStringLiteral("+l"), payload)) {
+        fail(QStringLiteral("ОШИБКА! Не могу подключиться к панели."));
+        return;
+    }
+    m_queue->PostStatus(modeText(payload), kStatusMode);
+
+    if (id.FirmwareBuild > 29 &&
+        Request(QStringLiteral("+vp"), payload, true, QStringLiteral("OK\r"), 6000, 1)) {
+        applyHardwareProbe(payload);
+        if (id.FirmwareBuild > 35 &&
+            Request(QStringLiteral("+dk"), payload, true, QStringLiteral("OK\r"), 6000, 1)) {
+            bool ok = false;
+            const int dk = payload.toInt(&ok, 10);
+            if (!ok) {
+                fail(kVersionError);
+                return;
+            }
+            id.DkKind = dk != 0 ? 2 : 1;
+        }
+        if (id.FirmwareBuild > 48 &&
+            Request(QStringLiteral("+IMEI"), payload, true, QStringLiteral("OK\r"), 6000, 1))
+            m_queue->PostStatus(QStringLiteral("IMEI: ") + payload, kStatusImei);
+        if (id.FirmwareBuild > 49)
+            Request(QStringLiteral("+vd"), payload, true, QStringLiteral("OK"), 6000, 1);
+        m_queue->PostStatus(id.ChipName, kStatusChip);
+    }
+
+    programBuild = id.FirmwareBuild;
+    programLine = id.FirmwareLine;
+    if (m_ui.adaptToPanel)
+        runOnMain(m_ui.adaptToPanel);
+
+    m_worker->finishCommand(1);
+    if (stopping())
+        return;
+    m_lastKeepAlive.restart();
+    KeepAliveInterval = 5;
+    postToSplash(QStringLiteral("СОЕДИНЕНИЕ УСТАНОВЛЕНО"));
+    if (m_ui.splashOk)
+        m_queue->PostControl(m_ui.splashOk, QStringLiteral("Click"));
+    if (m_ui.afterConnect) {
+        const bool remote = m_worker->isRemote();
+        if (remote)
+            QThread::msleep(100);
+        runOnMain([this, remote] { m_ui.afterConnect(remote); });
+    }
+}
+
+bool TDevVelmar::ReadLoopLevel(int &value)
+{
+    QString payload;
+    if (!Request(QStringLiteral("+c1"), payload, true, QStringLiteral("OK"), 6000, 3))
+        return false;
+    bool ok = false;
+    const int v = payload.trimmed().toInt(&ok, 16);
+    if (!ok)
+        return false;
+    value = m_loopLevel = v;
+    return true;
+}
+
+void TDevVelmar::KeepAlive()
+{
+    if (UpdateRunning || id.FirmwareLine != 10 || !m_worker)
+        return;
+    m_worker->DrainInput();
+    if (stopping())
+        return;
+    const qint64 interval = qint64(KeepAliveInterval) * 1000;
+    if (m_lastKeepAlive.elapsed() / 1000 * 1000 > interval &&
+        m_worker->msSinceLastSend() / 1000 * 1000 > kSilenceMs) {
+        log(QStringLiteral("  Поддержка связи с ретранслятором"), false, true);
+        QString payload;
+        if (Request(QStringLiteral("+l"), payload, true, QStringLiteral("OK\r"), 6000, 3)) {
+            m_queue->PostStatus(modeText(payload), kStatusMode);
+        } else {
+            if (m_ui.disconnectButton)
+                m_queue->PostControl(m_ui.disconnectButton, QStringLiteral("Click"));
+            log(QStringLiteral("Панель не отвечает"));
+        }
+        m_lastKeepAlive.restart();
+    }
+    const TPanelPage *page = currentPage();
+    if (page && page->pageCode() == PageCode::Loops && m_lastLoopRead.elapsed() / 1000 > 2) {
+        int level = 0;
+        if (ReadLoopLevel(level)) {
+            if (m_ui.loopLevel)
+                m_ui.loopLevel(level);
+            m_lastLoopRead.restart();
+        } else if (!stopping()) {
+            log(QStringLiteral(" # !!! Ошибка при чтении данных с АЦП"));
+        }
+    }
+    if (m_ui.onlineLogOn && m_ui.onlineLogOn()) {
+        QString text;
+        m_worker->WaitForMarker(text, 1000, QStringLiteral("\r"));
+    }
+}
+
+void TDevVelmar::StartPanel()
+{
+    m_worker->WriteRaw(QStringLiteral("+qt\r"));
+    log(QStringLiteral("com<-+qt"));
+    QString answer;
+    m_worker->WaitForMarkerQuick(answer, 600, QStringLiteral("OK"));
+    log(answer);
+}
+
+void TDevVelmar::StopPanel()
+{
+    if (m_worker->isRemote())
+        return;
+    for (int i = 0; i < 3; ++i)
+        m_worker->WriteRaw(QStringLiteral("[\r"));
+    for (int round = 0; round < kMaxStopRepeats && !stopping(); ++round) {
+        m_worker->WriteRaw(QStringLiteral("+sp\r"));
+        log(QStringLiteral("+sp"));
+        QString answer;
+        m_worker->WaitForMarker(answer, 200, QStringLiteral("OK"));
+        log(answer);
+        QString rest = answer;
+        for (const char *word : {"+sp", "OK"}) {
+            const qsizetype at = rest.indexOf(QLatin1String(word));
+            if (at >= 0)
+                rest.remove(at, qsizetype(qstrlen(word)));
+        }
+        if (rest.trimmed().isEmpty())
+            return;
+    }
+}
+
+void TDevVelmar::RebootPanel()
+{
+    m_worker->DrainInput();
+    QString reply;
+    m_worker->Exchange(QStringLiteral("+rb\r"), reply, m_worker->isRemote() ? 1 : 3, 6000,
+                       QStringLiteral("OK"), true, true);
+    m_worker->DrainInput();
+}
+
+void TDevVelmar::LampTest()
+{
+    QString reply;
+    m_worker->Exchange(QStringLiteral("+t"), reply, 3, 500, QString(), false, true);
+}
+
+void TDevVelmar::RunCommand(quint8 code)
+{
+    if (!m_worker)
+        return;
+    switch (code) {
+    case 0:
+        KeepAlive();
+        return;
+    case 1:
+        Connect();
+        return;
+    case 3:
+        ReadPage();
+        break;
+    case 4:
+        WritePage();
+        break;
+    case 5:
+        ReadAll();
+        break;
+    case 8:
+        WriteAll();
+        break;
+    case 15:
+        StartPanel();
+        break;
+    case 22:
+        StopPanel();
+        break;
+    case 25:
+        RebootPanel();
+        m_worker->Stop();
+        return;
+    case 26:
+        LampTest();
+        break;
+    default:
+        if (const auto handler = m_commands.value(code))
+            handler();
+        break;
+    }
+    m_worker->finishCommand(code);
+}

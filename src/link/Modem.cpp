@@ -1,0 +1,498 @@
+#include "Modem.h"
+
+#include "Cp1251.h"
+#include "DevVelmar.h"
+#include "LogMask.h"
+#include "OutArray.h"
+
+#include <QDeadlineTimer>
+#include <QMutexLocker>
+#include <QSerialPort>
+
+#include <exception>
+
+namespace {
+const QString kCR = QStringLiteral("\r");
+// Longest single block of waiting: bounds how late a stop request is seen.
+// Arriving data ends a wait at once, so this costs the exchange nothing.
+constexpr int kStopSliceMs = 50;
+// How long the worker's writes may take before they count as failed.
+constexpr int kWriteTimeoutMs = 6000;
+
+QString withoutTrailingCr(const QString &command)
+{
+    QString c = command;
+    while (c.endsWith(QLatin1Char('\r')))
+        c.chop(1);
+    return c;
+}
+} // namespace
+
+TModem::TModem(const QString &portName, bool raiseRtsOnInit, bool toneDial, TDevVelmar *device,
+               TOutArray *queue, const QString &phoneNumber)
+    : m_portName(portName)
+    , m_phoneNumber(filterPhone(phoneNumber))
+    , m_raiseRtsOnInit(raiseRtsOnInit)
+    , m_toneDial(toneDial)
+    , m_device(device)
+    , m_queue(queue)
+{}
+
+TModem::~TModem()
+{
+    Stop();
+    wait();
+}
+
+QString TModem::filterPhone(const QString &text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (c.isDigit() && c.unicode() < 128)
+            out += c;
+        else if (c == QLatin1Char('W') || c == QLatin1Char('w') || c == QLatin1Char('+') ||
+                 c == QLatin1Char(',') || c == QLatin1Char(';'))
+            out += c;
+    }
+    return out;
+}
+
+void TModem::SetCommand(quint8 code)
+{
+    if (m_device)
+        m_device->CancelRequested = false;
+    m_commandCode = code;
+    QMutexLocker lock(&m_wakeMutex);
+    m_woken = true;
+    m_wake.wakeAll();
+}
+
+void TModem::finishCommand(quint8 code)
+{
+    m_commandCode.compare_exchange_strong(code, 0);
+}
+
+void TModem::Stop()
+{
+    m_stop = true;
+    requestInterruption();
+    QMutexLocker lock(&m_wakeMutex);
+    m_woken = true;
+    m_wake.wakeAll();
+}
+
+void TModem::StopWithReboot()
+{
+    m_rebootOnStop = true;
+    Stop();
+}
+
+void TModem::waitForCommand(int ms)
+{
+    QMutexLocker lock(&m_wakeMutex);
+    if (!m_woken && !m_stop)
+        m_wake.wait(&m_wakeMutex, QDeadlineTimer(ms));
+    m_woken = false;
+}
+
+qint64 TModem::msSinceLastSend() const
+{
+    return m_lastSend.isValid() ? m_lastSend.elapsed() : std::numeric_limits<qint64>::max() / 2;
+}
+
+void TModem::LogLine(const QString &text, bool visible, bool stamped)
+{
+    if (m_queue)
+        m_queue->PostLog(text, visible, stamped);
+}
+
+void TModem::run()
+{
+    LogLine(QStringLiteral(" # Поток начал работу"));
+    m_commandCode = 1;
+    while (!isPortOpen() && !m_stop) {
+        if (!OpenPort())
+            break;
+    }
+    while (!m_stop) {
+        const quint8 code = m_commandCode;
+        try {
+            if (m_device)
+                m_device->RunCommand(code);
+        } catch (const std::exception &e) {
+            LogLine(QStringLiteral(" # Ошибка в работе: ") + QString::fromLocal8Bit(e.what()));
+            Stop();
+        } catch (...) {
+            LogLine(QStringLiteral(" # Ошибка в работе: ") + QStringLiteral("неизвестная ошибка"));
+            Stop();
+        }
+        // A command posted meanwhile runs at once; idle turns keep their rhythm.
+        if (!m_stop && m_commandCode == 0)
+            waitForCommand(250);
+    }
+    if (m_rebootOnStop && isPortOpen() && m_device) {
+        // The last exchange of a disconnect: nothing else runs on the port now.
+        m_hangingUp = true;
+        m_device->RebootPanel();
+        m_hangingUp = false;
+    }
+    if (m_remoteLinkUp)
+        HangUp();
+    ClosePort();
+    LogLine(QStringLiteral(" # Поток завершил работу"));
+    if (m_device && m_queue && m_device->ui().disconnectButton)
+        m_queue->PostControl(m_device->ui().disconnectButton, QStringLiteral("Click"));
+}
+
+bool TModem::isPortOpen() const
+{
+    return m_port && m_port->isOpen();
+}
+
+bool TModem::OpenPort()
+{
+    ClosePort();
+    if (m_device)
+        m_device->postToSplash(QStringLiteral("Открываем COM порт: ") + m_portName);
+    m_port = std::make_unique<QSerialPort>();
+    m_port->setPortName(m_portName);
+    bool ok = m_port->open(QIODevice::ReadWrite);
+    if (ok) {
+        // A pty refuses some line settings; the link works all the same.
+        m_port->setBaudRate(19200);
+        m_port->setDataBits(QSerialPort::Data8);
+        m_port->setParity(QSerialPort::NoParity);
+        m_port->setStopBits(isRemote() ? QSerialPort::OneStop : QSerialPort::TwoStop);
+        m_port->setFlowControl(QSerialPort::NoFlowControl);
+        m_port->setReadBufferSize(0);
+        m_port->clearError();
+    }
+    if (!ok) {
+        LogLine(QStringLiteral(" # !!! Ошибка открытия COM порта: ") + m_port->errorString());
+        if (m_device)
+            m_device->postToSplash(QStringLiteral("Ошибка при открытии COM порта: ") + m_portName);
+        m_port.reset();
+        Stop();
+        return false;
+    }
+    LogLine(QStringLiteral(" # Успешно открыли COM порт: ") + m_portName);
+    if (m_device)
+        m_device->postToSplash(QStringLiteral("Успешно открыли COM порт: ") + m_portName);
+    return true;
+}
+
+void TModem::ClosePort()
+{
+    if (!isPortOpen()) {
+        m_port.reset();
+        return;
+    }
+    m_port->close();
+    if (m_port->error() != QSerialPort::NoError && m_port->error() != QSerialPort::TimeoutError)
+        LogLine(QStringLiteral(" # !!! Ошибка закрытия COM порта: ") + m_port->errorString());
+    else
+        LogLine(QStringLiteral(" # Успешно закрыли COM порт: ") + m_portName);
+    m_port.reset();
+}
+
+void TModem::portError(const QString &prefix)
+{
+    LogLine(prefix + (m_port ? m_port->errorString() : QStringLiteral("порт закрыт")));
+    Stop();
+}
+
+bool TModem::writeBytes(const QString &text)
+{
+    if (!isPortOpen())
+        return false;
+    m_lastSend.start();
+    const QByteArray bytes = Cp1251::encode(text);
+    if (m_port->write(bytes) != bytes.size())
+        return false;
+    while (m_port->bytesToWrite() > 0) {
+        if (!m_port->waitForBytesWritten(kWriteTimeoutMs))
+            return false;
+    }
+    return true;
+}
+
+void TModem::WriteRaw(const QString &text)
+{
+    writeBytes(text);
+}
+
+void TModem::SendLine(const QString &command)
+{
+    if (!isPortOpen())
+        return;
+    LogLine(QStringLiteral("-> com: ") + LogMask::command(command));
+    DrainInput();
+    if (isStopping())
+        return;
+    if (!writeBytes(command + kCR))
+        portError(QStringLiteral(" # !!! Ошибка при отправке команды COM порту: "));
+}
+
+bool TModem::readPending(QString &text)
+{
+    if (!isPortOpen()) {
+        portError(QStringLiteral(" # !!! Ошибка при чтении данных из COM порта: "));
+        return false;
+    }
+    // Pull what the driver holds now without waiting for more.
+    m_port->waitForReadyRead(0);
+    const auto err = m_port->error();
+    if (err != QSerialPort::NoError && err != QSerialPort::TimeoutError) {
+        portError(QStringLiteral(" # !!! Ошибка при чтении данных из COM порта: "));
+        return false;
+    }
+    m_port->clearError();
+    const QByteArray bytes = m_port->readAll();
+    if (!bytes.isEmpty())
+        text += Cp1251::decode(bytes);
+    return true;
+}
+
+bool TModem::waitReadable(int ms)
+{
+    if (ms <= 0 || !isPortOpen())
+        return isPortOpen();
+    if (m_port->bytesAvailable() > 0)
+        return true;
+    m_port->waitForReadyRead(ms);
+    const auto err = m_port->error();
+    if (err != QSerialPort::NoError && err != QSerialPort::TimeoutError) {
+        portError(QStringLiteral(" # !!! Ошибка при чтении данных из COM порта: "));
+        return false;
+    }
+    m_port->clearError();
+    return true;
+}
+
+bool TModem::waitLoop(QString &text, int timeoutMs, bool extract, StopCheck stop,
+                      const std::function<bool(const QString &)> &done)
+{
+    text.clear();
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (deadline.hasExpired())
+            return false;
+        if ((stop == StopCheck::Stopping && isStopping()) || (stop == StopCheck::AnyStop && m_stop))
+            return false;
+        if (!readPending(text))
+            return false;
+        if (extract && text.contains(QLatin1String("Get:")))
+            text = ExtractEventLines(text);
+        if (done(text))
+            return true;
+        const qint64 left = deadline.remainingTime();
+        const int slice = int(stop == StopCheck::None ? left : qMin<qint64>(left, kStopSliceMs));
+        if (!waitReadable(slice))
+            return false;
+    }
+}
+
+bool TModem::WaitForMarker(QString &text, int timeoutMs, const QString &marker)
+{
+    return waitLoop(text, timeoutMs, true, StopCheck::Stopping, [&marker](const QString &t) {
+        return t.contains(marker, Qt::CaseInsensitive);
+    });
+}
+
+bool TModem::WaitForAnyMarker(QString &text, const QStringList &markers, int timeoutMs)
+{
+    return waitLoop(text, timeoutMs, false, StopCheck::AnyStop, [&markers](const QString &t) {
+        for (const QString &m : markers)
+            if (t.contains(m))
+                return true;
+        return false;
+    });
+}
+
+bool TModem::WaitForData(QString &text, int timeoutMs)
+{
+    return waitLoop(text, timeoutMs, false, StopCheck::Stopping,
+                    [](const QString &t) { return !t.isEmpty(); });
+}
+
+bool TModem::WaitForMarkerQuick(QString &text, int timeoutMs, const QString &marker)
+{
+    return waitLoop(text, timeoutMs, false, StopCheck::None, [&marker](const QString &t) {
+        return t.contains(marker, Qt::CaseInsensitive);
+    });
+}
+
+void TModem::DrainInput()
+{
+    if (!isPortOpen())
+        return;
+    QString text;
+    if (!readPending(text) || text.isEmpty())
+        return;
+    if (text.contains(QLatin1String("Get:")))
+        text = ExtractEventLines(text);
+    int code = 0;
+    CheckReply(false, text, code, Check::Link);
+}
+
+QString TModem::ExtractEventLines(const QString &text)
+{
+    // Lines end with CR, LF or CR LF; a last line may lack its end.
+    QStringList lines;
+    QString cur;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            lines << cur;
+            cur.clear();
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.isEmpty())
+        lines << cur;
+
+    for (qsizetype i = 0; i < lines.size();) {
+        const qsizetype at = lines[i].toUpper().indexOf(QLatin1String("GET"));
+        if (at < 0) {
+            ++i;
+            continue;
+        }
+        const QString event = lines[i].mid(at + 4, 255);
+        lines.removeAt(i);
+        QString companion = QStringLiteral("0");
+        if (i < lines.size() && lines[i].contains(QLatin1Char('-'))) {
+            companion = lines[i] == QLatin1String("-") ? QStringLiteral("0") : lines[i];
+            lines.removeAt(i);
+        }
+        if (m_device && m_device->eventSink)
+            m_device->eventSink(event + QStringLiteral("\r\n") + companion);
+        LogLine(QStringLiteral("GET:[%1], INT:[%2] %3").arg(event, companion, QString()));
+    }
+    QString out;
+    for (const QString &l : lines)
+        out += l + kCR;
+    return out;
+}
+
+bool TModem::CheckReply(bool failed, const QString &text, int &code, Check kind)
+{
+    code = 0;
+    switch (kind) {
+    case Check::Init:
+        if (failed) {
+            LogLine(QStringLiteral("ОШИБКА! Com - порт не ответил!"));
+            code = 1;
+            return false;
+        }
+        if (text.contains(QLatin1String("ERROR")) || text.contains(QLatin1String("NO CARRIER")) ||
+            !text.contains(QLatin1String("OK"))) {
+            code = 1;
+            return false;
+        }
+        return true;
+    case Check::Dial:
+        if (failed) {
+            LogLine(QStringLiteral("ОШИБКА! Com - порт не ответил!"));
+            Stop();
+            code = 1;
+            return false;
+        }
+        if (text.contains(QLatin1String("CONNECT")) && !text.contains(QLatin1String("ERROR")) &&
+            !text.contains(QLatin1String("NO CARRIER")))
+            return true;
+        LogLine(QStringLiteral("ОШИБКА! Не могу установить цифровое соединение!"));
+        code = 1;
+        return false;
+    case Check::Link:
+        if (text.contains(QLatin1String("NO CARRIER")) ||
+            text.contains(QLatin1String("DISCONNECT")) || text.contains(QLatin1String("BUSY"))) {
+            LogLine(QStringLiteral("ОШИБКА! Цифровое соединение разорвано!"));
+            Stop();
+            code = 1;
+            return false;
+        }
+        if (text.contains(QLatin1String("ERROR"))) {
+            if (isRemote())
+                Stop();
+            code = 2;
+            return false;
+        }
+        return true;
+    case Check::Other:
+        return true;
+    }
+    return true;
+}
+
+bool TModem::Exchange(const QString &command, QString &reply, int attempts, int timeoutMs,
+                      const QString &endMarker, bool strict, bool logged)
+{
+    reply.clear();
+    if (!isPortOpen())
+        return true;
+    const QString shown = LogMask::command(command);
+    const QString echo = withoutTrailingCr(command);
+    if (logged && attempts == 1)
+        LogLine(QStringLiteral("-> com: ") + shown);
+    bool failed = true;
+    for (int i = 1; i <= attempts; ++i) {
+        if (isStopping())
+            return true;
+        DrainInput();
+        failed = true;
+        if (isStopping())
+            return true;
+        reply.clear();
+        if (attempts > 1 && logged) {
+            LogLine(QStringLiteral(" # Попытка № ") + QString::number(i));
+            LogLine(QStringLiteral("-> com: ") + shown);
+        }
+        if (!writeBytes(command + kCR)) {
+            portError(QStringLiteral(" # !!! Ошибка при отправке команды COM порту: "));
+            return true;
+        }
+        bool found;
+        if (!endMarker.isEmpty()) {
+            found = WaitForMarker(reply, timeoutMs, endMarker);
+        } else {
+            found = WaitForMarker(reply, timeoutMs, kCR);
+            // The first line is the echo; the answer is the line after it.
+            if (found && reply.contains(echo) && echo != QLatin1String("AT") &&
+                echo != QLatin1String("AT+GMR"))
+                found = WaitForMarker(reply, timeoutMs, kCR);
+        }
+        if (!found && isStopping())
+            return true;
+        if (logged && found)
+            LogLine(QStringLiteral("<- com:  ") + LogMask::reply(command, reply));
+        const qsizetype at = echo.isEmpty() ? -1 : reply.indexOf(echo);
+        if (at >= 0)
+            reply = reply.mid(at + echo.size());
+        if (found)
+            return false;
+        if (!reply.isEmpty() && !strict)
+            failed = false;
+    }
+    return failed;
+}
+
+void TModem::SetRts()
+{
+    LogLine(QStringLiteral("SetRTS"));
+    if (isPortOpen()) {
+        m_port->setRequestToSend(true);
+        m_port->clearError();
+    }
+}
+
+void TModem::ClearRts()
+{
+    LogLine(QStringLiteral("ClrRTS"));
+    if (isPortOpen()) {
+        m_port->setRequestToSend(false);
+        m_port->clearError();
+    }
+}
