@@ -1,0 +1,20 @@
+#pragma once
+
+#include "settings/PageFamily.h"
+
+#include <QString>
+
+class IniFile;
+class QWidget;
+
+// The generic settings-file rules for a page's controls: one key per named
+// control, named after it, in creation order (a pre-order walk of the
+// widget tree). Inner widgets of Qt's composite controls and separate
+// windows owned by the page do not count.
+
+void saveControls(IniFile &ini, const QString &section, QWidget *root, PageFamily family);
+void loadControls(const IniFile &ini, const QString &section, QWidget *root, PageFamily family,
+                  bool loadsButtonCaptions);
+
+// A default mark read as a boolean: "true" in any case or a non-zero number.
+bool markIsTrue(const QString &mark);
