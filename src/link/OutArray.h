@@ -9,11 +9,14 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 
 class QPlainTextEdit;
+class QThread;
+class QWidget;
 
 // One queued UI update. The worker creates it, the main thread applies it.
 class TOutElement
@@ -30,7 +33,9 @@ public:
         Color = 12,
         GridRow = 13,
     };
-    explicit TOutElement(Kind kind) : m_kind(kind) {}
+    explicit TOutElement(Kind kind)
+        : m_kind(kind)
+    {}
     virtual ~TOutElement() = default;
     Kind kind() const { return m_kind; }
 
@@ -51,6 +56,10 @@ struct TOutSinks
 // Fixed ring of UI updates: one producer (the worker), one consumer (the
 // main thread's 100 ms timer). A full ring blocks the worker until the drain
 // frees a slot; the main thread never blocks on it (it drains first).
+//
+// Grids (QTableWidget) are addressed as the panel pages count them: row 0 is
+// the horizontal header, data rows start at 1 (Qt row 0).
+// Colours: an invalid QColor means "back to the normal colour".
 class TOutArray : public QObject
 {
     Q_OBJECT
@@ -89,20 +98,51 @@ public:
     // the main thread it runs fn at once.
     bool RunOnMain(const std::function<void()> &fn, const std::atomic_bool *abandon = nullptr);
 
+    // Main thread: waits for a stopping thread while keeping a worker that is
+    // blocked on a full ring going. Set the worker's stop flag first, so its
+    // RunOnMain calls give up. False when the timeout (ms, -1 = none) ran out.
+    bool joinThread(QThread *thread, int timeoutMs = -1);
+
     // Applies one control command to a widget by its class (kind 2).
     static void applyControlCommand(QObject *control, const QString &text);
     static void applyColor(QObject *control, const QColor &color);
     static QString stampNow();
 
+    // Control commands as the drain applies them: also emits the signals
+    // below and routes the tree's error message through the sinks.
+    void applyCommand(QObject *control, const QString &text);
+
+Q_SIGNALS:
+    // A page form was told "Show"; the main window switches to it.
+    void formShowRequested(QWidget *form);
+    // "radio" + n: relay page n (1..5) refreshes its display.
+    void relayRefreshRequested(int relay);
+
 private:
+    struct MainCall;
+
     void post(std::unique_ptr<TOutElement> element);
     void apply(TOutElement &element);
+    void applyOne(TOutElement *element);
+    void serveCall(const std::shared_ptr<MainCall> &call);
+    void showMessage(const QString &text);
+    void wakeProducers();
+    bool onMainThread() const;
+    bool ringFull() const;
 
     std::array<TOutElement *, Slots> m_ring{};
     std::atomic<int> m_read{0};
     std::atomic<int> m_write{0};
-    std::mutex m_fullMutex;
+    // Serialises producers; the consumer takes it only to wake them and to
+    // empty the overflow.
+    mutable std::mutex m_fullMutex;
     std::condition_variable m_freed;
+    std::atomic<int> m_blockedPosters{0};
+    // Posts from the main thread while a drain is running and the ring is
+    // full; applied right after the ring, so the order holds.
+    std::deque<TOutElement *> m_overflow;
+    std::atomic<int> m_overflowCount{0};
+    bool m_draining = false;
     QTimer m_timer;
     TOutSinks m_sinks;
 };

@@ -1,0 +1,927 @@
+#include "link/ControlKind.h"
+#include "link/OutArray.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QStyleFactory>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextBlock>
+#include <QThread>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+QStringList memoLines(const QPlainTextEdit &memo)
+{
+    const QString text = memo.toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+QString cell(const QTableWidget &grid, int qtRow, int column)
+{
+    const QTableWidgetItem *item = grid.item(qtRow, column);
+    return item ? item->text() : QString();
+}
+
+// A worker that posts count numbered log lines and counts how far it got.
+struct Poster
+{
+    std::atomic<int> posted{0};
+    std::unique_ptr<QThread> thread;
+
+    void start(TOutArray &queue, int count)
+    {
+        thread.reset(QThread::create([this, &queue, count] {
+            for (int i = 0; i < count; ++i) {
+                queue.PostLog(QString::number(i), true, false);
+                posted.fetch_add(1);
+            }
+        }));
+        thread->start();
+    }
+    ~Poster()
+    {
+        if (thread)
+            thread->wait(5000);
+    }
+};
+
+} // namespace
+
+class TestOutArray : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    // The ring
+    void postsKeptInOrderUpTo1023();
+    void mainThreadPostOnFullRingDrainsFirst();
+    void fullRingBlocksWorkerUntilDrain();
+    void joinKeepsBlockedWorkerGoing();
+    void timerDrains();
+    void destroyedControlIsSkipped();
+    void applyErrorsAreSwallowed();
+    void messageBlocksDrainUntilClosed();
+    void mainPostsOnFullRingInsideDrainKeepOrder();
+
+    // Window-level kinds
+    void logLines();
+    void statusMessageAndSlider();
+
+    // Control commands
+    void buttonCommands_data();
+    void buttonCommands();
+    void checkBoxCommands_data();
+    void checkBoxCommands();
+    void comboCommands_data();
+    void comboCommands();
+    void labelCommands();
+    void radioCommands();
+    void simpleControls();
+    void relayRefreshOnly();
+    void formShowAndMainWindow();
+    void treeCommands_data();
+    void treeCommands();
+    void treeErrors_data();
+    void treeErrors();
+    void componentCommands();
+
+    // Grids
+    void gridRowAppend();
+    void gridRowScrollsToLast();
+    void gridCellsAndCommands();
+
+    // Colours
+    void colours();
+    void editColourVisibleInFusion();
+
+    // Run on main
+    void runOnMainSeesEarlierPosts();
+    void runOnMainGivesUpWhenAbandoned();
+    void runOnMainOnMainThread();
+    void runOnMainWaitsOutMessageBox();
+
+private:
+    std::unique_ptr<TOutArray> m_queue;
+    std::unique_ptr<QPlainTextEdit> m_memo;
+    QStringList m_messages;
+};
+
+void TestOutArray::init()
+{
+    m_queue = std::make_unique<TOutArray>();
+    m_memo = std::make_unique<QPlainTextEdit>();
+    m_messages.clear();
+    m_queue->sinks().logMemo = m_memo.get();
+    m_queue->sinks().message = [this](const QString &text) { m_messages << text; };
+}
+
+void TestOutArray::cleanup()
+{
+    m_queue.reset();
+    m_memo.reset();
+}
+
+void TestOutArray::postsKeptInOrderUpTo1023()
+{
+    for (int i = 0; i < 1023; ++i)
+        m_queue->PostLog(QString::number(i), true, false);
+    QCOMPARE(m_queue->pending(), 1023);
+    QVERIFY(m_memo->toPlainText().isEmpty()); // nothing applied before the drain
+
+    m_queue->DrainQueue();
+    QVERIFY(m_queue->isEmpty());
+    const QStringList lines = memoLines(*m_memo);
+    QCOMPARE(lines.size(), 1023);
+    for (int i = 0; i < 1023; ++i)
+        QCOMPARE(lines.at(i), QString::number(i));
+}
+
+void TestOutArray::mainThreadPostOnFullRingDrainsFirst()
+{
+    for (int i = 0; i < 1024; ++i)
+        m_queue->PostLog(QString::number(i), true, false);
+    QCOMPARE(memoLines(*m_memo).size(), 1023);
+    QCOMPARE(m_queue->pending(), 1);
+    m_queue->DrainQueue();
+    QCOMPARE(memoLines(*m_memo).last(), QStringLiteral("1023"));
+}
+
+void TestOutArray::fullRingBlocksWorkerUntilDrain()
+{
+    Poster poster;
+    poster.start(*m_queue, 1500);
+    QTRY_COMPARE_WITH_TIMEOUT(poster.posted.load(), 1023, 5000);
+    QTest::qWait(30);
+    QCOMPARE(poster.posted.load(), 1023); // blocked, not overwriting
+    QCOMPARE(m_queue->pending(), 1023);
+
+    // Each drain frees the ring; the worker refills it until done.
+    QTRY_VERIFY_WITH_TIMEOUT((m_queue->DrainQueue(), poster.thread->isFinished()), 5000);
+    m_queue->DrainQueue();
+    const QStringList lines = memoLines(*m_memo);
+    QCOMPARE(lines.size(), 1500);
+    for (int i = 0; i < 1500; ++i)
+        QCOMPARE(lines.at(i), QString::number(i));
+}
+
+void TestOutArray::joinKeepsBlockedWorkerGoing()
+{
+    Poster poster;
+    poster.start(*m_queue, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(poster.posted.load(), 1023, 5000);
+    QVERIFY(m_queue->joinThread(poster.thread.get(), 5000));
+    m_queue->DrainQueue();
+    QCOMPARE(memoLines(*m_memo).size(), 3000);
+    QCOMPARE(memoLines(*m_memo).last(), QStringLiteral("2999"));
+}
+
+void TestOutArray::timerDrains()
+{
+    m_queue->startTimer();
+    m_queue->PostLog(QStringLiteral("tick"), true, false);
+    QTRY_COMPARE_WITH_TIMEOUT(memoLines(*m_memo), QStringList{QStringLiteral("tick")}, 2000);
+    QVERIFY(m_queue->isEmpty());
+}
+
+void TestOutArray::destroyedControlIsSkipped()
+{
+    auto *edit = new QLineEdit;
+    auto *grid = new QTableWidget(1, 2);
+    m_queue->PostControl(edit, QStringLiteral("x"));
+    m_queue->PostColor(edit, Qt::red);
+    m_queue->PostGridRow(grid, QStringLiteral("a"));
+    m_queue->PostLog(QStringLiteral("after"), true, false);
+    delete edit;
+    delete grid;
+    m_queue->DrainQueue();
+    QCOMPARE(memoLines(*m_memo), QStringList{QStringLiteral("after")});
+}
+
+void TestOutArray::applyErrorsAreSwallowed()
+{
+    m_queue->sinks().status = [](int, const QString &) { throw std::runtime_error("boom"); };
+    m_queue->PostStatus(QStringLiteral("s"), 0);
+    m_queue->PostLog(QStringLiteral("next"), true, false);
+    m_queue->DrainQueue();
+    QCOMPARE(memoLines(*m_memo), QStringList{QStringLiteral("next")});
+    QVERIFY(m_queue->isEmpty());
+}
+
+void TestOutArray::messageBlocksDrainUntilClosed()
+{
+    QStringList seenWhileOpen;
+    m_queue->sinks().message = [&](const QString &) {
+        // A modal box: a nested loop runs, the timer and other drains come by.
+        m_queue->PostLog(QStringLiteral("posted meanwhile"), true, false);
+        m_queue->DrainQueue();
+        seenWhileOpen = memoLines(*m_memo);
+    };
+    m_queue->PostLog(QStringLiteral("before"), true, false);
+    m_queue->PostMessage(QStringLiteral("box"));
+    m_queue->PostLog(QStringLiteral("behind"), true, false);
+    m_queue->DrainQueue();
+    QCOMPARE(seenWhileOpen, QStringList{QStringLiteral("before")});
+    QCOMPARE(memoLines(*m_memo), (QStringList{QStringLiteral("before"), QStringLiteral("behind"),
+                                              QStringLiteral("posted meanwhile")}));
+}
+
+void TestOutArray::mainPostsOnFullRingInsideDrainKeepOrder()
+{
+    m_queue->sinks().message = [&](const QString &) {
+        for (int i = 0; i < 1100; ++i)
+            m_queue->PostLog(QString::number(i), true, false);
+    };
+    m_queue->PostMessage(QStringLiteral("box"));
+    m_queue->DrainQueue();
+    QVERIFY(m_queue->isEmpty());
+    const QStringList lines = memoLines(*m_memo);
+    QCOMPARE(lines.size(), 1100);
+    for (int i = 0; i < 1100; ++i)
+        QCOMPARE(lines.at(i), QString::number(i));
+}
+
+void TestOutArray::logLines()
+{
+    const QString before = TOutArray::stampNow();
+    m_queue->PostLog(QStringLiteral("stamped"), true, true);
+    const QString after = TOutArray::stampNow();
+    m_queue->PostLog(QStringLiteral("hidden"), false, false);
+    m_queue->PostLog(QStringLiteral("hidden stamped"), false, true);
+    m_queue->PostLog(QStringLiteral("plain"), true, false);
+    m_queue->DrainQueue();
+    const QStringList lines = memoLines(*m_memo);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.at(0) == before + QStringLiteral(" stamped") ||
+                 lines.at(0) == after + QStringLiteral(" stamped"),
+             qPrintable(lines.at(0)));
+    QCOMPARE(lines.at(1), QStringLiteral("plain"));
+    QVERIFY(!before.contains(QLatin1String("UTC"))); // no time zone in the stamp
+
+    // No memo (window closing): nothing happens.
+    m_queue->sinks().logMemo = nullptr;
+    m_queue->PostLog(QStringLiteral("lost"), true, false);
+    m_queue->DrainQueue();
+    QVERIFY(m_queue->isEmpty());
+}
+
+void TestOutArray::statusMessageAndSlider()
+{
+    QList<QPair<int, QString>> statuses;
+    m_queue->sinks().status = [&](int panel, const QString &text) {
+        statuses.append({panel, text});
+    };
+    QObject slider;
+    QObject *seenSlider = nullptr;
+    int seenNumber = 0;
+    QString seenText;
+    m_queue->sinks().slider = [&](QObject *s, int n, const QString &t) {
+        seenSlider = s;
+        seenNumber = n;
+        seenText = t;
+    };
+    m_queue->PostStatus(QStringLiteral("Подключено"), 2);
+    m_queue->PostMessage(QStringLiteral("Ошибка при чтении общих настроек!"));
+    m_queue->PostSlider(&slider, 500, QStringLiteral("position"));
+    m_queue->DrainQueue();
+    QCOMPARE(statuses, (QList<QPair<int, QString>>{{2, QStringLiteral("Подключено")}}));
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Ошибка при чтении общих настроек!")});
+    QCOMPARE(seenSlider, &slider);
+    QCOMPARE(seenNumber, 500);
+    QCOMPARE(seenText, QStringLiteral("position"));
+}
+
+void TestOutArray::buttonCommands_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("startEnabled");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<QVariant>("tag");
+    const QString btn = QStringLiteral("btn");
+    QTest::newRow("caption") << "" << true << "captionУдалить"
+                             << "Удалить" << true << 0 << QVariant();
+    QTest::newRow("CAPTION upper") << "" << true << "CAPTIONOK"
+                                   << "OK" << true << 0 << QVariant();
+    QTest::newRow("enablefalse") << "" << true << "enablefalse" << btn << false << 0 << QVariant();
+    QTest::newRow("enabletrue") << "" << false << "enabletrue" << btn << true << 0 << QVariant();
+    QTest::newRow("Click") << "" << true << "Click" << btn << true << 1 << QVariant();
+    QTest::newRow("click any case") << "" << true << "cLiCk" << btn << true << 1 << QVariant();
+    QTest::newRow("true") << "" << false << "true" << btn << true << 0 << QVariant();
+    QTest::newRow("false") << "" << true << "false" << btn << false << 0 << QVariant();
+    QTest::newRow("non-zero number") << "" << false << "2" << btn << true << 0 << QVariant();
+    QTest::newRow("zero") << "" << true << "0" << btn << false << 0 << QVariant();
+    QTest::newRow("not a boolean") << "" << true << "maybe" << btn << false << 0 << QVariant();
+    QTest::newRow("tag on plain button") << "" << true << "tag5" << btn << false << 0 << QVariant();
+    QTest::newRow("ext tag") << "extButton" << true << "tag12" << btn << true << 0 << QVariant(12);
+    QTest::newRow("ext TAG upper")
+        << "extButton" << true << "TAG7" << btn << true << 0 << QVariant(7);
+    QTest::newRow("ext caption wins") << "extButton" << true << "captiontag"
+                                      << "tag" << true << 0 << QVariant();
+    QTest::newRow("ext click") << "extButton" << true << "Click" << btn << true << 1 << QVariant();
+}
+
+void TestOutArray::buttonCommands()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, startEnabled);
+    QFETCH(QString, command);
+    QFETCH(QString, text);
+    QFETCH(bool, enabled);
+    QFETCH(int, clicks);
+    QFETCH(QVariant, tag);
+
+    QPushButton button(QStringLiteral("btn"));
+    if (!kind.isEmpty())
+        ControlKind::setKind(&button, kind.toLatin1().constData());
+    button.setEnabled(startEnabled);
+    QSignalSpy clicked(&button, &QPushButton::clicked);
+    m_queue->PostControl(&button, command);
+    m_queue->DrainQueue();
+    QCOMPARE(button.text(), text);
+    QCOMPARE(button.isEnabled(), enabled);
+    QCOMPARE(clicked.size(), clicks);
+    QCOMPARE(button.property("tag"), tag);
+}
+
+void TestOutArray::checkBoxCommands_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<bool>("enabled");
+    // Starting unchecked for "true", checked otherwise; always enabled.
+    QTest::newRow("true") << "true" << true << true;
+    QTest::newRow("false") << "false" << false << true;
+    QTest::newRow("enabletrue") << "enabletrue" << true << true;
+    QTest::newRow("enablefalse") << "enablefalse" << true << false;
+    QTest::newRow("anything else") << "1" << true << false;
+}
+
+void TestOutArray::checkBoxCommands()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, checked);
+    QFETCH(bool, enabled);
+    QCheckBox box;
+    box.setChecked(command != QLatin1String("true"));
+    m_queue->PostControl(&box, command);
+    m_queue->DrainQueue();
+    QCOMPARE(box.isChecked(), checked);
+    QCOMPARE(box.isEnabled(), enabled);
+}
+
+void TestOutArray::comboCommands_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("text");
+    // Items "i0".."i4", item 1 current to start with.
+    QTest::newRow("index") << "" << false << "3" << 3 << "i3";
+    QTest::newRow("none") << "" << false << "-1" << -1 << "";
+    QTest::newRow("t edit text") << "" << true << "tфреза 5" << 1 << "фреза 5";
+    QTest::newRow("t item text") << "" << false << "ti4" << 4 << "i4";
+    QTest::newRow("t unknown text keeps") << "" << false << "tnone" << 1 << "i1";
+    QTest::newRow("out of range keeps") << "" << false << "9" << 1 << "i1";
+    QTest::newRow("not a number keeps") << "" << false << "x" << 1 << "i1";
+    QTest::newRow("ext index") << "extCombo" << false << "2" << 2 << "i2";
+    QTest::newRow("ext no t rule") << "extCombo" << false << "ti4" << 1 << "i1";
+}
+
+void TestOutArray::comboCommands()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, editable);
+    QFETCH(QString, command);
+    QFETCH(int, index);
+    QFETCH(QString, text);
+    QComboBox combo;
+    combo.setEditable(editable);
+    if (!kind.isEmpty())
+        ControlKind::setKind(&combo, kind.toLatin1().constData());
+    for (int i = 0; i < 5; ++i)
+        combo.addItem(QStringLiteral("i%1").arg(i));
+    combo.setCurrentIndex(1);
+    m_queue->PostControl(&combo, command);
+    m_queue->DrainQueue();
+    QCOMPARE(combo.currentIndex(), index);
+    QCOMPARE(combo.currentText(), text);
+}
+
+void TestOutArray::labelCommands()
+{
+    QLabel label;
+    const QColor normal = label.palette().color(QPalette::WindowText);
+    m_queue->PostControl(&label, QStringLiteral("СОЕДИНЕНИЕ УСТАНОВЛЕНО"));
+    m_queue->DrainQueue();
+    QCOMPARE(label.text(), QStringLiteral("СОЕДИНЕНИЕ УСТАНОВЛЕНО"));
+    QCOMPARE(label.palette().color(QPalette::WindowText), QColor(Qt::green));
+
+    m_queue->PostControl(&label, QStringLiteral("СОЕДИНЕНИЕ РАЗОРВАНО"));
+    m_queue->PostControl(&label, QStringLiteral("enablefalse"));
+    m_queue->PostControl(&label, QStringLiteral("Repaint12345"));
+    m_queue->DrainQueue();
+    QCOMPARE(label.text(), QStringLiteral("СОЕДИНЕНИЕ РАЗОРВАНО"));
+    QCOMPARE(label.palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::red));
+    QVERIFY(!label.isEnabled());
+
+    m_queue->PostControl(&label, QStringLiteral("enabletrue"));
+    m_queue->PostColor(&label, QColor());
+    m_queue->DrainQueue();
+    QVERIFY(label.isEnabled());
+    QCOMPARE(label.palette().color(QPalette::WindowText), normal);
+
+    QLabel panel;
+    ControlKind::setKind(&panel, "panel");
+    m_queue->PostControl(&panel, QStringLiteral("enablefalse"));
+    m_queue->DrainQueue();
+    QCOMPARE(panel.text(), QStringLiteral("enablefalse"));
+    QVERIFY(panel.isEnabled());
+}
+
+void TestOutArray::radioCommands()
+{
+    QWidget box;
+    auto *layout = new QVBoxLayout(&box);
+    auto *plain = new QRadioButton;
+    auto *ext = new QRadioButton;
+    auto *other = new QRadioButton;
+    layout->addWidget(plain);
+    layout->addWidget(ext);
+    layout->addWidget(other);
+    ControlKind::setKind(ext, "extRadio");
+    QSignalSpy plainClicks(plain, &QRadioButton::clicked);
+    QSignalSpy extClicks(ext, &QRadioButton::clicked);
+
+    m_queue->PostControl(plain, QStringLiteral("true"));
+    m_queue->DrainQueue();
+    QVERIFY(plain->isChecked());
+    QCOMPARE(plainClicks.size(), 0);
+
+    m_queue->PostControl(ext, QStringLiteral("false")); // nothing for an extended one
+    m_queue->DrainQueue();
+    QVERIFY(plain->isChecked());
+    m_queue->PostControl(ext, QStringLiteral("true"));
+    m_queue->DrainQueue();
+    QVERIFY(ext->isChecked());
+    QVERIFY(!plain->isChecked());
+    QCOMPARE(extClicks.size(), 1);
+
+    // Radio group: item index.
+    QGroupBox group;
+    ControlKind::setKind(&group, "radioGroup");
+    auto *groupLayout = new QVBoxLayout(&group);
+    QList<QRadioButton *> items;
+    for (int i = 0; i < 3; ++i) {
+        items << new QRadioButton;
+        groupLayout->addWidget(items.last());
+    }
+    m_queue->PostControl(&group, QStringLiteral("1"));
+    m_queue->DrainQueue();
+    QVERIFY(!items[0]->isChecked() && items[1]->isChecked() && !items[2]->isChecked());
+    m_queue->PostControl(&group, QStringLiteral("-1"));
+    m_queue->DrainQueue();
+    QVERIFY(!items[0]->isChecked() && !items[1]->isChecked() && !items[2]->isChecked());
+}
+
+void TestOutArray::simpleControls()
+{
+    QLineEdit edit;
+    QLineEdit mask;
+    ControlKind::setKind(&mask, "mask");
+    QSpinBox spin;
+    spin.setRange(0, 1000);
+    spin.setValue(3);
+    QProgressBar bar;
+    bar.setRange(0, 100);
+    QToolButton tool;
+    QSignalSpy toolClicks(&tool, &QToolButton::clicked);
+    QToolButton speed;
+    ControlKind::setKind(&speed, "speed");
+    QPlainTextEdit memo;
+    QFrame shape;
+    ControlKind::setKind(&shape, "shape");
+    QComboBox checked;
+    ControlKind::setKind(&checked, "checkedCombo");
+    auto *model = qobject_cast<QStandardItemModel *>(checked.model());
+    for (int i = 0; i < 3; ++i) {
+        checked.addItem(QString::number(i));
+        model->item(i)->setCheckable(true);
+        model->item(i)->setCheckState(Qt::Checked);
+    }
+    QWidget other;
+    other.setEnabled(false);
+
+    m_queue->PostControl(&edit, QStringLiteral("0300"));
+    m_queue->PostControl(&mask, QStringLiteral("12:30"));
+    m_queue->PostNumber(&spin, 250);
+    m_queue->PostControl(&spin, QStringLiteral("x"));
+    m_queue->PostControl(&bar, QStringLiteral("show"));
+    m_queue->PostNumber(&bar, 40);
+    m_queue->PostControl(&tool, QStringLiteral("Click"));
+    m_queue->PostControl(&tool, QStringLiteral("false"));
+    m_queue->PostNumber(&speed, 5);
+    m_queue->PostControl(&memo, QStringLiteral("line 1"));
+    m_queue->PostControl(&memo, QStringLiteral("line 2"));
+    m_queue->PostControl(&shape, QStringLiteral("#ff0000"));
+    m_queue->PostNumber(&checked, -1);
+    m_queue->PostNumber(&checked, 2);
+    m_queue->PostChecked(&other, true);
+    m_queue->DrainQueue();
+
+    QCOMPARE(edit.text(), QStringLiteral("0300"));
+    QCOMPARE(mask.text(), QStringLiteral("12:30"));
+    QCOMPARE(spin.value(), 250);
+    QCOMPARE(bar.value(), 40);
+    QCOMPARE(toolClicks.size(), 1);
+    QVERIFY(!tool.isEnabled());
+    QVERIFY(speed.isEnabled());
+    QCOMPARE(speed.property("tag"), QVariant(5));
+    QCOMPARE(memoLines(memo), (QStringList{QStringLiteral("line 1"), QStringLiteral("line 2")}));
+    QCOMPARE(shape.palette().color(QPalette::Window), QColor(Qt::red));
+    QCOMPARE(model->item(0)->checkState(), Qt::Unchecked);
+    QCOMPARE(model->item(1)->checkState(), Qt::Unchecked);
+    QCOMPARE(model->item(2)->checkState(), Qt::Checked);
+    QVERIFY(other.isEnabled());
+
+    QWidget parent;
+    auto *bar2 = new QProgressBar(&parent);
+    parent.show();
+    m_queue->PostControl(bar2, QStringLiteral("hide"));
+    m_queue->PostControl(&other, QStringLiteral("disable"));
+    m_queue->DrainQueue();
+    QVERIFY(bar2->isHidden());
+    QVERIFY(!other.isEnabled());
+    m_queue->PostControl(bar2, QStringLiteral("show"));
+    m_queue->DrainQueue();
+    QVERIFY(bar2->isVisible());
+}
+
+void TestOutArray::relayRefreshOnly()
+{
+    QSignalSpy relay(m_queue.get(), &TOutArray::relayRefreshRequested);
+    QPushButton button(QStringLiteral("b"));
+    m_queue->PostControl(&button, QStringLiteral("radio3"));
+    m_queue->DrainQueue();
+    QCOMPARE(relay.size(), 1);
+    QCOMPARE(relay.at(0).at(0).toInt(), 3);
+    QVERIFY(button.isEnabled()); // nothing else happens
+    QCOMPARE(button.text(), QStringLiteral("b"));
+}
+
+void TestOutArray::formShowAndMainWindow()
+{
+    QSignalSpy shown(m_queue.get(), &TOutArray::formShowRequested);
+    QWidget form;
+    ControlKind::setKind(&form, "form");
+    m_queue->PostControl(&form, QStringLiteral("Show"));
+    m_queue->PostControl(&form, QStringLiteral("false")); // not a form command
+    m_queue->DrainQueue();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).at(0).value<QWidget *>(), &form);
+    QVERIFY(form.isVisible());
+    QVERIFY(form.isEnabled());
+
+    QMainWindow window;
+    m_queue->PostControl(&window, QStringLiteral("Repaint12345"));
+    m_queue->DrainQueue();
+    QVERIFY(window.isEnabled());
+    QCOMPARE(shown.size(), 1);
+}
+
+namespace {
+// 0 "Общие"(16) [1 "Шлейфы"(1), 2 "Разделы"(13)], 3 "Радио"(2) [4 "Датчики"(12),
+// 5 "Брелоки"(8) [6 "Клавиатуры"(45)]], 7 "Карта"(33), 8 "История"(15)
+void fillTree(QTreeWidget &tree)
+{
+    auto node = [](QTreeWidgetItem *item, const QString &name, int code) {
+        item->setText(0, name);
+        item->setData(0, Qt::UserRole, code);
+        return item;
+    };
+    auto *general = node(new QTreeWidgetItem(&tree), QStringLiteral("Общие"), 16);
+    node(new QTreeWidgetItem(general), QStringLiteral("Шлейфы"), 1);
+    node(new QTreeWidgetItem(general), QStringLiteral("Разделы"), 13);
+    auto *radio = node(new QTreeWidgetItem(&tree), QStringLiteral("Радио"), 2);
+    node(new QTreeWidgetItem(radio), QStringLiteral("Датчики"), 12);
+    auto *fobs = node(new QTreeWidgetItem(radio), QStringLiteral("Брелоки"), 8);
+    node(new QTreeWidgetItem(fobs), QStringLiteral("Клавиатуры"), 45);
+    node(new QTreeWidgetItem(&tree), QStringLiteral("Карта"), 33);
+    node(new QTreeWidgetItem(&tree), QStringLiteral("История"), 15);
+    general->setExpanded(true); // the others stay collapsed
+}
+} // namespace
+
+void TestOutArray::treeCommands_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("*33 status map") << "*33"
+                                    << "Карта";
+    QTest::newRow("*45 inside collapsed") << "*45"
+                                          << "Клавиатуры";
+    QTest::newRow("7 counts children") << "7"
+                                       << "Карта";
+    QTest::newRow("6 collapsed grandchild") << "6"
+                                            << "Клавиатуры";
+    QTest::newRow("0 first") << "0"
+                             << "Общие";
+}
+
+void TestOutArray::treeCommands()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, selected);
+    QTreeWidget tree;
+    fillTree(tree);
+    QSignalSpy changed(&tree, &QTreeWidget::currentItemChanged);
+    m_queue->PostControl(&tree, command);
+    m_queue->DrainQueue();
+    QVERIFY(tree.currentItem());
+    QCOMPARE(tree.currentItem()->text(0), selected);
+    QCOMPARE(changed.size(), 1); // the page switch hangs on this
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestOutArray::treeErrors_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("error");
+    QTest::newRow("index past the end") << "9" << true;
+    QTest::newRow("negative index") << "-1" << true;
+    QTest::newRow("not a number") << "abc" << true;
+    QTest::newRow("bad code") << "*x" << true;
+    QTest::newRow("unknown code") << "*77" << false;
+}
+
+void TestOutArray::treeErrors()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, error);
+    QTreeWidget tree;
+    fillTree(tree);
+    tree.setCurrentItem(tree.topLevelItem(1));
+    m_queue->PostControl(&tree, command);
+    m_queue->DrainQueue();
+    QCOMPARE(tree.currentItem(), tree.topLevelItem(1));
+    QCOMPARE(m_messages, error ? QStringList{QStringLiteral("Ошибка доступа к дереву закладок!")}
+                               : QStringList());
+
+    m_queue->PostControl(&tree, QStringLiteral("false"));
+    m_queue->DrainQueue();
+    QVERIFY(!tree.isEnabled());
+    m_queue->PostControl(&tree, QStringLiteral("true"));
+    m_queue->DrainQueue();
+    QVERIFY(tree.isEnabled());
+}
+
+void TestOutArray::componentCommands()
+{
+    QTimer timer;
+    timer.setInterval(1000);
+    QAction action(nullptr);
+    QTreeWidget tree;
+    fillTree(tree);
+
+    m_queue->PostMenu(&timer, QStringLiteral("true"));
+    m_queue->PostMenu(&action, QStringLiteral("false"));
+    m_queue->PostMenu(&tree, QStringLiteral("4"));
+    m_queue->DrainQueue();
+    QVERIFY(timer.isActive());
+    QVERIFY(!action.isEnabled());
+    QCOMPARE(tree.currentItem()->text(0), QStringLiteral("Датчики"));
+
+    m_queue->PostMenu(&timer, QStringLiteral("TRUE")); // only "true" runs it
+    m_queue->PostMenu(&action, QStringLiteral("1"));
+    m_queue->PostMenu(&tree, QStringLiteral("99")); // errors ignored, no message
+    m_queue->DrainQueue();
+    QVERIFY(!timer.isActive());
+    QVERIFY(action.isEnabled());
+    QCOMPARE(tree.currentItem()->text(0), QStringLiteral("Датчики"));
+    QVERIFY(m_messages.isEmpty());
+
+    m_queue->PostMenu(&action, QStringLiteral("junk"));
+    m_queue->DrainQueue();
+    QVERIFY(!action.isEnabled());
+}
+
+void TestOutArray::gridRowAppend()
+{
+    // The online log: a header and one empty data row to start with.
+    QTableWidget grid(1, 4);
+    grid.setHorizontalHeaderLabels({QStringLiteral("№"), QStringLiteral("Время"),
+                                    QStringLiteral("Код"), QStringLiteral("Событие")});
+    m_queue->PostGridRow(&grid, QStringLiteral("12:00\r\n1401\r\nПожар"));
+    m_queue->DrainQueue();
+    QCOMPARE(grid.rowCount(), 1);
+    QCOMPARE(cell(grid, 0, 0), QStringLiteral("1"));
+    QCOMPARE(cell(grid, 0, 1), QStringLiteral("12:00"));
+    QCOMPARE(cell(grid, 0, 3), QStringLiteral("Пожар"));
+
+    m_queue->PostGridRow(&grid, QStringLiteral("12:01\r\n1402"));
+    m_queue->PostGridRow(&grid, QStringLiteral("12:02\r\n1403\r\nx\r\nextra column dropped\r\n"));
+    m_queue->DrainQueue();
+    QCOMPARE(grid.rowCount(), 3);
+    QCOMPARE(cell(grid, 1, 0), QStringLiteral("2"));
+    QCOMPARE(cell(grid, 1, 2), QStringLiteral("1402"));
+    QCOMPARE(cell(grid, 1, 3), QString());
+    QCOMPARE(cell(grid, 2, 0), QStringLiteral("3"));
+    QCOMPARE(cell(grid, 2, 3), QStringLiteral("x"));
+    QCOMPARE(grid.horizontalHeaderItem(0)->text(), QStringLiteral("№"));
+
+    // Only the header: the grid grows to its first data row.
+    QTableWidget bare(0, 2);
+    m_queue->PostGridRow(&bare, QStringLiteral("a"));
+    m_queue->DrainQueue();
+    QCOMPARE(bare.rowCount(), 1);
+    QCOMPARE(cell(bare, 0, 0), QStringLiteral("1"));
+    QCOMPARE(cell(bare, 0, 1), QStringLiteral("a"));
+}
+
+void TestOutArray::gridRowScrollsToLast()
+{
+    QTableWidget grid(1, 2);
+    grid.resize(200, 150);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    m_queue->PostGridRow(&grid, QStringLiteral("first"));
+    m_queue->DrainQueue();
+    QVERIFY(grid.selectedItems().isEmpty()); // all rows visible: nothing moves
+
+    for (int i = 0; i < 30; ++i)
+        m_queue->PostGridRow(&grid, QStringLiteral("row"));
+    m_queue->DrainQueue();
+    QCOMPARE(grid.rowCount(), 31);
+    QCOMPARE(grid.currentRow(), 30);
+    QVERIFY(grid.item(30, 0)->isSelected());
+    const int bottom = grid.visualItemRect(grid.item(30, 0)).bottom();
+    QVERIFY(bottom <= grid.viewport()->height());
+    QVERIFY(bottom > 0);
+}
+
+void TestOutArray::gridCellsAndCommands()
+{
+    QTableWidget grid(3, 3);
+    m_queue->PostGridCell(&grid, QStringLiteral("Время"), 1, 0); // row 0: the header
+    m_queue->PostGridCell(&grid, QStringLiteral("a"), 2, 1);
+    m_queue->PostGridCell(&grid, QStringLiteral("out"), 5, 1); // no such column: ignored
+    m_queue->PostGridCell(&grid, QStringLiteral("out"), 0, 9);
+    m_queue->PostControl(&grid, QStringLiteral("*v002003Тревога"));
+    m_queue->PostControl(&grid, QStringLiteral("2"));
+    m_queue->PostControl(&grid, QStringLiteral("*r"));
+    m_queue->PostControl(&grid, QStringLiteral("*x"));
+    m_queue->DrainQueue();
+    QCOMPARE(grid.horizontalHeaderItem(1)->text(), QStringLiteral("Время"));
+    QCOMPARE(cell(grid, 0, 2), QStringLiteral("a"));
+    QCOMPARE(cell(grid, 2, 2), QStringLiteral("Тревога"));
+    QCOMPARE(grid.item(1, 1)->background().color(), QColor(Qt::red));
+    QCOMPARE(grid.rowCount(), 3);
+    QCOMPARE(grid.columnCount(), 3);
+}
+
+void TestOutArray::colours()
+{
+    QLineEdit edit;
+    QSpinBox spin;
+    QCheckBox check;
+    QRadioButton radio;
+    QPushButton button;
+    const QColor editNormal = edit.palette().color(QPalette::Base);
+    const QColor checkNormal = check.palette().color(QPalette::WindowText);
+    const QPalette buttonPalette = button.palette();
+
+    const QColor blue(0, 0, 255);
+    for (QObject *o : {static_cast<QObject *>(&edit), static_cast<QObject *>(&spin),
+                       static_cast<QObject *>(&check), static_cast<QObject *>(&radio),
+                       static_cast<QObject *>(&button)})
+        m_queue->PostColor(o, blue);
+    m_queue->DrainQueue();
+    QCOMPARE(edit.palette().color(QPalette::Base), blue);
+    QCOMPARE(spin.palette().color(QPalette::Base), blue);
+    QCOMPARE(check.palette().color(QPalette::WindowText), blue);
+    QCOMPARE(radio.palette().color(QPalette::WindowText), blue);
+    QCOMPARE(button.palette(), buttonPalette); // other controls: nothing
+
+    m_queue->PostColor(&edit, QColor(255, 0, 0));
+    m_queue->PostColor(&edit, QColor()); // window text: back to normal
+    m_queue->PostColor(&check, QColor());
+    m_queue->DrainQueue();
+    QCOMPARE(edit.palette().color(QPalette::Base), editNormal);
+    QCOMPARE(check.palette().color(QPalette::WindowText), checkNormal);
+}
+
+void TestOutArray::editColourVisibleInFusion()
+{
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    QVERIFY(fusion);
+    QLineEdit edit;
+    QSpinBox spin;
+    edit.setStyle(fusion.get());
+    spin.setStyle(fusion.get());
+    edit.resize(120, 30);
+    spin.resize(120, 30);
+    m_queue->PostColor(&edit, QColor(255, 0, 0));
+    m_queue->PostColor(&spin, QColor(255, 0, 0));
+    m_queue->DrainQueue();
+    for (QWidget *w : {static_cast<QWidget *>(&edit), static_cast<QWidget *>(&spin)}) {
+        const QImage image = w->grab().toImage();
+        QCOMPARE(QColor(image.pixel(10, image.height() / 2)), QColor(255, 0, 0));
+    }
+}
+
+void TestOutArray::runOnMainSeesEarlierPosts()
+{
+    std::atomic_bool ok{false};
+    int linesSeen = -1;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        for (int i = 0; i < 50; ++i)
+            m_queue->PostLog(QString::number(i), true, false);
+        ok = m_queue->RunOnMain([&] { linesSeen = memoLines(*m_memo).size(); });
+    }));
+    worker->start();
+    QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 5000);
+    QVERIFY(ok);
+    QCOMPARE(linesSeen, 50);
+}
+
+void TestOutArray::runOnMainGivesUpWhenAbandoned()
+{
+    std::atomic_bool stop{false};
+    std::atomic_bool returned{false};
+    std::atomic_bool result{true};
+    bool ran = false;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        result = m_queue->RunOnMain([&] { ran = true; }, &stop);
+        returned = true;
+    }));
+    worker->start();
+    // The main thread is busy (no events served) and then asks the worker to stop.
+    QThread::msleep(30);
+    QVERIFY(!returned);
+    stop = true;
+    QVERIFY(worker->wait(2000)); // joined without serving the call: no deadlock
+    QVERIFY(!result);
+    QCoreApplication::processEvents(); // the queued call arrives late and does nothing
+    QTest::qWait(20);
+    QVERIFY(!ran);
+}
+
+void TestOutArray::runOnMainOnMainThread()
+{
+    m_queue->PostLog(QStringLiteral("first"), true, false);
+    int seen = -1;
+    QVERIFY(m_queue->RunOnMain([&] { seen = memoLines(*m_memo).size(); }));
+    QCOMPARE(seen, 1);
+    QVERIFY(!m_queue->RunOnMain([] { throw std::runtime_error("x"); }));
+}
+
+void TestOutArray::runOnMainWaitsOutMessageBox()
+{
+    // A worker reads after a message box and one more update: the read must
+    // wait until the box is closed and the update applied.
+    std::unique_ptr<QThread> worker;
+    QStringList seen;
+    m_queue->sinks().message = [&](const QString &) {
+        worker->start();
+        QEventLoop loop;
+        QTimer::singleShot(100, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    worker.reset(QThread::create([&] {
+        m_queue->PostLog(QStringLiteral("after box"), true, false);
+        m_queue->RunOnMain([&] { seen = memoLines(*m_memo); });
+    }));
+    m_queue->PostMessage(QStringLiteral("box"));
+    m_queue->DrainQueue();
+    QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 5000);
+    QCOMPARE(seen, QStringList{QStringLiteral("after box")});
+}
+
+QTEST_MAIN(TestOutArray)
+#include "test_outarray.moc"
