@@ -1,5 +1,5 @@
-#include "link/Encodings.h"
 #include "link/ControlKind.h"
+#include "link/Encodings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
