@@ -13,8 +13,6 @@ constexpr int kStatusFirmware = 2;
 constexpr int kStatusChip = 3;
 constexpr int kStatusMode = 4;
 constexpr int kStatusImei = 6;
-// A line with no traffic for this long gets a "+l" poll.
-constexpr qint64 kSilenceMs = 25000;
 // "+sp" is repeated until the panel answers clean; a chattering line must not hold us forever.
 constexpr int kMaxStopRepeats = 50;
 
@@ -227,7 +225,7 @@ void TDevVelmar::KeepAlive()
         return;
     const qint64 interval = qint64(KeepAliveInterval) * 1000;
     if (m_lastKeepAlive.elapsed() / 1000 * 1000 > interval &&
-        m_worker->msSinceLastSend() / 1000 * 1000 > kSilenceMs) {
+        m_worker->msSinceLastSend() / 1000 * 1000 > keepAliveSilenceMs) {
         log(QStringLiteral("  Поддержка связи с ретранслятором"), false, true);
         QString payload;
         if (Request(QStringLiteral("+l"), payload, true, QStringLiteral("OK\r"), 6000, 3)) {

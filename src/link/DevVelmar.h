@@ -160,6 +160,8 @@ public:
     std::atomic_bool UpdateRunning{false};
     std::atomic_bool radioFilter{false};
     int KeepAliveInterval = 5;
+    // Silence on the line before a keep-alive poll; tests shorten it.
+    qint64 keepAliveSilenceMs = 25000;
     // Bearer of the modem call: 0 V.32, 1 V.110 (the connection dialog's mode).
     std::atomic<int> modemBearer{0};
 

@@ -131,8 +131,10 @@ void TModem::run()
             waitForCommand(250);
     }
     if (m_rebootOnStop && isPortOpen() && m_device) {
-        // The last exchange of a disconnect: nothing else runs on the port now.
+        // The last exchange of a disconnect: nothing else runs on the port now,
+        // but the panel may still be answering what the stop cut short.
         m_hangingUp = true;
+        settleLine();
         m_device->RebootPanel();
         m_hangingUp = false;
     }
@@ -320,6 +322,16 @@ bool TModem::WaitForMarkerQuick(QString &text, int timeoutMs, const QString &mar
     return waitLoop(text, timeoutMs, false, StopCheck::None, [&marker](const QString &t) {
         return t.contains(marker, Qt::CaseInsensitive);
     });
+}
+
+void TModem::settleLine()
+{
+    constexpr int kQuietMs = 150;
+    constexpr int kMaxMs = 1500;
+    const QDeadlineTimer limit(kMaxMs);
+    QString text;
+    while (!limit.hasExpired() && WaitForData(text, kQuietMs)) {
+    }
 }
 
 void TModem::DrainInput()

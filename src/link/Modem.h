@@ -91,6 +91,8 @@ private:
                   const std::function<bool(const QString &)> &done);
     void portError(const QString &prefix);
     void waitForCommand(int ms);
+    // Reads until the line has been quiet for a moment (bounded).
+    void settleLine();
 
     QString m_portName;
     QString m_phoneNumber;

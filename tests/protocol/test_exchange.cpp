@@ -1,0 +1,238 @@
+// Exchange primitives of the worker against the simulator in script mode.
+#include "rig_fixture.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+using sim::Chunk;
+
+class ExchangeTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void replyShapes_data();
+    void replyShapes();
+    void noEndMarkerEchoInSameRead();
+    void eventLinesInReply_data();
+    void eventLinesInReply();
+    void nonStrictPartialSucceedsOnLastAttempt();
+    void strictPartialFails();
+    void nothingSentAfterStop();
+    void quickWaitIgnoresStop();
+    void linkLossStopsSession_data();
+    void linkLossStopsSession();
+    void errorOnlyStopsRemoteLink();
+    void portClosedMidReply();
+    void garbageBeforeReply();
+    void phoneFilter();
+};
+
+void ExchangeTest::replyShapes_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<QString>("marker");
+    QTest::addColumn<bool>("failed");
+    QTest::addColumn<QString>("reply");
+
+    QTest::newRow("echo and answer in one read")
+        << "+e" << QList<QByteArray>{"+e\r\n57\r\nOK\r"} << "OK\r" << false << "\r\n57\r\nOK\r";
+    QTest::newRow("split in three reads") << "+e" << QList<QByteArray>{"+e\r", "\n57\r\n", "OK\r"}
+                                          << "OK\r" << false << "\r\n57\r\nOK\r";
+    QTest::newRow("lower-case ok")
+        << "+e" << QList<QByteArray>{"+e\r\n57\r\nok\r"} << "OK\r" << false << "\r\n57\r\nok\r";
+    QTest::newRow("no end marker: echo line dropped")
+        << "+t" << QList<QByteArray>{"+t\r", "\nOK\r"} << "" << false << "\nOK\r";
+    QTest::newRow("AT keeps its first line")
+        << "AT" << QList<QByteArray>{"AT\r", "\r\nOK\r\n"} << "" << false << "\r";
+    QTest::newRow("AT+GMR keeps its first line")
+        << "AT+GMR" << QList<QByteArray>{"AT+GMR\r", "\r\nREV\r\n"} << "" << false << "\r";
+}
+
+void ExchangeTest::replyShapes()
+{
+    QFETCH(QString, command);
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(QString, marker);
+    QFETCH(bool, failed);
+    QFETCH(QString, reply);
+
+    Rig rig;
+    QList<Chunk> script;
+    for (const QByteArray &c : chunks)
+        script << Chunk{c, 20};
+    rig.panel.expect(command, script);
+    TModem &m = rig.openHere();
+    QString got;
+    QCOMPARE(m.Exchange(command, got, 1, 1000, marker, true), failed);
+    QCOMPARE(got, reply);
+    QVERIFY(rig.log().contains("-> com: " + command));
+}
+
+void ExchangeTest::noEndMarkerEchoInSameRead()
+{
+    // The second wait starts empty and sees no new line end.
+    Rig rig;
+    rig.panel.expect("+t", {Chunk{"+t\r\nOK\r", 0}});
+    TModem &m = rig.openHere();
+    QString got;
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(m.Exchange("+t", got, 1, 300, QString(), false));
+    QVERIFY(got.isEmpty());
+    QVERIFY(t.elapsed() >= 290);
+}
+
+void ExchangeTest::eventLinesInReply_data()
+{
+    QTest::addColumn<QByteArray>("wire");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QStringList>("events");
+
+    QTest::newRow("event between echo and payload")
+        << QByteArray("+e\r\nGet:E1301\r\n57\r\nOK\r") << "\r57\rOK\r" << QStringList{"E1301\r\n0"};
+    QTest::newRow("companion dash alone counts as 0")
+        << QByteArray("+e\r\nGet:E1\r\n-\r\n57\r\nOK\r") << "\r57\rOK\r" << QStringList{"E1\r\n0"};
+    QTest::newRow("companion with a dash") << QByteArray("+e\r\nGet:E1\r\n12-34\r\n57\r\nOK\r")
+                                           << "\r57\rOK\r" << QStringList{"E1\r\n12-34"};
+    QTest::newRow("any GET line goes once Get: is seen")
+        << QByteArray("+e\r\nGet:E1\r\nxget1\r\nOK\r") << "\rOK\r"
+        << QStringList{"E1\r\n0", "\r\n0"};
+}
+
+void ExchangeTest::eventLinesInReply()
+{
+    QFETCH(QByteArray, wire);
+    QFETCH(QString, reply);
+    QFETCH(QStringList, events);
+
+    Rig rig;
+    rig.panel.expect("+e", {Chunk{wire, 0}});
+    TModem &m = rig.openHere();
+    QString got;
+    QVERIFY(!m.Exchange("+e", got, 1, 1000, "OK\r", true));
+    QCOMPARE(got, reply);
+    QCOMPARE(rig.events, events);
+    QVERIFY(rig.log().contains("GET:[E1"));
+}
+
+void ExchangeTest::nonStrictPartialSucceedsOnLastAttempt()
+{
+    Rig rig;
+    for (int i = 0; i < 3; ++i)
+        rig.panel.expect("+e", {Chunk{"+e\r\n5", 0}});
+    TModem &m = rig.openHere();
+    QString got;
+    QVERIFY(!m.Exchange("+e", got, 3, 200, "OK", false));
+    QCOMPARE(rig.panel.commands(), QStringList({"+e", "+e", "+e"}));
+    QCOMPARE(got, "\r\n5");
+    const QString log = rig.log();
+    QVERIFY(log.contains(" # Попытка № 3"));
+}
+
+void ExchangeTest::strictPartialFails()
+{
+    Rig rig;
+    for (int i = 0; i < 2; ++i)
+        rig.panel.expect("+e", {Chunk{"+e\r\n5", 0}});
+    TModem &m = rig.openHere();
+    QString got;
+    QVERIFY(m.Exchange("+e", got, 2, 150, "OK", true));
+}
+
+void ExchangeTest::nothingSentAfterStop()
+{
+    Rig rig;
+    TModem &m = rig.openHere();
+    m.Stop();
+    QString got;
+    QVERIFY(m.Exchange("+v", got, 3, 500, "OK", true));
+    QString payload;
+    QVERIFY(!rig.dev.Request("+v", payload, true, "OK", 500, 1));
+    m.SendLine("+l");
+    QTest::qWait(50);
+    QVERIFY(rig.panel.commands().isEmpty());
+}
+
+void ExchangeTest::quickWaitIgnoresStop()
+{
+    Rig rig;
+    TModem &m = rig.openHere();
+    m.Stop();
+    QElapsedTimer t;
+    t.start();
+    QString got;
+    QVERIFY(!m.WaitForMarkerQuick(got, 200, "OK"));
+    QVERIFY(t.elapsed() >= 190);
+    t.restart();
+    QVERIFY(!m.WaitForMarker(got, 2000, "OK"));
+    QVERIFY(t.elapsed() < 100);
+}
+
+void ExchangeTest::linkLossStopsSession_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::newRow("NO CARRIER") << "NO CARRIER";
+    QTest::newRow("DISCONNECT") << "DISCONNECT";
+    QTest::newRow("BUSY") << "BUSY";
+}
+
+void ExchangeTest::linkLossStopsSession()
+{
+    QFETCH(QString, word);
+    Rig rig;
+    rig.panel.linkLossInNextReply(word);
+    TModem &m = rig.openHere();
+    QString payload;
+    QVERIFY(!rig.dev.Request("+l", payload, true, "OK", 300, 1));
+    QVERIFY(m.stopRequested());
+    QVERIFY(rig.log().contains("ОШИБКА! Цифровое соединение разорвано!"));
+}
+
+void ExchangeTest::errorOnlyStopsRemoteLink()
+{
+    for (const QString &phone : {QString(), QStringLiteral("+79001234567")}) {
+        Rig rig(phone);
+        rig.panel.expect("+l", {Chunk{"+l\r\nERROR\r\nOK\r", 0}});
+        TModem &m = rig.openHere();
+        QString payload;
+        QVERIFY(!rig.dev.Request("+l", payload, true, "OK", 500, 1));
+        QVERIFY(payload.isEmpty());
+        QVERIFY(rig.dev.CancelRequested);
+        QCOMPARE(m.stopRequested(), !phone.isEmpty());
+    }
+}
+
+void ExchangeTest::portClosedMidReply()
+{
+    Rig rig;
+    rig.panel.closeInNextReply();
+    TModem &m = rig.openHere();
+    QString payload;
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(!rig.dev.Request("+v", payload, true, "OK", 3000, 3));
+    QVERIFY(m.stopRequested());
+    QVERIFY(t.elapsed() < 2500);
+    QVERIFY(rig.log().contains(" # !!! Ошибка при чтении данных из COM порта: "));
+}
+
+void ExchangeTest::garbageBeforeReply()
+{
+    Rig rig;
+    sim::LineBehaviour b;
+    b.garbage = QByteArray("\x01\xff#x", 4);
+    rig.panel.setBehaviour(b);
+    rig.openHere();
+    QString payload;
+    QVERIFY(rig.dev.Request("+v", payload, true, "OK", 1000, 1));
+    QCOMPARE(payload, "14.010.053");
+}
+
+void ExchangeTest::phoneFilter()
+{
+    QCOMPARE(TModem::filterPhone("+7 (900) 123-45-67 W,;x"), "+79001234567W,;");
+}
+
+QTEST_MAIN(ExchangeTest)
+#include "test_exchange.moc"
