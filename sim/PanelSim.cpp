@@ -128,14 +128,13 @@ void PanelSim::closeMaster()
 void PanelSim::serve()
 {
     while (!m_stop.load() && m_master >= 0) {
-        if (m_clientPresent)
-            flushInjected();
+        flushInjected();
         std::shared_ptr<Front> front;
         {
             QMutexLocker lock(&m_mutex);
             front = m_front;
         }
-        if (front && m_clientPresent) {
+        if (front) {
             const QByteArray unasked = front->tick();
             if (!unasked.isEmpty())
                 send(unasked, behaviour().pace);
@@ -268,6 +267,8 @@ bool PanelSim::sendChunks(const QList<Chunk> &chunks, bool pace, bool closeHalfw
         if (!send(part, pace))
             return false;
         if (closeHalfway && left == 0) {
+            // Closing drops what the client has not read yet: give it a moment.
+            pause(50);
             closeMaster();
             return false;
         }
@@ -277,7 +278,9 @@ bool PanelSim::sendChunks(const QList<Chunk> &chunks, bool pace, bool closeHalfw
 
 bool PanelSim::send(const QByteArray &bytes, bool pace)
 {
-    if (m_master < 0 || !m_clientPresent)
+    // Bytes written while no client holds the port would wait for the next
+    // one: a line nobody listens to loses them.
+    if (!clientHoldsPort())
         return !m_stop.load();
     QElapsedTimer clock;
     clock.start();
@@ -305,14 +308,11 @@ bool PanelSim::send(const QByteArray &bytes, bool pace)
             // The client does not read: wait for room, give up if it left.
             pollfd p{m_master, POLLOUT, 0};
             poll(&p, 1, PollMs);
-            if (p.revents & (POLLHUP | POLLERR)) {
-                m_clientPresent = false;
+            if (p.revents & (POLLHUP | POLLERR))
                 return !m_stop.load();
-            }
             continue;
         }
         // EIO: the client closed the port while we talked.
-        m_clientPresent = false;
         return !m_stop.load();
     }
     return !m_stop.load();
@@ -335,6 +335,14 @@ bool PanelSim::pause(int ms)
         }
     }
     return false;
+}
+
+bool PanelSim::clientHoldsPort() const
+{
+    if (m_master < 0)
+        return false;
+    pollfd p{m_master, 0, 0};
+    return poll(&p, 1, 0) == 0 || !(p.revents & (POLLHUP | POLLERR));
 }
 
 void PanelSim::flushInjected()

@@ -128,6 +128,7 @@ private:
     // Sleeps up to ms, returning early (false) when stopping.
     bool pause(int ms);
     void flushInjected();
+    bool clientHoldsPort() const;
     void closeMaster();
     void recordCommand(const QString &cmd);
     void wake();
