@@ -1,0 +1,72 @@
+#pragma once
+
+#include "link/PanelPage.h"
+#include "settings/SettingsPage.h"
+
+#include <QList>
+#include <QWidget>
+
+class IniFile;
+struct PanelIdentity;
+
+// What every settings page offers the main window, the device object and the
+// settings files. Pages are created once and only shown or hidden; the main
+// window calls these on the main thread (readFromPanel/writeToPanel run on
+// the worker). Defaults of the hooks do nothing, so a page overrides only
+// what it has.
+class TPageBase : public QWidget, public TPanelPage, public ISettingsPage
+{
+    Q_OBJECT
+public:
+    explicit TPageBase(int code, QWidget *parent = nullptr);
+
+    // TPanelPage
+    int pageCode() const override { return m_code; }
+    QString caption() const;
+
+    // Page framework services.
+    virtual void clearPage(int, int) {}
+    virtual void resetMarks() {}
+    virtual void defaults() {}
+    // The page's own reset before its values are read from the panel.
+    virtual void prepareRead() {}
+    // Adapts the page's controls to the connected panel's build and board.
+    virtual void adaptToPanel(const PanelIdentity &) {}
+
+    // Session hooks: a connect is starting (the worker is not yet running),
+    // the session was established, or it ended.
+    virtual void sessionStarting() {}
+    virtual void sessionChanged(bool /*connected*/) {}
+    // Page controls disabled while a page operation runs (LockUi) and enabled
+    // again afterwards. Read by the worker: return a fixed list.
+    virtual QList<QObject *> lockedControls() const { return {}; }
+    // The page became the shown page, or stopped being it.
+    virtual void activated() {}
+    virtual void deactivated() {}
+    // For a parent page (the relay overview): may the child page be shown?
+    virtual bool childPagePresent(int /*code*/) const { return true; }
+    // The online event log page: is it switched on?
+    virtual bool onlineLogOn() const { return false; }
+    // Program options of "current.ini" (kept open for the whole run); a page
+    // may keep the pointer to read options later (for example after connect).
+    virtual void applyProgramOptions(IniFile *config) { m_config = config; }
+    IniFile *programConfig() const { return m_config; }
+
+    // ISettingsPage
+    QString settingsSection() const override;
+    PageFamily settingsFamily() const override;
+    QWidget *settingsRoot() override { return this; }
+
+    // Named controls of a page in creation order, without the inner parts of
+    // compound widgets (the edit inside a spin box or a combo box).
+    static QList<QWidget *> pageControls(QWidget *root);
+    // Clears values (or, with empty false, only resets marks) as the page
+    // base does: window-text labels, normal fonts, "!" captions emptied.
+    static void clearControls(QWidget *root, bool empty);
+    // Puts each control's default mark into it.
+    static void applyDefaultMarks(QWidget *root);
+
+private:
+    int m_code;
+    IniFile *m_config = nullptr;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "PageBase.h"
+
+// The base of most settings pages: clear page, reset marks and defaults act
+// on every named control of the page by its kind.
+class TformIncl : public TPageBase
+{
+    Q_OBJECT
+public:
+    explicit TformIncl(int code, QWidget *parent = nullptr);
+
+    // Labels to window-text colour, edits emptied, check boxes unchecked,
+    // normal fonts, "!" captions emptied (radio buttons keep their state).
+    void clearPage(int, int) override;
+    // As clearPage, but nothing is emptied or unchecked.
+    void resetMarks() override;
+    // Each control takes its default mark: edits its text, check boxes and
+    // radio buttons "TRUE" or a non-zero number, combo boxes the item whose
+    // text equals the mark.
+    void defaults() override;
+
+    PageFamily settingsFamily() const override { return PageFamily::Incl; }
+};
