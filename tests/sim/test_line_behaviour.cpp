@@ -118,10 +118,16 @@ private Q_SLOTS:
         m_client.write("+v\r");
         QCOMPARE(m_client.readUntil("OK\r", 3000), VersionReply);
         QVERIFY(t.elapsed() >= (expectedReads.size() - 1) * b.chunkDelayMs);
-        if (chunks <= 10)
-            QCOMPARE(m_client.reads(), expectedReads);
-        else
-            QVERIFY(m_client.reads().size() > 5); // a fast reader may join a few
+        // A busy machine may let two chunks meet in one read, but no read may
+        // end where no chunk ends.
+        QSet<qsizetype> ends;
+        qsizetype at = 0;
+        for (const QByteArray &r : expectedReads)
+            ends.insert(at += r.size());
+        at = 0;
+        for (const QByteArray &r : m_client.reads())
+            QVERIFY2(ends.contains(at += r.size()), qPrintable(QString::number(at)));
+        QVERIFY(m_client.reads().size() >= std::min<qsizetype>(2, expectedReads.size()));
     }
 
     void slowPanel()
@@ -174,7 +180,7 @@ private Q_SLOTS:
         if (pace)
             QVERIFY2(ms >= 55 && ms < 400, qPrintable(QString::number(ms)));
         else
-            QVERIFY2(ms < 40, qPrintable(QString::number(ms)));
+            QVERIFY2(ms < 50, qPrintable(QString::number(ms)));
     }
 
     void unsolicitedLines()

@@ -2,6 +2,7 @@
 #include "sim/PanelSim.h"
 
 #include <QElapsedTimer>
+#include <QSerialPort>
 #include <QTest>
 
 using sim::PanelSim;
@@ -303,6 +304,40 @@ private Q_SLOTS:
         QCOMPARE(m_client.readUntil("OK\r", 2000), QByteArray("+rb\r\nOK\r"));
         QVERIFY(!m_sim->isAuthorized());
         QCOMPARE(m_client.readFor(60), QByteArray());
+    }
+
+    void servesQSerialPort()
+    {
+        // The configurator's own way in: QSerialPort with the cable's line settings.
+        m_client.close();
+        QSerialPort port;
+        port.setPortName(m_sim->portPath());
+        QVERIFY2(port.open(QIODevice::ReadWrite), qPrintable(port.errorString()));
+        port.setBaudRate(19200);
+        port.setDataBits(QSerialPort::Data8);
+        port.setParity(QSerialPort::NoParity);
+        port.setStopBits(QSerialPort::TwoStop);
+        port.setFlowControl(QSerialPort::NoFlowControl);
+        port.write("+v\r");
+        QVERIFY(port.waitForBytesWritten(1000));
+        QByteArray got;
+        QDeadlineTimer deadline(2000);
+        while (!got.contains("OK\r") && !deadline.hasExpired()) {
+            port.waitForReadyRead(int(deadline.remainingTime()));
+            got += port.readAll();
+        }
+        QCOMPARE(got, QByteArray("+v\r\n14.010.053\r\nOK\r"));
+        port.close();
+        // Open again, as a reconnect does.
+        QVERIFY(port.open(QIODevice::ReadWrite));
+        port.write("+l\r");
+        got.clear();
+        deadline = QDeadlineTimer(2000);
+        while (!got.contains("OK\r") && !deadline.hasExpired()) {
+            port.waitForReadyRead(int(deadline.remainingTime()));
+            got += port.readAll();
+        }
+        QCOMPARE(got, QByteArray("+l\r\n0\r\nOK\r"));
     }
 
     void stopIsPrompt()
