@@ -159,7 +159,7 @@ public:
     std::atomic_bool BulkRunning{false};
     std::atomic_bool UpdateRunning{false};
     std::atomic_bool radioFilter{false};
-    int KeepAliveInterval = 5;
+    std::atomic<int> KeepAliveInterval{5};
     // Silence on the line before a keep-alive poll; tests shorten it.
     qint64 keepAliveSilenceMs = 25000;
     // Bearer of the modem call: 0 V.32, 1 V.110 (the connection dialog's mode).

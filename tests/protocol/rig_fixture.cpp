@@ -58,7 +58,7 @@ bool Rig::sessionUp(int timeoutMs)
     while (!t.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         queue.DrainQueue();
-        if (splash.text() == QLatin1String("СОЕДИНЕНИЕ УСТАНОВЛЕНО"))
+        if (splash.text() == QStringLiteral("СОЕДИНЕНИЕ УСТАНОВЛЕНО"))
             return true;
         if (!modem->isRunning() && modem->isFinished())
             return false;

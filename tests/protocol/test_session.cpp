@@ -1,0 +1,261 @@
+// Connecting, authorizing, keeping alive and controlling a simulated panel.
+#include "rig_fixture.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+using sim::Chunk;
+
+class SessionTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void versions_data();
+    void versions();
+    void boardVariant_data();
+    void boardVariant();
+    void authorization_data();
+    void authorization();
+    void silentPanelAfterSixSeconds();
+    void keepAlivePollsOnlyAfterSilence();
+    void stopPanel();
+    void rebootCommandEndsSession();
+    void disconnectRebootsAfterRunningExchange();
+    void commandStartsWithoutWaitingForTimer();
+};
+
+void SessionTest::versions_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("connects");
+    QTest::addColumn<QStringList>("probes");
+    QTest::addColumn<QString>("message");
+
+    const QStringList all{"+vp", "+dk", "+IMEI", "+vd"};
+    QTest::newRow("14.010.053 with every probe") << "14.010.053" << true << all << "";
+    QTest::newRow("build 29 skips every probe") << "14.010.029" << true << QStringList() << "";
+    QTest::newRow("build 36 stops before IMEI")
+        << "14.010.036" << true << QStringList{"+vp", "+dk"} << "";
+    QTest::newRow("1.001.x forced to line 3")
+        << "1.001.050" << false << QStringList() << "ОШИБКА при проверки версии!";
+    QTest::newRow("no version in the text")
+        << "VELMAR" << false << QStringList() << "ОШИБКА при проверки версии!";
+    QTest::newRow("line 11") << "14.011.053" << false << QStringList()
+                             << "ОШИБКА при проверки версии!";
+}
+
+void SessionTest::versions()
+{
+    QFETCH(QString, version);
+    QFETCH(bool, connects);
+    QFETCH(QStringList, probes);
+    QFETCH(QString, message);
+
+    Rig rig;
+    rig.panel.setVersionText(version);
+    rig.startSession();
+    QCOMPARE(rig.sessionUp(8000), connects);
+    if (!connects) {
+        QTRY_COMPARE(rig.splashText(), message);
+        QTRY_VERIFY(rig.modem->isFinished());
+        QVERIFY(!rig.panel.commands().contains("+id=7486"));
+        return;
+    }
+    const QStringList sent = rig.panel.commands();
+    for (const char *p : {"+vp", "+dk", "+IMEI", "+vd"})
+        QCOMPARE(sent.contains(p), probes.contains(p));
+    QCOMPARE(rig.status(2), version);
+    if (probes.isEmpty()) {
+        QVERIFY(rig.status(3).isEmpty());
+        QCOMPARE(rig.dev.id.ChipKind, 1);
+        QCOMPARE(rig.dev.id.BoardKind, 1);
+    } else {
+        QCOMPARE(rig.status(3), "pic18f6722");
+    }
+    QCOMPARE(rig.status(4), "Рабочий");
+}
+
+void SessionTest::boardVariant_data()
+{
+    QTest::addColumn<int>("build");
+    QTest::addColumn<int>("board");
+    QTest::newRow("build 33 takes the variant") << 33 << 2;
+    QTest::newRow("build 32 does not") << 32 << 1;
+}
+
+void SessionTest::boardVariant()
+{
+    QFETCH(int, build);
+    QFETCH(int, board);
+    Rig rig;
+    rig.panel.setBuild(build);
+    rig.panel.setBoard(2);
+    rig.panel.setChip("67k22");
+    rig.startSession();
+    QVERIFY(rig.sessionUp());
+    QCOMPARE(rig.dev.id.BoardKind, board);
+    QCOMPARE(rig.dev.id.ChipKind, 2);
+    QCOMPARE(rig.status(3), "pic18f67k22");
+}
+
+void SessionTest::authorization_data()
+{
+    QTest::addColumn<QString>("fieldText");
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("key with letters falls back to 7486")
+        << "12AB"
+        << "+id=7486" << QByteArray("OK\r\n") << "СОЕДИНЕНИЕ УСТАНОВЛЕНО";
+    QTest::newRow("short key padded")
+        << "12"
+        << "+id=0012" << QByteArray("OK\r\n") << "СОЕДИНЕНИЕ УСТАНОВЛЕНО";
+    QTest::newRow("wrong key") << "1111"
+                               << "+id=1111" << QByteArray("ERR\r\n") << "Неверный мастер-ключ!";
+    QTest::newRow("ignored for a minute")
+        << "1111"
+        << "+id=1111" << QByteArray("IGN\r\n") << "Команды будут игнорироваться минуту!";
+}
+
+void SessionTest::authorization()
+{
+    QFETCH(QString, fieldText);
+    QFETCH(QString, sent);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, message);
+
+    Rig rig;
+    rig.masterKey = fieldText;
+    rig.panel.expect(sent, {Chunk{answer, 0}});
+    rig.startSession();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.splashText(), message, 5000);
+    QVERIFY(rig.panel.commands().contains(sent));
+    // The key is a secret: the log shows it masked.
+    const QString log = rig.log();
+    QVERIFY(log.contains("Авторизация: +id=****"));
+    QVERIFY(!log.contains(sent));
+}
+
+void SessionTest::silentPanelAfterSixSeconds()
+{
+    Rig rig;
+    rig.panel.setAuthMode(sim::PanelModel::AuthMode::Silent);
+    QElapsedTimer t;
+    t.start();
+    rig.startSession();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.splashText(), "Нет ответа от панели", 9000);
+    QVERIFY(t.elapsed() >= 5900);
+    QTRY_VERIFY(rig.modem->isFinished());
+}
+
+void SessionTest::keepAlivePollsOnlyAfterSilence()
+{
+    Rig rig;
+    rig.dev.keepAliveSilenceMs = 1000;
+    rig.startSession();
+    QVERIFY(rig.sessionUp());
+    rig.dev.KeepAliveInterval = 1;
+    rig.dev.registerCommand(99, [&rig] {
+        QString p;
+        rig.dev.Request("+e", p, true, "OK", 1000, 1);
+    });
+    rig.panel.setSetting("e", "57");
+    rig.panel.clearCommands();
+    // Traffic every 300 ms: the line never falls silent long enough.
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 3500) {
+        rig.modem->SetCommand(99);
+        QTest::qWait(300);
+    }
+    QVERIFY(!rig.panel.commands().contains("+l"));
+    QVERIFY(rig.panel.commands().contains("+e"));
+    // Then silence: one poll comes.
+    QVERIFY(rig.panel.waitForCommand("+l", 4000));
+    QVERIFY(rig.disconnectClicks == 0);
+}
+
+void SessionTest::stopPanel()
+{
+    {
+        Rig rig("+79001234567");
+        rig.openHere();
+        rig.dev.StopPanel();
+        QTest::qWait(50);
+        QVERIFY(rig.panel.commands().isEmpty());
+    }
+    Rig rig;
+    rig.openHere();
+    rig.dev.StopPanel();
+    QCOMPARE(rig.panel.commands(), QStringList({"[", "[", "[", "+sp"}));
+}
+
+void SessionTest::rebootCommandEndsSession()
+{
+    Rig rig;
+    rig.startSession();
+    QVERIFY(rig.sessionUp());
+    rig.modem->SetCommand(25);
+    QVERIFY(rig.panel.waitForCommand("+rb", 2000));
+    QTRY_VERIFY(rig.modem->isFinished());
+    rig.queue.DrainQueue();
+    QCOMPARE(rig.disconnectClicks, 1);
+}
+
+void SessionTest::disconnectRebootsAfterRunningExchange()
+{
+    Rig rig;
+    rig.startSession();
+    QVERIFY(rig.sessionUp());
+    rig.dev.registerCommand(99, [&rig] {
+        for (int i = 0; i < 5; ++i) {
+            QString p;
+            rig.dev.Request("+l", p, true, "OK", 3000, 1);
+        }
+    });
+    sim::LineBehaviour slow;
+    slow.replyDelayMs = 300;
+    rig.panel.setBehaviour(slow);
+    rig.panel.clearCommands();
+    rig.modem->SetCommand(99);
+    QVERIFY(rig.panel.waitForCommand("+l", 2000));
+    rig.modem->StopWithReboot();
+    QElapsedTimer t;
+    t.start();
+    while (!rig.modem->wait(10))
+        rig.queue.DrainQueue();
+    QVERIFY(t.elapsed() < 3000);
+    const QStringList sent = rig.panel.commands();
+    QCOMPARE(sent.last(), "+rb");
+    QCOMPARE(sent.count("+rb"), 1);
+    // The reboot got its own answer, not the tail of the one the stop cut short.
+    const QString log = rig.log();
+    const qsizetype rb = log.indexOf("-> com: +rb");
+    QVERIFY(rb > 0);
+    QVERIFY(log.indexOf("<- com:  ", rb) > rb);
+}
+
+void SessionTest::commandStartsWithoutWaitingForTimer()
+{
+    Rig rig;
+    rig.startSession();
+    QVERIFY(rig.sessionUp());
+    QTest::qWait(20);
+    int worst = 0;
+    for (int i = 0; i < 5; ++i) {
+        rig.panel.clearCommands();
+        QElapsedTimer t;
+        t.start();
+        rig.modem->SetCommand(26);
+        QVERIFY(rig.panel.waitForCommand("+t", 1000));
+        worst = qMax(worst, int(t.elapsed()));
+        QTRY_COMPARE(rig.modem->CurrentCommand(), quint8(0));
+        QTest::qWait(30);
+    }
+    QVERIFY2(worst < 100, qPrintable(QString::number(worst)));
+}
+
+QTEST_MAIN(SessionTest)
+#include "test_session.moc"
