@@ -1,5 +1,5 @@
 // Exchange primitives of the worker against the simulator in script mode.
-#include "rig_fixture.h"
+#include "common/Rig.h"
 
 #include <QElapsedTimer>
 #include <QTest>

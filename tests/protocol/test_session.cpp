@@ -1,5 +1,5 @@
 // Connecting, authorizing, keeping alive and controlling a simulated panel.
-#include "rig_fixture.h"
+#include "common/Rig.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

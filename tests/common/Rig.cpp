@@ -1,4 +1,4 @@
-#include "rig_fixture.h"
+#include "Rig.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
