@@ -48,8 +48,7 @@ bool Validation::accepts(const QString &value) const
         return false;
     if (digits == Digits::Any)
         return true;
-    // 15 hex digits or 18 decimal ones always fit a qint64.
-    if (value.isEmpty() || value.size() > (digits == Digits::Hex ? 15 : 18))
+    if (value.isEmpty())
         return false;
     for (QChar c : value) {
         const bool dec = c >= u'0' && c <= u'9';
@@ -57,8 +56,13 @@ bool Validation::accepts(const QString &value) const
         if (!(dec || (digits == Digits::Hex && hexLetter)))
             return false;
     }
+    if (min <= 0 && max == std::numeric_limits<qint64>::max())
+        return true; // long digit strings (bit maps, records) need no number check
+    qsizetype lead = 0;
+    while (lead + 1 < value.size() && value.at(lead) == u'0')
+        ++lead;
     bool ok = false;
-    const qint64 n = value.toLongLong(&ok, digits == Digits::Hex ? 16 : 10);
+    const qint64 n = value.mid(lead).toLongLong(&ok, digits == Digits::Hex ? 16 : 10);
     return ok && n >= min && n <= max;
 }
 

@@ -64,6 +64,8 @@ bool PanelSim::start()
         return false;
     }
     m_master = master;
+    m_clientPresent = false;
+    m_lineBuffer.clear();
     m_stop = false;
     m_running = true;
     m_thread = std::thread([this] { serve(); });

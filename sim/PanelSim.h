@@ -93,9 +93,12 @@ public:
     // True once every reply so far has left the simulator.
     bool waitForIdle(int timeoutMs);
 
-    // Unsolicited lines.
-    void injectEvent(const QString &line);            // sent between replies, ends with CR LF
-    void injectEventInNextReply(const QString &line); // after the next reply's echo
+    // Unsolicited lines. injectEvent sends at once (a reply under way is
+    // finished first) and is lost when no client holds the port; CR LF is added.
+    void injectEvent(const QString &line);
+    // Goes after the echo of the next reply that has one. Mind that the client
+    // takes a following line holding "-" for the event's companion value.
+    void injectEventInNextReply(const QString &line);
     void injectLinkLoss(const QString &word = QStringLiteral("NO CARRIER"));
     void linkLossInNextReply(const QString &word = QStringLiteral("NO CARRIER"));
     void closeInNextReply(); // the pty closes halfway through the next reply
@@ -105,14 +108,17 @@ public:
     void setPace(bool on);
 
     // Script mode: when command arrives, send exactly these chunks instead of
-    // the model's answer. Expectations are used once, in the order given.
+    // the model's answer (even when the line is silent); the command is still
+    // recorded. Expectations are used once, in the order given; an empty list
+    // answers nothing.
     void expect(const QString &command, const QList<Chunk> &chunks);
     int pendingExpectations() const;
     void clearExpectations();
 
     void setFront(std::shared_ptr<Front> front);
     void setExitOnClientClose(bool on);
-    // Appends each received command to the file (UTF-8, one per line).
+    // Appends each received command to the file (UTF-8, one per line,
+    // flushed); the key of "+id=" is masked.
     bool setCommandLog(const QString &path);
 
     bool loadState(const QString &path);

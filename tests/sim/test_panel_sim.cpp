@@ -101,6 +101,10 @@ private Q_SLOTS:
         QTest::newRow("decimal sign") << QByteArray("+tm=-01") << false << "030";
         QTest::newRow("case-sensitive name") << QByteArray("+O=0001") << false << "";
         QTest::newRow("read-only") << QByteArray("+ro=1") << false << "fixed";
+        QTest::newRow("long hex map") << QByteArray("+map=0123456789ABCDEF0123456789ABCDEF") << true
+                                      << "0123456789ABCDEF0123456789ABCDEF";
+        QTest::newRow("long hex map, bad digit")
+            << QByteArray("+map=0123456789ABCDEF0123456789ABCDEX") << false << QString(32, '0');
     }
     void settingsStore()
     {
@@ -110,6 +114,7 @@ private Q_SLOTS:
         m_sim->registerSetting("o", "0050", sim::Validation::hex(4, 0, 0x3FF));
         m_sim->registerSetting("tm", "030", sim::Validation::decimal(3, 0, 255));
         m_sim->registerSetting("ro", "fixed", sim::Validation::readOnlyValue());
+        m_sim->registerSetting("map", QString(32, '0'), sim::Validation::hex(32));
         const QByteArray reply = ask(write, accepted ? "OK\r" : "ERR\r\n");
         QCOMPARE(reply, write + (accepted ? "\r\nOK\r" : "\r\nERR\r\n"));
         const QString name = QString::fromLatin1(write.mid(1, write.indexOf('=') - 1));
