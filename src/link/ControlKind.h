@@ -18,6 +18,9 @@
 //      "panel"     a panel whose caption is set (QLabel)
 //      "shape"     a coloured shape (QFrame)
 //      "form"      a page form ("Show" shows it)
+//      "radioGroup"   a group box whose n-th radio button is the item index
+//      "checkedCombo" a combo box with checkable items
+//      "speed"        a speed button (QToolButton) whose Tag is set
 namespace ControlKind {
 inline constexpr const char *DefaultMarkProperty = "defaultMark";
 inline constexpr const char *KindProperty = "velmarKind";
