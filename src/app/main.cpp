@@ -1,14 +1,59 @@
 #include "AppInfo.h"
+#include "BatchMode.h"
+#include "Pages.h"
+
+#include "settings/ConfigPaths.h"
+#include "ui/MainForm.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QFont>
+#include <QTimer>
+
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Настройка \"Вельмар\" v %1").arg(programVersion()));
-    window.resize(1000, 700);
+    QApplication::setApplicationName(QStringLiteral("velmar-config"));
+    QApplication::setApplicationVersion(programVersion());
+
+    BatchOptions options;
+    QString message;
+    switch (BatchMode::parse(QApplication::arguments(), options, &message)) {
+    case BatchMode::Parse::Help:
+        std::fputs(message.toLocal8Bit().constData(), stdout);
+        return 0;
+    case BatchMode::Parse::Error:
+        std::fputs((message + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+        return 2;
+    case BatchMode::Parse::Ok:
+        break;
+    }
+    if (!options.configDir.isEmpty())
+        setConfigDir(options.configDir);
+
+    TForm1 window(createPages());
+    const bool batch = !options.steps.isEmpty();
+    window.setAutoConnect(!batch);
     window.show();
-    return app.exec();
+
+    TBatchRunner runner(&window, options);
+    if (batch) {
+        QTimer::singleShot(0, &window, [&] {
+            runner.run();
+            if (options.quits())
+                QCoreApplication::exit(runner.exitCode());
+        });
+    }
+    int status = app.exec();
+    if (batch && runner.exitCode() != 0)
+        status = runner.exitCode();
+    if (!options.logFile.isEmpty()) {
+        QString error;
+        if (!window.saveLogTo(options.logFile, &error)) {
+            std::fputs((error + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+            status = status ? status : 1;
+        }
+    }
+    return status;
 }

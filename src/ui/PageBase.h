@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class IniFile;
+class TDevVelmar;
 struct PanelIdentity;
 
 // What every settings page offers the main window, the device object and the
@@ -33,12 +34,18 @@ public:
     // Adapts the page's controls to the connected panel's build and board.
     virtual void adaptToPanel(const PanelIdentity &) {}
 
+    // The device object, once, right after the main window created it: a page
+    // registers its worker commands and session hooks here.
+    virtual void attachDevice(TDevVelmar *) {}
     // Session hooks: a connect is starting (the worker is not yet running),
-    // the session was established, or it ended.
+    // the session was established (true) or has ended (false), or a
+    // disconnect is about to stop the worker.
     virtual void sessionStarting() {}
     virtual void sessionChanged(bool /*connected*/) {}
-    // Page controls disabled while a page operation runs (LockUi) and enabled
-    // again afterwards. Read by the worker: return a fixed list.
+    virtual void sessionEnding() {}
+    // Page controls disabled while a page operation runs and enabled again
+    // afterwards (buttons, check boxes, tool buttons or actions). The main
+    // window takes the list once, after creating the pages.
     virtual QList<QObject *> lockedControls() const { return {}; }
     // The page became the shown page, or stopped being it.
     virtual void activated() {}

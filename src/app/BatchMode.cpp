@@ -1,0 +1,336 @@
+#include "BatchMode.h"
+
+#include "link/DevVelmar.h"
+#include "link/Modem.h"
+#include "link/OutArray.h"
+#include "ui/ConnectDlg.h"
+#include "ui/MainForm.h"
+#include "ui/PageList.h"
+#include "ui/PageTree.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+const QString kReadAllDone = QStringLiteral("Чтение всех параметров завершено!");
+const QString kWriteAllDone = QStringLiteral("Запись всех параметров завершена!");
+
+void printLine(FILE *out, const QString &text)
+{
+    std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), out);
+    std::fflush(out);
+}
+
+// Page operations report failures in their own words; these are the words.
+bool looksLikeError(const QString &message)
+{
+    const QString m = message.toLower();
+    for (const char *word : {"ошиб", "неверн", "не удалось", "нет ответа", "не отвечает"})
+        if (m.contains(QString::fromUtf8(word)))
+            return true;
+    return false;
+}
+} // namespace
+
+bool BatchOptions::quits() const
+{
+    for (const BatchStep &s : steps)
+        if (s.kind == BatchStep::Quit)
+            return true;
+    return false;
+}
+
+QString BatchMode::helpText()
+{
+    return QStringLiteral(
+        "Использование: velmar-config [параметры] [-platform offscreen]\n"
+        "\n"
+        "Без параметров программа открывает окно и диалог соединения. Команды ниже\n"
+        "выполняются по порядку, без участия человека, теми же действиями, что и меню.\n"
+        "\n"
+        "  --port PORT          подключиться к панели через порт (кабель программирования)\n"
+        "  --mode v32|v110      подключаться через GSM-модем на этом порту (с --phone)\n"
+        "  --phone NUMBER       номер телефона панели для GSM-модема\n"
+        "  --key KEY            мастер-ключ (до 4 символов)\n"
+        "  --load FILE          загрузить настройки из файла\n"
+        "  --read-all           прочитать все настройки\n"
+        "  --write-all          записать все настройки\n"
+        "  --read-page CODE     прочитать страницу с кодом CODE (например 16)\n"
+        "  --write-page CODE    записать страницу с кодом CODE\n"
+        "  --save FILE          сохранить настройки в файл\n"
+        "  --log FILE           сохранить журнал обмена в файл при выходе\n"
+        "  --config-dir DIR     папка для current.ini и windows.ini\n"
+        "  --quit               отключиться (панель перезагружается) и выйти\n"
+        "  --help               эта справка\n"
+        "\n"
+        "Код возврата 0, когда все команды выполнены; иначе не 0, а сообщение\n"
+        "об ошибке выводится в стандартный поток ошибок. После неудачной команды\n"
+        "следующие не выполняются.\n");
+}
+
+BatchMode::Parse BatchMode::parse(const QStringList &arguments, BatchOptions &options,
+                                  QString *message)
+{
+    const auto error = [message](const QString &text) {
+        if (message)
+            *message = text;
+        return Parse::Error;
+    };
+    const QStringList withValue = {QStringLiteral("--port"),       QStringLiteral("--mode"),
+                                   QStringLiteral("--phone"),      QStringLiteral("--key"),
+                                   QStringLiteral("--load"),       QStringLiteral("--read-page"),
+                                   QStringLiteral("--write-page"), QStringLiteral("--save"),
+                                   QStringLiteral("--log"),        QStringLiteral("--config-dir")};
+    for (int i = 1; i < arguments.size(); ++i) {
+        QString name = arguments.at(i);
+        QString value;
+        bool hasValue = false;
+        const qsizetype eq = name.indexOf(QLatin1Char('='));
+        if (name.startsWith(QLatin1String("--")) && eq > 0) {
+            value = name.mid(eq + 1);
+            name = name.left(eq);
+            hasValue = true;
+        }
+        if (withValue.contains(name) && !hasValue) {
+            if (i + 1 >= arguments.size())
+                return error(QStringLiteral("Параметру %1 нужно значение").arg(name));
+            value = arguments.at(++i);
+        } else if (!withValue.contains(name) && hasValue) {
+            return error(QStringLiteral("Параметр %1 не принимает значения").arg(name));
+        }
+
+        if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
+            if (message)
+                *message = helpText();
+            return Parse::Help;
+        } else if (name == QLatin1String("--port")) {
+            if (value.trimmed().isEmpty())
+                return error(QStringLiteral("Не указан порт"));
+            options.steps.append({BatchStep::Connect, value.trimmed()});
+        } else if (name == QLatin1String("--mode")) {
+            if (value == QLatin1String("v32"))
+                options.mode = TdlgConnect::ModemV32;
+            else if (value == QLatin1String("v110"))
+                options.mode = TdlgConnect::ModemV110;
+            else if (value == QLatin1String("cable"))
+                options.mode = TdlgConnect::Cable;
+            else
+                return error(QStringLiteral("Неизвестный режим %1 (v32 или v110)").arg(value));
+        } else if (name == QLatin1String("--phone")) {
+            options.phone = value;
+        } else if (name == QLatin1String("--key")) {
+            static const QRegularExpression keyRe(
+                QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f]{1,4}")));
+            if (!keyRe.match(value).hasMatch())
+                return error(QStringLiteral("Мастер-ключ: до 4 символов 0-9, A-F"));
+            options.key = value;
+            options.keyGiven = true;
+        } else if (name == QLatin1String("--load")) {
+            options.steps.append({BatchStep::Load, value});
+        } else if (name == QLatin1String("--save")) {
+            options.steps.append({BatchStep::Save, value});
+        } else if (name == QLatin1String("--read-all")) {
+            options.steps.append(BatchStep{BatchStep::ReadAll, QString()});
+        } else if (name == QLatin1String("--write-all")) {
+            options.steps.append(BatchStep{BatchStep::WriteAll, QString()});
+        } else if (name == QLatin1String("--read-page") || name == QLatin1String("--write-page")) {
+            bool ok = false;
+            const int code = value.toInt(&ok);
+            if (!ok || !PageList::find(code))
+                return error(QStringLiteral("Нет страницы с кодом %1").arg(value));
+            options.steps.append(
+                {name == QLatin1String("--read-page") ? BatchStep::ReadPage : BatchStep::WritePage,
+                 value, code});
+        } else if (name == QLatin1String("--log")) {
+            options.logFile = value;
+        } else if (name == QLatin1String("--config-dir")) {
+            options.configDir = value;
+        } else if (name == QLatin1String("--quit")) {
+            options.steps.append(BatchStep{BatchStep::Quit, QString()});
+        } else {
+            return error(QStringLiteral("Неизвестный параметр %1 (см. --help)").arg(name));
+        }
+    }
+    if (options.mode != TdlgConnect::Cable && options.phone.isEmpty()) {
+        for (const BatchStep &s : options.steps)
+            if (s.kind == BatchStep::Connect)
+                return error(QStringLiteral("Для GSM-модема нужен --phone"));
+    }
+    return Parse::Ok;
+}
+
+TBatchRunner::TBatchRunner(TForm1 *form, BatchOptions options, QObject *parent)
+    : QObject(parent)
+    , m_form(form)
+    , m_options(std::move(options))
+{
+    errorOut = [](const QString &text) { printLine(stderr, text); };
+    infoOut = [](const QString &text) { printLine(stdout, text); };
+}
+
+bool TBatchRunner::fail(const QString &message)
+{
+    m_exitCode = 1;
+    if (errorOut)
+        errorOut(message);
+    return false;
+}
+
+int TBatchRunner::run()
+{
+    if (!m_form)
+        return m_exitCode = 1;
+    TOutSinks &sinks = m_form->queue()->sinks();
+    const auto previous = sinks.message;
+    // Nobody is there to close a message box: messages become lines.
+    sinks.message = [this](const QString &text) {
+        m_messages.append(text);
+        if (looksLikeError(text)) {
+            if (errorOut)
+                errorOut(text);
+        } else if (infoOut) {
+            infoOut(text);
+        }
+    };
+    for (const BatchStep &step : m_options.steps) {
+        if (!m_form || !runStep(step))
+            break;
+    }
+    if (m_form)
+        m_form->queue()->sinks().message = previous;
+    if (m_exitCode != 0 && m_options.quits() && m_form)
+        m_form->close();
+    return m_exitCode;
+}
+
+bool TBatchRunner::runStep(const BatchStep &step)
+{
+    QString error;
+    switch (step.kind) {
+    case BatchStep::Connect:
+        return connectStep(step.argument);
+    case BatchStep::Load:
+        if (!QFileInfo(step.argument).isFile())
+            return fail(QStringLiteral("Файл не найден: %1").arg(step.argument));
+        return m_form->loadSettingsFrom(step.argument, &error) || fail(error);
+    case BatchStep::Save:
+        return m_form->saveSettingsTo(step.argument, &error) || fail(error);
+    case BatchStep::ReadAll:
+        return bulkStep(false);
+    case BatchStep::WriteAll:
+        return bulkStep(true);
+    case BatchStep::ReadPage:
+        return pageStep(step.code, false);
+    case BatchStep::WritePage:
+        return pageStep(step.code, true);
+    case BatchStep::Quit:
+        m_form->close();
+        return true;
+    }
+    return false;
+}
+
+bool TBatchRunner::connectStep(const QString &port)
+{
+    TdlgConnect *dlg = m_form->connectDialog();
+    dlg->setConnectMode(m_options.mode);
+    dlg->setPortText(port);
+    if (m_options.mode != TdlgConnect::Cable)
+        dlg->setPhoneText(m_options.phone);
+    if (m_options.keyGiven)
+        dlg->setMasterKey(m_options.key);
+    if (!m_form->connectCommand(TForm1::ConnectHow::Unattended))
+        return fail(m_form->lastConnectMessage());
+    return true;
+}
+
+bool TBatchRunner::sessionAlive() const
+{
+    return m_form && m_form->worker() && !m_form->worker()->isFinished();
+}
+
+bool TBatchRunner::waitForCommand(int boundMs)
+{
+    const auto done = [this] {
+        if (!sessionAlive())
+            return true;
+        return m_form->worker()->CurrentCommand() == 0 && !m_form->device()->BulkRunning;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    if (!done()) {
+        QEventLoop loop;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, &loop, [&] {
+            if (done() || clock.elapsed() > boundMs)
+                loop.quit();
+        });
+        tick.start(20);
+        loop.exec();
+    }
+    if (m_form)
+        m_form->queue()->DrainQueue();
+    if (!done()) {
+        m_form->stopCommand();
+        return fail(QStringLiteral("Превышено время ожидания ответа панели"));
+    }
+    if (!sessionAlive())
+        return fail(QStringLiteral("Связь с панелью потеряна"));
+    return true;
+}
+
+bool TBatchRunner::pageStep(int code, bool write)
+{
+    if (!m_form->hasSession())
+        return fail(QStringLiteral("Нет соединения с панелью"));
+    if (!m_form->tree()->hasPage(code))
+        return fail(QStringLiteral("Страницы с кодом %1 нет у этой панели").arg(code));
+    if (!m_form->tree()->selectPage(code))
+        return fail(QStringLiteral("Страница с кодом %1 недоступна").arg(code));
+    QAction *action = m_form->action(write ? TForm1::CmdWrite : TForm1::CmdRead);
+    if (!action->isEnabled())
+        return fail(QStringLiteral("Страницу с кодом %1 нельзя %2")
+                        .arg(code)
+                        .arg(write ? QStringLiteral("записать") : QStringLiteral("прочитать")));
+    const qsizetype before = m_messages.size();
+    action->trigger();
+    if (!waitForCommand(PageBoundMs))
+        return false;
+    for (qsizetype i = before; i < m_messages.size(); ++i)
+        if (looksLikeError(m_messages.at(i))) {
+            m_exitCode = 1; // already printed by the message sink
+            return false;
+        }
+    return true;
+}
+
+bool TBatchRunner::bulkStep(bool write)
+{
+    if (!m_form->hasSession())
+        return fail(QStringLiteral("Нет соединения с панелью"));
+    QAction *action = m_form->action(write ? TForm1::CmdWriteAll : TForm1::CmdReadAll);
+    if (!action->isEnabled())
+        return fail(QStringLiteral("Команда \"%1\" сейчас недоступна").arg(action->text()));
+    const qsizetype before = m_messages.size();
+    action->trigger();
+    if (!waitForCommand(BulkBoundMs))
+        return false;
+    bool finished = false;
+    for (qsizetype i = before; i < m_messages.size(); ++i) {
+        if (looksLikeError(m_messages.at(i))) {
+            m_exitCode = 1;
+            return false;
+        }
+        finished = finished || m_messages.at(i) == (write ? kWriteAllDone : kReadAllDone);
+    }
+    if (!finished)
+        return fail(write ? QStringLiteral("Запись всех параметров прервана")
+                          : QStringLiteral("Чтение всех параметров прервано"));
+    return true;
+}

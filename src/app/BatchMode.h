@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TForm1;
+
+// One command of a batch run, in command-line order.
+struct BatchStep
+{
+    enum Kind { Connect, Load, ReadAll, WriteAll, ReadPage, WritePage, Save, Quit };
+    Kind kind;
+    QString argument; // port, file name
+    int code = 0;     // page code
+};
+
+struct BatchOptions
+{
+    QList<BatchStep> steps;
+    int mode = 0; // connection mode index: 0 cable, 1 modem V.32, 2 modem V.110
+    QString phone;
+    QString key;
+    bool keyGiven = false;
+    QString logFile;
+    QString configDir;
+
+    bool quits() const;
+};
+
+namespace BatchMode {
+enum class Parse { Ok, Help, Error };
+// Reads the program's own options (Qt's, such as -platform, are already
+// taken out by QApplication). Error: *message says why.
+Parse parse(const QStringList &arguments, BatchOptions &options, QString *message);
+QString helpText();
+} // namespace BatchMode
+
+// Runs the steps of a batch run against the main window, through the same
+// commands as its menus, without dialogs. Messages the panel operations post
+// go to standard error instead of message boxes while the steps run.
+class TBatchRunner : public QObject
+{
+    Q_OBJECT
+public:
+    // Bounds on the wait for one operation.
+    static constexpr int PageBoundMs = 5 * 60 * 1000;
+    static constexpr int BulkBoundMs = 30 * 60 * 1000;
+
+    TBatchRunner(TForm1 *form, BatchOptions options, QObject *parent = nullptr);
+
+    // Runs every step (nested event loops keep the window alive); 0 when
+    // every step succeeded. After "--quit" the window is closed.
+    int run();
+    int exitCode() const { return m_exitCode; }
+    QStringList messages() const { return m_messages; }
+
+    // Where diagnostics go (standard error by default).
+    std::function<void(const QString &)> errorOut;
+    std::function<void(const QString &)> infoOut;
+
+private:
+    bool runStep(const BatchStep &step);
+    bool connectStep(const QString &port);
+    bool pageStep(int code, bool write);
+    bool bulkStep(bool write);
+    bool waitForCommand(int boundMs);
+    bool sessionAlive() const;
+    bool fail(const QString &message);
+
+    QPointer<TForm1> m_form;
+    BatchOptions m_options;
+    QStringList m_messages;
+    int m_exitCode = 0;
+};

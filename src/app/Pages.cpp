@@ -1,0 +1,21 @@
+#include "Pages.h"
+
+#include "ui/PageList.h"
+#include "ui/PlaceholderPage.h"
+
+TPageBase *createPage(int code)
+{
+    switch (code) {
+    // Pages built so far, one line each: case 16: return new TformCommon;
+    default:
+        return new TPlaceholderPage(code);
+    }
+}
+
+QList<TPageBase *> createPages()
+{
+    QList<TPageBase *> pages;
+    for (int code : PageList::creationOrder())
+        pages.append(createPage(code));
+    return pages;
+}

@@ -1,0 +1,989 @@
+#include "MainForm.h"
+
+#include "AboutDlg.h"
+#include "ConnectDlg.h"
+#include "FormWaiting.h"
+#include "PageBase.h"
+#include "PageList.h"
+#include "PageTree.h"
+#include "SplashDlg.h"
+
+#include "link/DevVelmar.h"
+#include "link/Modem.h"
+#include "link/OutArray.h"
+#include "settings/ConfigPaths.h"
+#include "settings/SettingsFile.h"
+#include "settings/WindowPlacement.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStringEncoder>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kPanelWidths[TForm1::StatusPanelCount] = {120, 100, 140, 90, 140, 200, 200};
+const char *const kPanelTexts[TForm1::StatusPanelCount] = {
+    "Com-порт:", "Телефон:", "Версия прошивки:", "", "Режим работы:", "", "IMEI:"};
+// An unattended connect gives up after this long (a modem call included).
+constexpr int kUnattendedConnectMs = 180000;
+const QString kAutoRefresh = QStringLiteral("Обновлять автоматически");
+
+bool readWriteAllowedOn(int code)
+{
+    return code != PageCode::StatusMap && code != PageCode::OnlineLog;
+}
+} // namespace
+
+TForm1::TForm1(const QList<TPageBase *> &pages, QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    QString version = QCoreApplication::applicationVersion();
+    if (version.isEmpty())
+        version = QStringLiteral(VELMAR_VERSION);
+    setWindowTitle(QStringLiteral("Настройка \"Вельмар\" v %1").arg(version));
+    setMinimumSize(800, 560);
+    QSize size(1100, 750);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    resize(size);
+
+    QString configError;
+    m_config.open({}, &configError);
+
+    TDevVelmar::programBuild = 999;
+    TDevVelmar::programLine = 999;
+
+    buildActions();
+    buildMenus();
+    buildToolBar();
+    buildCentral();
+    buildStatusBar();
+    m_actions[CmdFirmwareFromFile]->setVisible(true);
+    if (!configError.isEmpty())
+        logLine(configError);
+
+    m_queue = new TOutArray(this);
+    m_device = new TDevVelmar(m_queue, this);
+    m_splash = new TdlgSplash(this);
+
+    for (TPageBase *p : pages) {
+        m_pageList.append(p);
+        m_pages.insert(p->pageCode(), p);
+        m_stack->addWidget(p);
+        m_device->registerPage(p);
+        p->attachDevice(m_device);
+        m_lockedControls += p->lockedControls();
+    }
+    m_waiting = new TFormWaiting(this);
+    m_connectDlg = new TdlgConnect(this);
+    m_connectDlg->setModemBearer(m_config.proto());
+    m_device->modemBearer = m_config.proto();
+    connect(m_connectDlg, &TdlgConnect::modemBearerChanged, this,
+            [this](int bearer) { m_device->modemBearer = bearer; });
+    m_about = new TAboutBox(version, this);
+
+    wireSession();
+
+    for (TPageBase *p : m_pageList)
+        p->applyProgramOptions(&m_config.ini());
+
+    m_tree->buildShipped();
+    m_tree->expandAll();
+    m_tree->selectPage(PageCode::General);
+    if (!m_current && !m_pageList.isEmpty())
+        showPage(m_pageList.first()->pageCode());
+
+    m_config.loadPages(m_connectDlg, settingsPages());
+    restoreWindowPlacement(windowsIniPath(), this);
+
+    setSessionCommands(false);
+    updateConnectButtons();
+    m_queue->startTimer();
+}
+
+TForm1::~TForm1()
+{
+    shutdown();
+}
+
+QList<ISettingsPage *> TForm1::settingsPages() const
+{
+    QList<ISettingsPage *> list;
+    for (TPageBase *p : m_pageList)
+        if (!p->settingsSection().isEmpty())
+            list.append(p);
+    return list;
+}
+
+QMenu *TForm1::menu(const QString &title) const
+{
+    for (QMenu *m : m_menus)
+        if (m->title().remove(QLatin1Char('&')) == title)
+            return m;
+    return nullptr;
+}
+
+void TForm1::buildActions()
+{
+    struct Def
+    {
+        Command command;
+        const char *name;
+        const char *text;
+        const char *iconText;
+        QStyle::StandardPixmap icon;
+        QKeySequence shortcut;
+    };
+    const Def defs[] = {
+        {CmdConnect, "mnuConnect", "Подключиться", "Подключиться", QStyle::SP_DialogYesButton,
+         QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {CmdDisconnect, "mnuDisconnect", "Отключиться", "Отключиться", QStyle::SP_DialogNoButton,
+         QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {CmdRead, "mnuRead", "Прочитать настройки с данной страницы", "Прочитать",
+         QStyle::SP_ArrowDown, QKeySequence(Qt::CTRL | Qt::Key_R)},
+        {CmdWrite, "mnuWrite", "Записать настройки с данной страницы", "Записать",
+         QStyle::SP_ArrowUp, QKeySequence(Qt::CTRL | Qt::Key_W)},
+        {CmdReadAll, "mnuReadAll", "Прочитать все настройки", "Прочитать всё",
+         QStyle::SP_FileDialogContentsView, QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_R)},
+        {CmdWriteAll, "mnuWriteAll", "Записать все настройки", "Записать всё",
+         QStyle::SP_DialogSaveButton, QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_W)},
+        {CmdDefaults,
+         "mnuDefaults",
+         "Настройки по умолчанию на данной странице",
+         "По умолчанию",
+         QStyle::SP_DialogResetButton,
+         {}},
+        {CmdAllDefaults,
+         "mnuAllDefaults",
+         "Все настройки по умолчанию",
+         "Все по умолчанию",
+         QStyle::SP_BrowserReload,
+         {}},
+        {CmdStop,
+         "tbtnStop",
+         "Остановить чтение/запись настроек",
+         "Стоп",
+         QStyle::SP_BrowserStop,
+         {}},
+        {CmdFirmwareFromFile,
+         "mnuUpdateFromFile",
+         "Обновление версии прошивки из файла",
+         "",
+         QStyle::SP_DriveFDIcon,
+         {}},
+        {CmdFirmware, "mnuUpdate", "Обновление прошивки", "", QStyle::SP_DriveHDIcon, {}},
+        {CmdSaveSettings, "mnuSave", "Сохранить", "", QStyle::SP_DialogSaveButton,
+         QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {CmdLoadSettings, "mnuLoad", "Загрузить", "", QStyle::SP_DialogOpenButton,
+         QKeySequence(Qt::CTRL | Qt::Key_L)},
+        {CmdRelayTemplates,
+         "mnuRelayTemplates",
+         "Шаблоны настройки радиореле",
+         "",
+         QStyle::SP_FileDialogDetailedView,
+         {}},
+        {CmdExit, "mnuExit", "Выход", "", QStyle::SP_DialogCloseButton, QKeySequence(Qt::Key_F2)},
+        {CmdAbout, "mnuAbout", "О программе", "", QStyle::SP_MessageBoxInformation,
+         QKeySequence(Qt::Key_F1)},
+    };
+    for (const Def &d : defs) {
+        auto *a = new QAction(style()->standardIcon(d.icon), QString::fromUtf8(d.text), this);
+        a->setObjectName(QString::fromLatin1(d.name));
+        if (*d.iconText)
+            a->setIconText(QString::fromUtf8(d.iconText));
+        a->setToolTip(QString::fromUtf8(d.text));
+        if (!d.shortcut.isEmpty())
+            a->setShortcut(d.shortcut);
+        m_actions[d.command] = a;
+    }
+
+    connect(m_actions[CmdConnect], &QAction::triggered, this, [this] { connectCommand(); });
+    connect(m_actions[CmdDisconnect], &QAction::triggered, this, &TForm1::disconnectCommand);
+    connect(m_actions[CmdRead], &QAction::triggered, this, &TForm1::readPageCommand);
+    connect(m_actions[CmdWrite], &QAction::triggered, this, &TForm1::writePageCommand);
+    connect(m_actions[CmdReadAll], &QAction::triggered, this, &TForm1::readAllCommand);
+    connect(m_actions[CmdWriteAll], &QAction::triggered, this, &TForm1::writeAllCommand);
+    connect(m_actions[CmdDefaults], &QAction::triggered, this, &TForm1::defaultsPageCommand);
+    connect(m_actions[CmdAllDefaults], &QAction::triggered, this, &TForm1::allDefaultsCommand);
+    connect(m_actions[CmdStop], &QAction::triggered, this, &TForm1::stopCommand);
+    connect(m_actions[CmdFirmwareFromFile], &QAction::triggered, this, [this] {
+        if (onFirmwareFromFile)
+            onFirmwareFromFile();
+    });
+    connect(m_actions[CmdFirmware], &QAction::triggered, this, &TForm1::firmwareUpdateCommand);
+    connect(m_actions[CmdSaveSettings], &QAction::triggered, this, &TForm1::saveSettingsDialog);
+    connect(m_actions[CmdLoadSettings], &QAction::triggered, this, &TForm1::loadSettingsDialog);
+    connect(m_actions[CmdRelayTemplates], &QAction::triggered, this, [this] {
+        if (onRelayTemplates)
+            onRelayTemplates();
+    });
+    connect(m_actions[CmdExit], &QAction::triggered, this, &QWidget::close);
+    connect(m_actions[CmdAbout], &QAction::triggered, this, &TForm1::about);
+
+    // The window sees these before its controls do.
+    auto *relays = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R), this);
+    connect(relays, &QShortcut::activated, this, &TForm1::toggleRelayNodes);
+    auto *filter = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D), this);
+    connect(filter, &QShortcut::activated, this, &TForm1::toggleRadioFilter);
+}
+
+void TForm1::buildMenus()
+{
+    const auto add = [this](const char *name, const char *title, QList<Command> commands) {
+        QMenu *m = menuBar()->addMenu(QString::fromUtf8(title));
+        m->setObjectName(QString::fromLatin1(name));
+        for (Command c : commands) {
+            if (c == CommandCount)
+                m->addSeparator();
+            else
+                m->addAction(m_actions[c]);
+        }
+        m_menus.append(m);
+    };
+    add("mnuFile", "Файл", {CmdExit});
+    add("mnuConnection", "Соединение", {CmdConnect, CmdDisconnect});
+    add("mnuPanel", "Панель",
+        {CmdRead, CmdWrite, CmdReadAll, CmdWriteAll, CommandCount, CmdDefaults, CmdAllDefaults,
+         CommandCount, CmdFirmware, CmdFirmwareFromFile});
+    add("mnuSettings", "Настройки",
+        {CmdSaveSettings, CmdLoadSettings, CommandCount, CmdRelayTemplates});
+    add("mnuHelp", "Помощь", {CmdAbout});
+}
+
+void TForm1::buildToolBar()
+{
+    m_toolBar = addToolBar(QStringLiteral("Команды"));
+    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolBar->setIconSize(QSize(24, 24));
+    m_toolBar->addAction(m_actions[CmdConnect]);
+    m_toolBar->addAction(m_actions[CmdDisconnect]);
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(m_actions[CmdRead]);
+    m_toolBar->addAction(m_actions[CmdWrite]);
+    m_toolBar->addAction(m_actions[CmdReadAll]);
+    m_toolBar->addAction(m_actions[CmdWriteAll]);
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(m_actions[CmdDefaults]);
+    m_toolBar->addAction(m_actions[CmdAllDefaults]);
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(m_actions[CmdStop]);
+    for (QAction *a : m_toolBar->actions())
+        if (QWidget *w = m_toolBar->widgetForAction(a))
+            w->setObjectName(QStringLiteral("tbtn") + a->objectName().mid(3));
+}
+
+void TForm1::buildCentral()
+{
+    m_tree = new TPageTree;
+    m_tree->setMinimumWidth(180);
+    m_tree->setSelectionGuard([this](int code) {
+        if (!PageList::isRelayPage(code))
+            return true;
+        const TPageBase *overview = page(PageCode::RelayAll);
+        return overview && overview->childPagePresent(code);
+    });
+    connect(m_tree, &TPageTree::pageSelected, this, &TForm1::onPageSelected);
+
+    m_stack = new QStackedWidget;
+    m_stack->setObjectName(QStringLiteral("pnlPages"));
+    m_pageArea = new QScrollArea;
+    m_pageArea->setObjectName(QStringLiteral("PageArea"));
+    m_pageArea->setWidgetResizable(true);
+    m_pageArea->setFrameShape(QFrame::StyledPanel);
+    m_pageArea->setWidget(m_stack);
+
+    m_horizontal = new QSplitter(Qt::Horizontal);
+    m_horizontal->setObjectName(QStringLiteral("Splitter2"));
+    m_horizontal->addWidget(m_tree);
+    m_horizontal->addWidget(m_pageArea);
+    m_horizontal->setStretchFactor(0, 0);
+    m_horizontal->setStretchFactor(1, 1);
+    m_horizontal->setSizes({260, 840});
+
+    m_log = new QPlainTextEdit;
+    m_log->setObjectName(QStringLiteral("Memo1"));
+    m_log->setReadOnly(true);
+    m_log->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_log->setMaximumBlockCount(200000);
+    m_log->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    QPalette info = m_log->palette();
+    info.setColor(QPalette::Base, info.color(QPalette::ToolTipBase));
+    info.setColor(QPalette::Text, info.color(QPalette::ToolTipText));
+    m_log->setPalette(info);
+
+    auto *clear = new QPushButton(QStringLiteral("Очистить"));
+    clear->setObjectName(QStringLiteral("btnClearLog"));
+    auto *save = new QPushButton(QStringLiteral("Сохранить"));
+    save->setObjectName(QStringLiteral("btnSaveLog"));
+    connect(clear, &QPushButton::clicked, m_log, &QPlainTextEdit::clear);
+    connect(save, &QPushButton::clicked, this, &TForm1::saveLogDialog);
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(clear);
+    buttons->addWidget(save);
+    buttons->addStretch(1);
+
+    auto *logPanel = new QWidget;
+    logPanel->setObjectName(QStringLiteral("pnlLog"));
+    logPanel->setProperty("savePlacement", true);
+    auto *logLayout = new QHBoxLayout(logPanel);
+    logLayout->setContentsMargins(0, 0, 0, 0);
+    logLayout->addWidget(m_log, 1);
+    logLayout->addLayout(buttons);
+
+    m_vertical = new QSplitter(Qt::Vertical);
+    m_vertical->setObjectName(QStringLiteral("Splitter1"));
+    m_vertical->addWidget(m_horizontal);
+    m_vertical->addWidget(logPanel);
+    m_vertical->setStretchFactor(0, 1);
+    m_vertical->setStretchFactor(1, 0);
+    m_vertical->setSizes({520, 170});
+    m_vertical->setChildrenCollapsible(false);
+
+    auto *central = new QWidget;
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(4, 4, 4, 0);
+    layout->addWidget(m_vertical);
+    setCentralWidget(central);
+}
+
+void TForm1::buildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(true);
+    for (int i = 0; i < StatusPanelCount; ++i) {
+        auto *panel = new QLabel(QString::fromUtf8(kPanelTexts[i]));
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setFrameShadow(QFrame::Sunken);
+        panel->setFixedWidth(kPanelWidths[i]);
+        panel->setTextInteractionFlags(Qt::NoTextInteraction);
+        panel->installEventFilter(this);
+        bar->addWidget(panel);
+        m_panels.append(panel);
+    }
+    bar->installEventFilter(this);
+    m_progress = new QProgressBar(bar);
+    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progress->setTextVisible(false);
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_progress->setVisible(true);
+    placeProgress();
+}
+
+void TForm1::placeProgress()
+{
+    if (!m_progress || m_panels.size() < StatusPanelCount)
+        return;
+    // Over the sixth panel, as wide as the fifth minus 4 pixels.
+    const QRect sixth = m_panels[PanelFree]->geometry();
+    const int height = statusBar()->height();
+    m_progress->setGeometry(sixth.x(), 1, m_panels[PanelMode]->width() - 4, qMax(1, height - 1));
+    m_progress->raise();
+}
+
+void TForm1::wireSession()
+{
+    TOutSinks &sinks = m_queue->sinks();
+    sinks.logMemo = m_log;
+    sinks.status = [this](int panel, const QString &text) {
+        if (QLabel *l = m_panels.value(panel))
+            l->setText(text);
+    };
+    connect(m_queue, &TOutArray::formShowRequested, this, [this](QWidget *form) {
+        for (TPageBase *p : m_pageList)
+            if (p == form)
+                showPage(p->pageCode());
+    });
+
+    TSessionUi &ui = m_device->ui();
+    ui.splashStatus = m_splash->statusPanel();
+    ui.splashOk = m_splash->okButton();
+    ui.disconnectButton = m_toolBar->widgetForAction(m_actions[CmdDisconnect]);
+    ui.tree = m_tree;
+    ui.masterKeyText = [this] { return m_connectDlg->masterKey(); };
+    ui.adaptToPanel = [this] { adaptToPanel(); };
+    ui.afterConnect = [this](bool remote) {
+        updateStage = 1;
+        updateBlocks = 0;
+        updateErrors = 0;
+        updateRemote = remote;
+        if (remote && onFirmwareOffer)
+            onFirmwareOffer();
+    };
+    ui.treeHasPage = [this](int code) { return m_tree->hasPage(code); };
+    // Asked on the worker: the page answers from a flag of its own.
+    const TPageBase *online = page(PageCode::OnlineLog);
+    ui.onlineLogOn = [online] { return online && online->onlineLogOn(); };
+    ui.postLock = [this](bool locked) { postLock(locked); };
+}
+
+// Worker thread: only posts. Pointers and the locked list are fixed after start.
+void TForm1::postLock(bool locked)
+{
+    const bool on = !locked;
+    const auto flag = [](bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); };
+    TPanelPage *current = m_device->currentPage();
+    const bool rw = on && (!current || readWriteAllowedOn(current->pageCode()));
+    const bool line10 = m_device->id.FirmwareLine == 10;
+
+    m_queue->PostControl(m_tree, flag(on && line10));
+    m_queue->PostMenu(m_actions[CmdDisconnect], flag(on));
+    m_queue->PostMenu(m_actions[CmdRead], flag(rw));
+    m_queue->PostMenu(m_actions[CmdWrite], flag(rw));
+    m_queue->PostMenu(m_actions[CmdReadAll], flag(on && line10));
+    m_queue->PostMenu(m_actions[CmdWriteAll], flag(on && line10));
+    m_queue->PostMenu(m_actions[CmdDefaults], flag(on));
+    m_queue->PostMenu(m_actions[CmdAllDefaults], flag(on));
+    for (QMenu *m : m_menus)
+        m_queue->PostMenu(m->menuAction(), flag(on));
+    m_queue->PostMenu(m_actions[CmdFirmwareFromFile], flag(on));
+    for (QObject *c : m_lockedControls) {
+        if (qobject_cast<QAction *>(c))
+            m_queue->PostMenu(c, flag(on));
+        else if (qobject_cast<QPushButton *>(c) || qobject_cast<QCheckBox *>(c))
+            m_queue->PostControl(c,
+                                 on ? QStringLiteral("enabletrue") : QStringLiteral("enablefalse"));
+        else
+            m_queue->PostControl(c, flag(on));
+    }
+}
+
+void TForm1::setAllCommandsEnabled(bool enabled)
+{
+    m_tree->setEnabled(enabled);
+    for (Command c :
+         {CmdDisconnect, CmdReadAll, CmdWriteAll, CmdDefaults, CmdAllDefaults, CmdFirmwareFromFile})
+        m_actions[c]->setEnabled(enabled);
+    for (QMenu *m : m_menus)
+        m->menuAction()->setEnabled(enabled);
+    const bool rw = enabled && (!m_current || readWriteAllowedOn(m_current->pageCode()));
+    m_actions[CmdRead]->setEnabled(rw);
+    m_actions[CmdWrite]->setEnabled(rw);
+}
+
+void TForm1::showPage(int code)
+{
+    TPageBase *p = page(code);
+    if (!p)
+        return;
+    if (m_current && m_current != p)
+        m_current->deactivated();
+    m_stack->setCurrentWidget(p);
+    const bool changed = m_current != p;
+    m_current = p;
+    m_device->setCurrentPage(p);
+    if (changed)
+        p->activated();
+    Q_EMIT pageShown(code);
+}
+
+void TForm1::onPageSelected(int code)
+{
+    if (hasSession() && !m_device->BulkRunning) {
+        m_actions[CmdRead]->setEnabled(true);
+        m_actions[CmdWrite]->setEnabled(true);
+    }
+    if (!page(code))
+        return;
+    showPage(code);
+    if (!readWriteAllowedOn(code)) {
+        m_actions[CmdRead]->setEnabled(false);
+        m_actions[CmdWrite]->setEnabled(false);
+    }
+}
+
+void TForm1::setReadWriteForPage()
+{
+    const bool rw = hasSession() && (!m_current || readWriteAllowedOn(m_current->pageCode()));
+    m_actions[CmdRead]->setEnabled(rw);
+    m_actions[CmdWrite]->setEnabled(rw);
+}
+
+void TForm1::setSessionCommands(bool connected)
+{
+    m_actions[CmdConnect]->setEnabled(!connected);
+    for (Command c : {CmdDisconnect, CmdReadAll, CmdWriteAll, CmdDefaults, CmdAllDefaults})
+        m_actions[c]->setEnabled(connected);
+    setReadWriteForPage();
+    if (!connected) {
+        m_actions[CmdRead]->setEnabled(false);
+        m_actions[CmdWrite]->setEnabled(false);
+    }
+    for (TPageBase *p : m_pageList)
+        p->sessionChanged(connected);
+}
+
+void TForm1::updateConnectButtons()
+{
+    m_actions[CmdDisconnect]->setEnabled(m_worker != nullptr);
+    m_actions[CmdConnect]->setEnabled(m_worker == nullptr);
+}
+
+void TForm1::joinWorker()
+{
+    TModem *w = m_worker;
+    if (!w)
+        return;
+    if (!w->stopRequested())
+        w->Stop();
+    // Keep serving the queue: a worker blocked on a full ring must finish.
+    while (!w->wait(10)) {
+        m_queue->DrainQueue();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    m_queue->DrainQueue();
+    m_device->attach(nullptr);
+    m_worker = nullptr;
+    delete w;
+}
+
+bool TForm1::connectCommand(ConnectHow how)
+{
+    if (m_connecting || m_ending || m_shutDown)
+        return false;
+    m_connecting = true;
+    struct Done
+    {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{m_connecting};
+    m_lastConnectMessage.clear();
+
+    if (how == ConnectHow::Interactive && m_connectDlg->exec() != QDialog::Accepted) {
+        updateConnectButtons();
+        return false;
+    }
+    if (m_worker) {
+        // No click of a finishing worker may start a disconnect meanwhile.
+        m_actions[CmdDisconnect]->setEnabled(false);
+        joinWorker();
+        setSessionCommands(false);
+    }
+
+    const QString portText = m_connectDlg->portText();
+    const QString port = TdlgConnect::portNameOf(portText);
+    if (m_connectDlg->connectMode() == TdlgConnect::Cable) {
+        m_worker = new TModem(port, true, true, m_device, m_queue);
+        m_panels[PanelPhone]->setText(QString());
+    } else {
+        const QString phone = m_connectDlg->phoneText();
+        m_device->modemBearer = m_connectDlg->modemBearer();
+        m_worker = new TModem(port, m_config.rts(), true, m_device, m_queue, phone);
+        m_panels[PanelPhone]->setText(phone);
+    }
+    m_panels[PanelPort]->setText(portText);
+    for (TPageBase *p : m_pageList)
+        p->sessionStarting();
+
+    m_device->attach(m_worker);
+    m_splash->setStatusText(QString());
+    m_actions[CmdDisconnect]->setEnabled(false);
+    m_actions[CmdConnect]->setEnabled(false);
+    m_worker->start();
+
+    QTimer watch;
+    QElapsedTimer clock;
+    if (how == ConnectHow::Unattended) {
+        // Nobody will press "Отмена": close the dialog once the worker gave up.
+        clock.start();
+        TModem *w = m_worker;
+        connect(&watch, &QTimer::timeout, this, [this, w, &clock] {
+            if (!w->isFinished() && clock.elapsed() < kUnattendedConnectMs)
+                return;
+            m_queue->DrainQueue();
+            if (m_splash->isVisible())
+                m_splash->reject();
+        });
+        watch.start(50);
+    }
+    const int result = m_splash->exec();
+    watch.stop();
+
+    const bool ok = result == QDialog::Accepted && m_worker && !m_worker->isFinished();
+    if (ok) {
+        setSessionCommands(true);
+        setReadWriteForPage();
+        updateConnectButtons();
+        Q_EMIT sessionChanged(true);
+        return true;
+    }
+    if (m_worker) {
+        m_worker->Stop();
+        joinWorker();
+    }
+    m_queue->DrainQueue();
+    m_lastConnectMessage = m_splash->statusText();
+    if (m_lastConnectMessage.isEmpty())
+        m_lastConnectMessage = QStringLiteral("Подключение отменено");
+    setSessionCommands(false);
+    updateConnectButtons();
+    return false;
+}
+
+void TForm1::disconnectCommand()
+{
+    if (m_ending)
+        return;
+    m_ending = true;
+    const bool had = m_worker != nullptr;
+    for (TPageBase *p : m_pageList)
+        p->sessionEnding();
+    if (m_worker) {
+        m_actions[CmdDisconnect]->setEnabled(false);
+        m_device->CancelRequested = true;
+        // The reboot is the worker's last exchange, never beside another one.
+        m_worker->StopWithReboot();
+        joinWorker();
+    }
+    setSessionCommands(false);
+    updateConnectButtons();
+    m_ending = false;
+    if (had)
+        Q_EMIT sessionChanged(false);
+}
+
+void TForm1::readPageCommand()
+{
+    if (!m_worker || !m_current)
+        return;
+    TPageBase *statusMap = page(PageCode::StatusMap);
+    QCheckBox *autoRefresh = nullptr;
+    if (statusMap) {
+        for (QCheckBox *c : statusMap->findChildren<QCheckBox *>())
+            if (c->text() == kAutoRefresh)
+                autoRefresh = c;
+    }
+    const bool autoWas = autoRefresh && autoRefresh->isChecked();
+
+    const int code = m_current->pageCode();
+    const bool keepsValues = code == PageCode::General || code == PageCode::RelayAll ||
+                             PageList::isRelayPage(code) || code == PageCode::Keypads;
+    if (!keepsValues)
+        TPageBase::clearControls(m_current, true);
+    switch (code) {
+    case PageCode::History:
+    case PageCode::Sms:
+    case PageCode::Codes:
+    case PageCode::Channels:
+    case PageCode::SystemEvents:
+    case PageCode::EngNumbers:
+        m_current->prepareRead();
+        break;
+    case PageCode::Partitions:
+    case PageCode::RadioSensors:
+    case PageCode::KeyFobs:
+    case PageCode::Loops:
+        m_current->clearPage(0, 0);
+        break;
+    default:
+        break;
+    }
+    m_worker->SetCommand(3);
+    if (autoRefresh)
+        autoRefresh->setChecked(autoWas);
+}
+
+void TForm1::writePageCommand()
+{
+    if (!m_worker || !m_current)
+        return;
+    const int code = m_current->pageCode();
+    if (!(code == PageCode::RelayAll || PageList::isRelayPage(code) || code == PageCode::Keypads))
+        m_current->resetMarks();
+    m_worker->SetCommand(4);
+}
+
+void TForm1::readAllCommand()
+{
+    if (!m_worker)
+        return;
+    const auto clear = [this](int code) {
+        if (TPageBase *p = page(code))
+            p->clearPage(0, 0);
+    };
+    const auto reset = [this](int code) {
+        if (TPageBase *p = page(code))
+            p->prepareRead();
+    };
+    clear(PageCode::General);
+    reset(PageCode::Codes);
+    clear(PageCode::Codes);
+    reset(PageCode::History);
+    reset(PageCode::Sms);
+    reset(PageCode::Channels);
+    clear(PageCode::RadioSystem);
+    clear(PageCode::KeyFobs);
+    clear(PageCode::RadioSensors);
+    reset(PageCode::SystemEvents);
+    reset(PageCode::EngNumbers);
+    clear(PageCode::Partitions);
+    clear(PageCode::Loops);
+    m_worker->SetCommand(5);
+}
+
+void TForm1::writeAllCommand()
+{
+    if (!m_worker)
+        return;
+    for (int code : {int(PageCode::General), int(PageCode::Codes)})
+        if (TPageBase *p = page(code))
+            p->resetMarks();
+    m_worker->SetCommand(8);
+}
+
+void TForm1::defaultsPageCommand()
+{
+    if (m_current && PageList::defaultsPages().contains(m_current->pageCode()))
+        m_current->defaults();
+}
+
+void TForm1::allDefaultsCommand()
+{
+    for (int code : PageList::allDefaultsOrder())
+        if (TPageBase *p = page(code))
+            p->defaults();
+}
+
+void TForm1::stopCommand()
+{
+    m_device->CancelRequested = true;
+    if (onStop)
+        onStop();
+}
+
+void TForm1::firmwareUpdateCommand()
+{
+    const QString text = QStringLiteral(
+        "Внимание: в момент перепрошивки необходимо обеспечить постоянное питание прибора!\n"
+        "Во избежание поломки прибора не прерывайте связь между программой и прибором\n"
+        "во время перепрошивки!\n"
+        "Настройки прибора после перепрошивки останутся прежними.\n"
+        "После окончания перепрошивки необходимо подождать 10 минут перед подключением\n"
+        "к прибору, после того как вы убедитесь что версия прошивки изменилась, очистите "
+        "историю прибора.\n\nПродолжить?");
+    QMessageBox box(QMessageBox::Question, windowTitle(), text, QMessageBox::Yes | QMessageBox::No,
+                    this);
+    box.setObjectName(QStringLiteral("msgFirmwareConfirm"));
+    box.setDefaultButton(QMessageBox::No);
+    if (box.exec() == QMessageBox::Yes && onFirmwareUpdate)
+        onFirmwareUpdate();
+}
+
+void TForm1::adaptToPanel()
+{
+    const PanelIdentity &id = m_device->id;
+    const int build = id.FirmwareBuild;
+    TDevVelmar::programBuild = build;
+    TDevVelmar::programLine = id.FirmwareLine;
+
+    m_tree->adaptToBuild(build);
+    m_tree->setEnabled(true);
+    m_tree->show();
+    QList<int> sizes = m_horizontal->sizes();
+    if (!sizes.isEmpty() && sizes[0] == 0) {
+        sizes[0] = 260;
+        m_horizontal->setSizes(sizes);
+    }
+    m_actions[CmdReadAll]->setVisible(true);
+    m_actions[CmdWriteAll]->setVisible(true);
+    if (build < 49)
+        m_panels[PanelImei]->setText(QString());
+
+    for (TPageBase *p : m_pageList)
+        p->adaptToPanel(id);
+}
+
+void TForm1::toggleRelayNodes()
+{
+    m_tree->toggleRelays();
+}
+
+void TForm1::toggleRadioFilter()
+{
+    const bool on = !m_device->radioFilter;
+    m_device->radioFilter = on;
+    logLine(QStringLiteral("Режим фильтрации ") +
+            (on ? QStringLiteral("включен") : QStringLiteral("отключен")));
+}
+
+void TForm1::copyImei()
+{
+    QString digits;
+    for (const QChar c : m_panels[PanelImei]->text())
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits.append(c);
+    QGuiApplication::clipboard()->setText(digits);
+}
+
+void TForm1::logLine(const QString &text)
+{
+    if (m_log)
+        m_log->appendPlainText(TOutArray::stampNow() + QLatin1Char(' ') + text);
+}
+
+void TForm1::reportError(const QString &text)
+{
+    if (m_queue && m_queue->sinks().message) {
+        m_queue->sinks().message(text);
+        return;
+    }
+    QMessageBox::warning(this, windowTitle(), text);
+}
+
+bool TForm1::saveSettingsTo(const QString &path, QString *error)
+{
+    return saveSettingsFile(path, m_connectDlg, settingsPages(), error);
+}
+
+bool TForm1::loadSettingsFrom(const QString &path, QString *error)
+{
+    return loadSettingsFile(path, m_connectDlg, settingsPages(), error);
+}
+
+bool TForm1::saveLogTo(const QString &path, QString *error) const
+{
+    QString text = m_log->toPlainText();
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    if (!text.isEmpty())
+        text += QLatin1String("\r\n");
+    QStringEncoder encoder("windows-1251");
+    const QByteArray bytes = encoder.encode(text);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("Не удалось записать файл %1: %2")
+                         .arg(QDir::toNativeSeparators(path), file.errorString());
+        return false;
+    }
+    return true;
+}
+
+void TForm1::saveLogDialog()
+{
+    QFileDialog dialog(this, QStringLiteral("Сохранить"), configDir(),
+                       QStringLiteral("Text Files (*.txt)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    QString error;
+    if (!saveLogTo(dialog.selectedFiles().first(), &error))
+        reportError(error);
+}
+
+void TForm1::saveSettingsDialog()
+{
+    QFileDialog dialog(this, QStringLiteral("Сохранить"), configDir(),
+                       QStringLiteral("Файл настроек(*.ini)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("ini"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    QString error;
+    if (!saveSettingsTo(dialog.selectedFiles().first(), &error))
+        reportError(error);
+}
+
+void TForm1::loadSettingsDialog()
+{
+    QFileDialog dialog(this, QStringLiteral("Загрузить"), configDir(),
+                       QStringLiteral("Файл настроек (*.ini);;Все файлы (*.*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    QString error;
+    if (!loadSettingsFrom(dialog.selectedFiles().first(), &error))
+        reportError(error);
+}
+
+void TForm1::about()
+{
+    m_about->exec();
+}
+
+void TForm1::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_activatedOnce) {
+        m_activatedOnce = true;
+        if (m_autoConnect)
+            QTimer::singleShot(0, this, [this] { connectCommand(); });
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    // A session still running (even mid-operation) ends with the panel rebooted.
+    if (m_worker)
+        disconnectCommand();
+    shutdown();
+    event->accept();
+}
+
+void TForm1::shutdown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    QString error;
+    if (!saveWindowPlacement(windowsIniPath(), this, &error))
+        reportError(error);
+    if (m_worker)
+        joinWorker();
+    if (!m_config.writeBack(m_connectDlg, settingsPages(), &error))
+        reportError(error);
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    placeProgress();
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    QTimer::singleShot(0, this, &TForm1::placeProgress);
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease &&
+        (watched == statusBar() || m_panels.contains(static_cast<QLabel *>(watched))))
+        copyImei();
+    if (event->type() == QEvent::Resize && watched == statusBar())
+        QTimer::singleShot(0, this, &TForm1::placeProgress);
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,208 @@
+#pragma once
+
+#include "settings/CurrentIni.h"
+
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QScrollArea;
+class QSplitter;
+class QStackedWidget;
+class QToolBar;
+class ISettingsPage;
+class TAboutBox;
+class TDevVelmar;
+class TFormWaiting;
+class TModem;
+class TOutArray;
+class TPageBase;
+class TPageTree;
+class TdlgConnect;
+class TdlgSplash;
+
+// The main window: page tree and page area, toolbar and menus, exchange log,
+// status bar, the UI queue and the device object, the session's worker.
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    enum Command {
+        CmdConnect,
+        CmdDisconnect,
+        CmdRead,
+        CmdWrite,
+        CmdReadAll,
+        CmdWriteAll,
+        CmdDefaults,
+        CmdAllDefaults,
+        CmdStop,
+        CmdFirmwareFromFile,
+        CmdFirmware,
+        CmdSaveSettings,
+        CmdLoadSettings,
+        CmdRelayTemplates,
+        CmdExit,
+        CmdAbout,
+        CommandCount
+    };
+    enum class ConnectHow {
+        Interactive, // the connection dialog first, the progress dialog until the user closes it
+        Unattended   // the dialog's fields as they are; a failed connect closes the progress dialog
+    };
+    enum StatusPanel {
+        PanelPort,
+        PanelPhone,
+        PanelFirmware,
+        PanelChip,
+        PanelMode,
+        PanelFree,
+        PanelImei
+    };
+    static constexpr int StatusPanelCount = 7;
+
+    // The pages come from the application's page factory; the window owns them.
+    explicit TForm1(const QList<TPageBase *> &pages, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    TOutArray *queue() const { return m_queue; }
+    TDevVelmar *device() const { return m_device; }
+    TdlgConnect *connectDialog() const { return m_connectDlg; }
+    TdlgSplash *splash() const { return m_splash; }
+    TFormWaiting *waitingWindow() const { return m_waiting; }
+    TPageTree *tree() const { return m_tree; }
+    QPlainTextEdit *logMemo() const { return m_log; }
+    QProgressBar *statusProgress() const { return m_progress; }
+    QLabel *statusPanel(int index) const { return m_panels.value(index); }
+    QAction *action(Command command) const { return m_actions[command]; }
+    QMenu *menu(const QString &title) const;
+    QToolBar *toolBar() const { return m_toolBar; }
+    CurrentIni &config() { return m_config; }
+
+    TModem *worker() const { return m_worker; }
+    bool hasSession() const { return m_worker != nullptr; }
+    TPageBase *page(int code) const { return m_pages.value(code); }
+    QList<TPageBase *> pages() const { return m_pageList; }
+    TPageBase *currentPage() const { return m_current; }
+    QList<ISettingsPage *> settingsPages() const;
+
+    // The first activation opens the connection dialog (on by default).
+    void setAutoConnect(bool on) { m_autoConnect = on; }
+
+    // Commands; the menus, the toolbar and batch mode share these.
+    bool connectCommand(ConnectHow how = ConnectHow::Interactive);
+    // What the progress dialog showed when the last connect failed.
+    QString lastConnectMessage() const { return m_lastConnectMessage; }
+    void disconnectCommand();
+    void readPageCommand();
+    void writePageCommand();
+    void readAllCommand();
+    void writeAllCommand();
+    void defaultsPageCommand();
+    void allDefaultsCommand();
+    void stopCommand();
+    void firmwareUpdateCommand();
+    bool saveSettingsTo(const QString &path, QString *error = nullptr);
+    bool loadSettingsFrom(const QString &path, QString *error = nullptr);
+    bool saveLogTo(const QString &path, QString *error = nullptr) const;
+
+    // Shows the page of code in the page area and makes it current.
+    void showPage(int code);
+    // After a connect, on the main thread while the worker waits.
+    void adaptToPanel();
+    // Ctrl+Alt+R and Ctrl+Alt+D.
+    void toggleRelayNodes();
+    void toggleRadioFilter();
+    // Status bar click: the IMEI digits to the clipboard.
+    void copyImei();
+    // The firmware update turns every command off while it runs.
+    void setAllCommandsEnabled(bool enabled);
+    // Appends a stamped line to the exchange log (main thread, no worker posting).
+    void logLine(const QString &text);
+    // Shows an error: the queue's message sink when set, else a message box.
+    void reportError(const QString &text);
+
+    // Later parts plug in here: the firmware update and its offer, the relay
+    // templates, the search dialog's stop.
+    std::function<void()> onFirmwareUpdate;
+    std::function<void()> onFirmwareFromFile;
+    std::function<void()> onFirmwareOffer;
+    std::function<void()> onRelayTemplates;
+    std::function<void()> onStop;
+
+    // Firmware update bookkeeping, set after each connect.
+    int updateStage = 1;
+    int updateBlocks = 0;
+    int updateErrors = 0;
+    bool updateRemote = false;
+
+Q_SIGNALS:
+    // A session was established (true) or ended (false).
+    void sessionChanged(bool connected);
+    void pageShown(int code);
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildActions();
+    void buildMenus();
+    void buildToolBar();
+    void buildCentral();
+    void buildStatusBar();
+    void wireSession();
+    void onPageSelected(int code);
+    void postLock(bool locked);
+    void joinWorker();
+    void setSessionCommands(bool connected);
+    void updateConnectButtons();
+    void setReadWriteForPage();
+    void placeProgress();
+    void shutdown();
+    void saveLogDialog();
+    void saveSettingsDialog();
+    void loadSettingsDialog();
+    void about();
+
+    TOutArray *m_queue = nullptr;
+    TDevVelmar *m_device = nullptr;
+    CurrentIni m_config;
+    TdlgConnect *m_connectDlg = nullptr;
+    TdlgSplash *m_splash = nullptr;
+    TFormWaiting *m_waiting = nullptr;
+    TAboutBox *m_about = nullptr;
+    TPageTree *m_tree = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    QScrollArea *m_pageArea = nullptr;
+    QSplitter *m_vertical = nullptr;
+    QSplitter *m_horizontal = nullptr;
+    QPlainTextEdit *m_log = nullptr;
+    QProgressBar *m_progress = nullptr;
+    QToolBar *m_toolBar = nullptr;
+    QList<QLabel *> m_panels;
+    QList<QMenu *> m_menus;
+    QAction *m_actions[CommandCount] = {};
+    QHash<int, TPageBase *> m_pages;
+    QList<TPageBase *> m_pageList;
+    QList<QObject *> m_lockedControls;
+    TPageBase *m_current = nullptr;
+    TModem *m_worker = nullptr;
+    QString m_lastConnectMessage;
+    bool m_autoConnect = true;
+    bool m_activatedOnce = false;
+    bool m_connecting = false;
+    bool m_ending = false;
+    bool m_shutDown = false;
+};
