@@ -1,7 +1,6 @@
 #include "ConnectDlg.h"
 
 #include <QApplication>
-#include <QCollator>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QEvent>
@@ -22,6 +21,43 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace {
+// "ttyUSB2" before "ttyUSB10": runs of digits compare as numbers.
+bool naturalLess(const QString &a, const QString &b)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype ei = i;
+            qsizetype ej = j;
+            while (ei < a.size() && a[ei].isDigit())
+                ++ei;
+            while (ej < b.size() && b[ej].isDigit())
+                ++ej;
+            // Leading zeros do not count; then the longer number is the larger.
+            while (i + 1 < ei && a[i] == QLatin1Char('0'))
+                ++i;
+            while (j + 1 < ej && b[j] == QLatin1Char('0'))
+                ++j;
+            if (ei - i != ej - j)
+                return ei - i < ej - j;
+            const int c = QStringView(a).mid(i, ei - i).compare(QStringView(b).mid(j, ej - j));
+            if (c != 0)
+                return c < 0;
+            i = ei;
+            j = ej;
+        } else {
+            if (a[i] != b[j])
+                return a[i] < b[j];
+            ++i;
+            ++j;
+        }
+    }
+    return a.size() - i < b.size() - j;
+}
+} // namespace
 
 TdlgConnect::TdlgConnect(QWidget *parent)
     : QDialog(parent)
@@ -207,9 +243,7 @@ void TdlgConnect::refreshPorts()
 {
     const QString chosen = portName();
     QStringList ports = m_portSource ? m_portSource() : QStringList();
-    QCollator collator;
-    collator.setNumericMode(true);
-    std::sort(ports.begin(), ports.end(), collator);
+    std::sort(ports.begin(), ports.end(), naturalLess);
     ports.removeDuplicates();
 
     m_ports->clear();
