@@ -553,8 +553,11 @@ void TForm1::updateConnectButtons()
 void TForm1::joinWorker()
 {
     TModem *w = m_worker;
-    if (!w)
+    if (!w || m_joining)
         return;
+    m_joining = true;
+    // The worker's closing click must not start a second disconnect meanwhile.
+    m_actions[CmdDisconnect]->setEnabled(false);
     if (!w->stopRequested())
         w->Stop();
     // Keep serving the queue: a worker blocked on a full ring must finish.
@@ -566,11 +569,12 @@ void TForm1::joinWorker()
     m_device->attach(nullptr);
     m_worker = nullptr;
     delete w;
+    m_joining = false;
 }
 
 bool TForm1::connectCommand(ConnectHow how)
 {
-    if (m_connecting || m_ending || m_shutDown)
+    if (m_connecting || m_ending || m_joining || m_shutDown)
         return false;
     m_connecting = true;
     struct Done
@@ -653,7 +657,7 @@ bool TForm1::connectCommand(ConnectHow how)
 
 void TForm1::disconnectCommand()
 {
-    if (m_ending)
+    if (m_ending || m_joining)
         return;
     m_ending = true;
     const bool had = m_worker != nullptr;

@@ -204,5 +204,6 @@ private:
     bool m_activatedOnce = false;
     bool m_connecting = false;
     bool m_ending = false;
+    bool m_joining = false;
     bool m_shutDown = false;
 };

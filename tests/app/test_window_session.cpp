@@ -1,0 +1,311 @@
+// The main window against the simulated panel over a pty: connect, read and
+// write a page, read all and write all in their orders, cancel between pages,
+// disconnect with the reboot, a second connect to a lower build.
+#include "session_fixture.h"
+
+#include "link/DevVelmar.h"
+#include "link/Modem.h"
+#include "link/OutArray.h"
+#include "settings/ConfigPaths.h"
+#include "sim/PanelSim.h"
+#include "ui/ConnectDlg.h"
+#include "ui/MainForm.h"
+#include "ui/PageTree.h"
+#include "ui/SplashDlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+const QList<int> kReadAll54 = {16, 20, 2, 13, 12, 1, 8, 45, 500, 14, 10, 17, 21, 22, 15};
+const QList<int> kReadAll30 = {16, 20, 2, 13, 12, 1, 8, 14, 10, 17, 21, 22, 15};
+const QList<int> kWriteAll = {16, 20, 17, 2, 12, 8, 1, 13, 10, 22, 14, 21};
+} // namespace
+
+class TestWindowSession : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<sim::PanelSim> m_panel;
+    std::unique_ptr<TForm1> m_window;
+    PageTraffic m_traffic;
+    QStringList m_messages;
+
+    bool connectTo(int build)
+    {
+        m_panel->setBuild(build);
+        m_window->connectDialog()->setConnectMode(TdlgConnect::Cable);
+        m_window->connectDialog()->setPortText(m_panel->portPath());
+        return m_window->connectCommand(TForm1::ConnectHow::Unattended);
+    }
+    // The worker is idle again and the queue drained.
+    bool idle(int timeoutMs = 10000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            TModem *w = m_window->worker();
+            if (!w || (w->CurrentCommand() == 0 && !m_window->device()->BulkRunning)) {
+                m_window->queue()->DrainQueue();
+                return true;
+            }
+            QTest::qWait(10);
+        }
+        return false;
+    }
+    bool commandsUnlocked() const
+    {
+        for (TForm1::Command c : {TForm1::CmdDisconnect, TForm1::CmdReadAll, TForm1::CmdWriteAll,
+                                  TForm1::CmdDefaults, TForm1::CmdFirmwareFromFile})
+            if (!m_window->action(c)->isEnabled())
+                return false;
+        for (const char *m : {"Файл", "Соединение", "Панель", "Настройки", "Помощь"})
+            if (!m_window->menu(QString::fromUtf8(m))->menuAction()->isEnabled())
+                return false;
+        return m_window->tree()->isEnabled();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        setConfigDir(m_dir->path());
+        m_panel = std::make_unique<sim::PanelSim>();
+        QVERIFY(m_panel->start());
+        m_traffic.clear();
+        m_traffic.holdCode = 0;
+        m_window = std::make_unique<TForm1>(trafficPages(&m_traffic));
+        m_window->setAutoConnect(false);
+        m_messages.clear();
+        m_window->queue()->sinks().message = [this](const QString &t) { m_messages.append(t); };
+        m_window->show();
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_panel.reset();
+    }
+
+    void connectEstablishesTheSession()
+    {
+        QVERIFY(connectTo(54));
+        QVERIFY(m_window->hasSession());
+        QCOMPARE(m_window->statusPanel(TForm1::PanelPort)->text(), m_panel->portPath());
+        QCOMPARE(m_window->statusPanel(TForm1::PanelFirmware)->text(),
+                 QStringLiteral("14.010.054"));
+        QVERIFY(
+            m_window->statusPanel(TForm1::PanelImei)->text().startsWith(QStringLiteral("IMEI: ")));
+        QVERIFY(!m_window->splash()->isVisible());
+        QVERIFY(!m_window->action(TForm1::CmdConnect)->isEnabled());
+        QVERIFY(m_window->action(TForm1::CmdDisconnect)->isEnabled());
+        QVERIFY(m_window->action(TForm1::CmdRead)->isEnabled());
+        QVERIFY(m_window->action(TForm1::CmdReadAll)->isEnabled());
+        QCOMPARE(TDevVelmar::programBuild.load(), 54);
+        QVERIFY(m_window->tree()->hasPage(76));
+        QVERIFY(m_window->tree()->hasPage(45));
+        QVERIFY(m_window->tree()->hasPage(33));
+    }
+
+    void failedConnectLeavesNoSession()
+    {
+        m_panel->setMasterKey(QStringLiteral("1234"));
+        QVERIFY(!connectTo(54));
+        QCOMPARE(m_window->lastConnectMessage(), QStringLiteral("Неверный мастер-ключ!"));
+        QVERIFY(!m_window->hasSession());
+        QVERIFY(m_window->action(TForm1::CmdConnect)->isEnabled());
+        QVERIFY(!m_window->action(TForm1::CmdDisconnect)->isEnabled());
+        QVERIFY(!m_window->action(TForm1::CmdRead)->isEnabled());
+    }
+
+    void cancellingTheProgressDialogFreesTheWorker()
+    {
+        sim::LineBehaviour quiet = m_panel->behaviour();
+        quiet.silent = true;
+        m_panel->setBehaviour(quiet);
+        m_window->connectDialog()->setPortText(m_panel->portPath());
+        bool cancelled = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *dlg = qobject_cast<TdlgConnect *>(modal)) {
+                dlg->accept();
+            } else if (auto *splash = qobject_cast<TdlgSplash *>(modal)) {
+                if (m_panel->commands().contains(QStringLiteral("+v"))) {
+                    splash->cancelButton()->click();
+                    cancelled = true;
+                    poll.stop();
+                }
+            }
+        });
+        poll.start(10);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!m_window->connectCommand(TForm1::ConnectHow::Interactive));
+        QVERIFY(cancelled);
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!m_window->hasSession());
+        QVERIFY(!m_window->device()->worker());
+        QVERIFY(m_window->action(TForm1::CmdConnect)->isEnabled());
+    }
+
+    void readPage()
+    {
+        QVERIFY(connectTo(54));
+        QVERIFY(m_window->tree()->selectPage(14));
+        m_traffic.clear();
+        m_window->action(TForm1::CmdRead)->trigger();
+        QVERIFY(idle());
+        // Outside read-all the codes page reads the partitions first.
+        QCOMPARE(m_traffic.reads(), (QList<int>{13, 14}));
+        QVERIFY(m_window->action(TForm1::CmdRead)->isEnabled());
+        QVERIFY(commandsUnlocked());
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    void writePage()
+    {
+        QVERIFY(connectTo(54));
+        QVERIFY(m_window->tree()->selectPage(1));
+        m_window->action(TForm1::CmdWrite)->trigger();
+        QVERIFY(idle());
+        QCOMPARE(m_traffic.writes(), (QList<int>{1, 14}));
+        QVERIFY(commandsUnlocked());
+    }
+
+    void statusMapAndOnlineLogCannotBeReadOrWritten_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("status map") << 33 << false;
+        QTest::newRow("online log") << 29 << false;
+        QTest::newRow("history") << 15 << true;
+    }
+    void statusMapAndOnlineLogCannotBeReadOrWritten()
+    {
+        QFETCH(int, code);
+        QFETCH(bool, allowed);
+        QVERIFY(connectTo(54));
+        QVERIFY(m_window->tree()->selectPage(code));
+        QCOMPARE(m_window->action(TForm1::CmdRead)->isEnabled(), allowed);
+        QCOMPARE(m_window->action(TForm1::CmdWrite)->isEnabled(), allowed);
+        QVERIFY(m_window->tree()->selectPage(16));
+        QVERIFY(m_window->action(TForm1::CmdRead)->isEnabled());
+    }
+
+    void readAllInOrder_data()
+    {
+        QTest::addColumn<int>("build");
+        QTest::addColumn<QList<int>>("order");
+        QTest::newRow("build 54") << 54 << kReadAll54;
+        QTest::newRow("build 30: no keypads, no relays") << 30 << kReadAll30;
+    }
+    void readAllInOrder()
+    {
+        QFETCH(int, build);
+        QFETCH(QList<int>, order);
+        QVERIFY(connectTo(build));
+        QVERIFY(m_window->tree()->selectPage(10));
+        m_traffic.clear();
+        m_window->action(TForm1::CmdReadAll)->trigger();
+        QVERIFY(idle());
+        QCOMPARE(m_traffic.reads(), order);
+        QCOMPARE(m_messages, QStringList{QStringLiteral("Чтение всех параметров завершено!")});
+        QCOMPARE(m_window->currentPage()->pageCode(), 16);
+        QCOMPARE(m_window->tree()->currentCode(), 16);
+        QVERIFY(commandsUnlocked());
+    }
+
+    void cancelBetweenPages()
+    {
+        QVERIFY(connectTo(54));
+        m_traffic.clear();
+        m_traffic.holdCode = 13;
+        m_window->action(TForm1::CmdReadAll)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(m_traffic.holding, 5000);
+        // Locked while it runs; the stop command is not.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->action(TForm1::CmdReadAll)->isEnabled(), 2000);
+        QVERIFY(!m_window->tree()->isEnabled());
+        QVERIFY(m_window->action(TForm1::CmdStop)->isEnabled());
+        m_window->action(TForm1::CmdStop)->trigger();
+        QVERIFY(idle());
+        QCOMPARE(m_traffic.reads(), (QList<int>{16, 20, 2, 13}));
+        QVERIFY(m_messages.isEmpty());
+        QVERIFY(commandsUnlocked());
+        QVERIFY(m_window->hasSession());
+    }
+
+    void writeAllInOrder()
+    {
+        QVERIFY(connectTo(54));
+        m_window->action(TForm1::CmdWriteAll)->trigger();
+        QVERIFY(idle());
+        QCOMPARE(m_traffic.writes(), kWriteAll);
+        QCOMPARE(m_messages, QStringList{QStringLiteral("Запись всех параметров завершена!")});
+        QCOMPARE(m_window->tree()->currentCode(), 16);
+        QVERIFY(commandsUnlocked());
+    }
+
+    void disconnectRebootsThePanel()
+    {
+        QVERIFY(connectTo(54));
+        m_panel->clearCommands();
+        m_window->action(TForm1::CmdDisconnect)->trigger();
+        QVERIFY(!m_window->hasSession());
+        QVERIFY(m_panel->waitForCommand(QStringLiteral("+rb"), 2000));
+        QCOMPARE(m_panel->commands().last(), QStringLiteral("+rb"));
+        QVERIFY(m_window->action(TForm1::CmdConnect)->isEnabled());
+        for (TForm1::Command c :
+             {TForm1::CmdDisconnect, TForm1::CmdRead, TForm1::CmdWrite, TForm1::CmdReadAll,
+              TForm1::CmdWriteAll, TForm1::CmdDefaults, TForm1::CmdAllDefaults})
+            QVERIFY(!m_window->action(c)->isEnabled());
+    }
+
+    void secondConnectToALowerBuild()
+    {
+        QVERIFY(connectTo(54));
+        QVERIFY(m_window->tree()->hasPage(76));
+        QVERIFY(m_window->tree()->hasPage(500));
+        m_window->disconnectCommand();
+        QVERIFY(connectTo(30));
+        QVERIFY(!m_window->tree()->hasPage(76));
+        QVERIFY(!m_window->tree()->hasPage(500));
+        QVERIFY(!m_window->tree()->hasPage(503));
+        QVERIFY(!m_window->tree()->hasPage(45));
+        QCOMPARE(TDevVelmar::programBuild.load(), 30);
+        // Build 30 has no IMEI: its panel is emptied.
+        QCOMPARE(m_window->statusPanel(TForm1::PanelImei)->text(), QString());
+    }
+
+    void lostLinkEndsTheSession()
+    {
+        QVERIFY(connectTo(54));
+        m_window->tree()->selectPage(16);
+        m_panel->closeInNextReply();
+        m_window->action(TForm1::CmdRead)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->hasSession(), 10000);
+        QVERIFY(m_window->action(TForm1::CmdConnect)->isEnabled());
+        QVERIFY(!m_window->action(TForm1::CmdDisconnect)->isEnabled());
+    }
+
+    void closingDuringASessionRebootsThePanel()
+    {
+        QVERIFY(connectTo(54));
+        m_panel->clearCommands();
+        m_window->close();
+        QVERIFY(m_panel->waitForCommand(QStringLiteral("+rb"), 2000));
+        QVERIFY(!m_window->hasSession());
+    }
+};
+
+QTEST_MAIN(TestWindowSession)
+#include "test_window_session.moc"
