@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -92,9 +93,11 @@ bool IniFile::load(const QString &path, QString *error)
     const QFileInfo info(path);
     if (!info.exists())
         return true;
-    if (info.isDir()) {
+    // A pipe or a device could block the read or never end.
+    if (!info.isFile()) {
         if (error)
-            *error = readFailure(path, QStringLiteral("это папка, а не файл"));
+            *error = readFailure(path, info.isDir() ? QStringLiteral("это папка, а не файл")
+                                                    : QStringLiteral("это не обычный файл"));
         return false;
     }
     QFile f(path);
@@ -205,9 +208,11 @@ QByteArray IniFile::toBytes() const
 bool IniFile::save(const QString &path, QString *error) const
 {
     const QFileInfo target(path);
-    if (target.isDir()) {
+    // The rename would put a plain file in the place of a pipe or a device.
+    if (target.exists() && !target.isFile()) {
         if (error)
-            *error = writeFailure(path, QStringLiteral("это папка, а не файл"));
+            *error = writeFailure(path, target.isDir() ? QStringLiteral("это папка, а не файл")
+                                                       : QStringLiteral("это не обычный файл"));
         return false;
     }
     // A rename would replace a read-only file; keep the user's protection.
@@ -402,7 +407,7 @@ QStringList IniFile::sections() const
 QStringList IniFile::keys(const QString &section) const
 {
     QStringList out;
-    QHash<QString, bool> seen;
+    QSet<QString> seen;
     const auto it = m_sectionIndex.constFind(fold(section));
     if (it == m_sectionIndex.cend())
         return out;
@@ -412,7 +417,7 @@ QStringList IniFile::keys(const QString &section) const
                 continue;
             const QString k = fold(l.key);
             if (!seen.contains(k)) {
-                seen.insert(k, true);
+                seen.insert(k);
                 out.append(l.key);
             }
         }

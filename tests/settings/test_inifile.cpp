@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -341,6 +342,13 @@ void TestIniFile::loadMissingAndUnreadable()
     QVERIFY2(error.startsWith(QStringLiteral("Не удалось прочитать файл")), qPrintable(error));
     QVERIFY(ini.isEmpty());
 
+    // A pipe would block the read until someone writes into it.
+    const QString fifo = dir.filePath(QStringLiteral("pipe.ini"));
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    error.clear();
+    QVERIFY(!ini.load(fifo, &error));
+    QVERIFY2(error.contains(QStringLiteral("не обычный файл")), qPrintable(error));
+
     const QString big = dir.filePath(QStringLiteral("big.ini"));
     {
         QFile f(big);
@@ -385,6 +393,8 @@ void TestIniFile::saveFailures_data()
                                       << "";
     QTest::newRow("target is a folder") << "ro"
                                         << "папка";
+    QTest::newRow("target is a pipe") << "pipe"
+                                      << "не обычный файл";
 }
 
 void TestIniFile::saveFailures()
@@ -399,6 +409,7 @@ void TestIniFile::saveFailures()
     QVERIFY(writeAll(dir.filePath(QStringLiteral("ro/settings.ini")), old));
     QVERIFY(writeAll(dir.filePath(QStringLiteral("rofile.ini")), old));
     QVERIFY(writeAll(dir.filePath(QStringLiteral("plain.txt")), "x"));
+    QCOMPARE(mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
     QFile::setPermissions(dir.filePath(QStringLiteral("ro")), QFile::ReadOwner | QFile::ExeOwner);
     QFile::setPermissions(dir.filePath(QStringLiteral("rofile.ini")), QFile::ReadOwner);
     auto restore = qScopeGuard([&] {
