@@ -1,0 +1,225 @@
+// Batch mode: the command line, and whole runs of velmar-config against
+// velmar-panel-sim, as an installer's script would run them.
+#include "app/BatchMode.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QString decode(const QByteArray &bytes)
+{
+    return QString::fromLocal8Bit(bytes);
+}
+} // namespace
+
+class TestBatch : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QProcess m_sim;
+    QString m_port;
+
+    bool startSim(const QStringList &args)
+    {
+        m_sim.setProgram(QStringLiteral(SIM_BINARY));
+        m_sim.setArguments(
+            args + QStringList{QStringLiteral("--log"), m_dir.filePath(QStringLiteral("sim.log"))});
+        m_sim.start();
+        if (!m_sim.waitForStarted(5000))
+            return false;
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_sim.canReadLine() && clock.elapsed() < 5000)
+            m_sim.waitForReadyRead(100);
+        m_port = QString::fromLocal8Bit(m_sim.readLine()).trimmed();
+        return !m_port.isEmpty();
+    }
+
+    Run runApp(const QStringList &args)
+    {
+        QProcess app;
+        app.setProgram(QStringLiteral(APP_BINARY));
+        app.setArguments(QStringList{QStringLiteral("--config-dir"), m_dir.path()} + args +
+                         QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")});
+        app.setWorkingDirectory(m_dir.path());
+        app.start();
+        Run run;
+        if (!app.waitForFinished(60000)) {
+            app.kill();
+            app.waitForFinished(5000);
+            run.err = QStringLiteral("timed out");
+            return run;
+        }
+        run.exitCode = app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1;
+        run.out = decode(app.readAllStandardOutput());
+        run.err = decode(app.readAllStandardError());
+        return run;
+    }
+
+    QStringList simCommands()
+    {
+        QFile f(m_dir.filePath(QStringLiteral("sim.log")));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        if (m_sim.state() != QProcess::NotRunning) {
+            m_sim.terminate();
+            if (!m_sim.waitForFinished(5000))
+                m_sim.kill();
+            m_sim.waitForFinished(2000);
+        }
+        QFile::remove(m_dir.filePath(QStringLiteral("sim.log")));
+    }
+
+    void parseKeepsTheOrder()
+    {
+        BatchOptions o;
+        QString message;
+        const QStringList args = {"velmar-config", "--load", "a.ini",       "--port=/dev/pts/3",
+                                  "--key",         "12ab",   "--read-page", "14",
+                                  "--write-all",   "--save", "b.ini",       "--quit"};
+        QCOMPARE(BatchMode::parse(args, o, &message), BatchMode::Parse::Ok);
+        QList<BatchStep::Kind> kinds;
+        for (const BatchStep &s : o.steps)
+            kinds << s.kind;
+        QCOMPARE(kinds,
+                 (QList<BatchStep::Kind>{BatchStep::Load, BatchStep::Connect, BatchStep::ReadPage,
+                                         BatchStep::WriteAll, BatchStep::Save, BatchStep::Quit}));
+        QCOMPARE(o.steps[1].argument, QStringLiteral("/dev/pts/3"));
+        QCOMPARE(o.steps[2].code, 14);
+        QVERIFY(o.keyGiven);
+        QCOMPARE(o.key, QStringLiteral("12ab"));
+        QVERIFY(o.quits());
+    }
+
+    void parseErrors_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("unknown option") << QStringList{"--frobnicate"} << "--frobnicate";
+        QTest::newRow("missing value") << QStringList{"--port"} << "--port";
+        QTest::newRow("no such page") << QStringList{"--read-page", "99"} << "99";
+        QTest::newRow("page not a number") << QStringList{"--write-page", "x"} << "x";
+        QTest::newRow("bad mode") << QStringList{"--mode", "v34"} << "v34";
+        QTest::newRow("modem without phone")
+            << QStringList{"--mode", "v32", "--port", "/dev/ttyUSB0"} << "--phone";
+        QTest::newRow("key too long") << QStringList{"--key", "12345"} << "Мастер-ключ";
+        QTest::newRow("key not hex") << QStringList{"--key", "12x"} << "Мастер-ключ";
+        QTest::newRow("value on a flag") << QStringList{"--quit=1"} << "--quit";
+    }
+    void parseErrors()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, says);
+        BatchOptions o;
+        QString message;
+        QCOMPARE(BatchMode::parse(QStringList{"velmar-config"} + args, o, &message),
+                 BatchMode::Parse::Error);
+        QVERIFY2(message.contains(says), qPrintable(message));
+    }
+
+    void helpListsEveryOption()
+    {
+        const Run run = runApp({QStringLiteral("--help")});
+        QCOMPARE(run.exitCode, 0);
+        for (const char *option :
+             {"--port", "--mode", "--phone", "--key", "--load", "--read-all", "--write-all",
+              "--read-page", "--write-page", "--save", "--log", "--config-dir", "--quit"})
+            QVERIFY2(run.out.contains(QLatin1String(option)), option);
+    }
+
+    void badCommandLineExitsWithoutStarting()
+    {
+        const Run run = runApp({QStringLiteral("--read-page"), QStringLiteral("99")});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(run.err.contains(QStringLiteral("99")));
+    }
+
+    void readAllSaveAndQuit()
+    {
+        QVERIFY(startSim({QStringLiteral("--build"), QStringLiteral("53")}));
+        const QString out = m_dir.filePath(QStringLiteral("out.ini"));
+        const QString log = m_dir.filePath(QStringLiteral("log.txt"));
+        const Run run =
+            runApp({"--port", m_port, "--read-all", "--save", out, "--log", log, "--quit"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY(run.out.contains(QStringLiteral("Чтение всех параметров завершено!")));
+
+        QFile settings(out);
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        const QByteArray ini = settings.readAll();
+        QVERIFY(ini.contains("[Connect]\r\n"));
+        QVERIFY(ini.contains(("ComPort=" + m_port + "\r\n").toLocal8Bit()));
+
+        QFile logFile(log);
+        QVERIFY(logFile.open(QIODevice::ReadOnly));
+        const QString text = QStringDecoder("windows-1251").decode(logFile.readAll());
+        QVERIFY(text.contains(QStringLiteral("-> com: +v")));
+        QVERIFY(text.contains(QStringLiteral("\r\n")));
+        // The master key never reaches the saved log.
+        QVERIFY(!text.contains(QStringLiteral("+id=7486")));
+
+        // "--quit" disconnected: the panel was rebooted last.
+        QTRY_VERIFY_WITH_TIMEOUT(simCommands().contains(QStringLiteral("+rb")), 3000);
+        QCOMPARE(simCommands().last(), QStringLiteral("+rb"));
+        QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("current.ini"))));
+        QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("windows.ini"))));
+    }
+
+    void failedStepsExitNonZero_data()
+    {
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<QStringList>("appArgs"); // "PORT" stands for the pty
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong master key")
+            << QStringList{"--key", "1234"} << QStringList{"--key", "7486", "--port", "PORT"}
+            << "Неверный мастер-ключ!";
+        QTest::newRow("old firmware line")
+            << QStringList{"--version-text", "14.003.053"} << QStringList{"--port", "PORT"}
+            << "ОШИБКА при проверки версии!";
+        QTest::newRow("page the panel has not")
+            << QStringList{"--build", "30"} << QStringList{"--port", "PORT", "--read-page", "45"}
+            << "45";
+        QTest::newRow("read without a session")
+            << QStringList{} << QStringList{"--read-all"} << "Нет соединения";
+        QTest::newRow("settings file missing")
+            << QStringList{} << QStringList{"--load", "missing.ini", "--port", "PORT"}
+            << "Файл не найден";
+    }
+    void failedStepsExitNonZero()
+    {
+        QFETCH(QStringList, simArgs);
+        QFETCH(QStringList, appArgs);
+        QFETCH(QString, message);
+        QVERIFY(startSim(simArgs));
+        appArgs.replaceInStrings(QStringLiteral("PORT"), m_port);
+        const QString log = m_dir.filePath(QStringLiteral("failed.txt"));
+        QFile::remove(log);
+        const Run run = runApp(appArgs + QStringList{"--log", log, "--quit"});
+        QVERIFY2(run.exitCode != 0 && run.exitCode != -1, qPrintable(run.err));
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QVERIFY(QFile::exists(log));
+        // Steps after the failed one did not run: no session was left to reboot twice.
+        QVERIFY(simCommands().count(QStringLiteral("+rb")) <= 1);
+    }
+};
+
+QTEST_MAIN(TestBatch)
+#include "test_batch.moc"
