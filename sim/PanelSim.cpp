@@ -154,7 +154,7 @@ void PanelSim::serve()
             char buf[4096];
             const ssize_t n = ::read(m_master, buf, sizeof buf);
             if (n > 0) {
-                m_clientPresent = true;
+                setClientPresent(true);
                 handleInput(QByteArray(buf, n));
                 continue;
             }
@@ -162,7 +162,7 @@ void PanelSim::serve()
         if (fds[0].revents & (POLLHUP | POLLERR)) {
             // No client holds the slave: it closed, or none has come yet.
             if (m_clientPresent) {
-                m_clientPresent = false;
+                setClientPresent(false);
                 m_lineBuffer.clear();
                 QMutexLocker lock(&m_mutex);
                 if (m_exitOnClose)
@@ -170,7 +170,7 @@ void PanelSim::serve()
             }
             pause(PollMs);
         } else if (fds[0].revents == 0) {
-            m_clientPresent = true;
+            setClientPresent(true);
         }
     }
     closeMaster();
@@ -253,6 +253,20 @@ void PanelSim::handleLine(const QByteArray &line)
     QMutexLocker lock(&m_mutex);
     m_busy = false;
     m_changed.wakeAll();
+}
+
+void PanelSim::setClientPresent(bool present)
+{
+    if (m_clientPresent == present)
+        return;
+    m_clientPresent = present;
+    std::shared_ptr<Front> front;
+    {
+        QMutexLocker lock(&m_mutex);
+        front = m_front;
+    }
+    if (front)
+        front->clientChanged(present);
 }
 
 bool PanelSim::sendChunks(const QList<Chunk> &chunks, bool pace, bool closeHalfway)

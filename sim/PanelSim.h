@@ -31,6 +31,8 @@ public:
     virtual QByteArray toClient(const QByteArray &bytes) { return bytes; }
     // Called at least every 50 ms; returns bytes to send unasked.
     virtual QByteArray tick() { return {}; }
+    // A client opened the port (true) or closed it (false).
+    virtual void clientChanged(bool /*present*/) {}
 };
 
 // The simulated panel behind the master side of a pty. The configurator opens
@@ -136,6 +138,7 @@ private:
     void flushInjected();
     bool clientHoldsPort() const;
     void closeMaster();
+    void setClientPresent(bool present);
     void recordCommand(const QString &cmd);
     void wake();
     void setError(const QString &text) const;

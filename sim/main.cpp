@@ -1,6 +1,7 @@
 // velmar-panel-sim: a simulated panel on a pty. Prints the pty path on its
 // first line, then serves until SIGTERM/SIGINT (or the client closes the port,
 // with --exit-on-close).
+#include "sim/ModemFront.h"
 #include "sim/PanelSim.h"
 
 #include <QCommandLineParser>
@@ -66,8 +67,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption exitOnClose(
         QStringLiteral("exit-on-close"),
         QStringLiteral("Stop when the client closes the port (default: wait for the next)."));
+    const QCommandLineOption modem(
+        QStringLiteral("modem"),
+        QStringLiteral("Put a GSM modem in front of the panel: AT commands, then a data call."));
     parser.addOptions(
-        {versionText, build, board, chip, key, state, saveState, pace, log, exitOnClose});
+        {versionText, build, board, chip, key, state, saveState, pace, log, exitOnClose, modem});
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
@@ -104,6 +108,9 @@ int main(int argc, char *argv[])
     sim.setExitOnClientClose(parser.isSet(exitOnClose));
     if (parser.isSet(log) && !sim.setCommandLog(parser.value(log)))
         return fail(parser.value(log) + QStringLiteral(": ") + sim.errorString());
+
+    if (parser.isSet(modem))
+        sim.setFront(std::make_shared<sim::ModemFront>());
 
     if (!sim.start())
         return fail(sim.errorString());

@@ -19,6 +19,12 @@ constexpr int kStopSliceMs = 50;
 // How long the worker's writes may take before they count as failed.
 constexpr int kWriteTimeoutMs = 6000;
 
+bool linkLost(const QString &text)
+{
+    return text.contains(QLatin1String("NO CARRIER")) ||
+           text.contains(QLatin1String("DISCONNECT")) || text.contains(QLatin1String("BUSY"));
+}
+
 QString withoutTrailingCr(const QString &command)
 {
     QString c = command;
@@ -487,6 +493,14 @@ bool TModem::Exchange(const QString &command, QString &reply, int attempts, int 
             return false;
         if (!reply.isEmpty() && !strict)
             failed = false;
+        // A call lost meanwhile ends the session now: a retry would only talk
+        // to the modem, and its reply would no longer tell what happened.
+        if (i < attempts && linkLost(reply)) {
+            int code = 0;
+            CheckReply(false, reply, code, Check::Link);
+            reply.clear();
+            return true;
+        }
     }
     return failed;
 }

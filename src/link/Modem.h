@@ -66,6 +66,14 @@ public:
     bool DialRemote(int bearer);
     void HangUp();
 
+    // Fixed waits of the modem link; the defaults are the real ones, tests shorten them.
+    struct RemoteTimings
+    {
+        int initPauseMs = 3000;    // before the first AT command
+        int dialTimeoutMs = 40000; // for CONNECT after ATD
+    };
+    void setRemoteTimings(const RemoteTimings &t) { m_remoteTimings = t; }
+
     QString portName() const { return m_portName; }
     QString phoneNumber() const { return m_phoneNumber; }
     bool isRemote() const { return !m_phoneNumber.isEmpty(); }
@@ -107,6 +115,7 @@ private:
     std::atomic_bool m_stop{false};
     std::atomic_bool m_hangingUp{false};
     bool m_remoteLinkUp = false;
+    RemoteTimings m_remoteTimings;
     QElapsedTimer m_lastSend;
     QMutex m_wakeMutex;
     QWaitCondition m_wake;

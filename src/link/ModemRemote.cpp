@@ -3,6 +3,7 @@
 #include "Modem.h"
 #include "OutArray.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
 
 namespace {
@@ -59,18 +60,21 @@ bool TModem::DialRemote(int bearer)
             LogLine(heard, true, false);
     }
     if (!isStopping()) {
-        pause(3000);
+        pause(m_remoteTimings.initPauseMs);
         progress(QStringLiteral("Инициализация модема: AT"));
         QString reply;
         bool failed = Exchange(QStringLiteral("AT"), reply, 1, 1000, QString(), false, true);
-        if (!reply.contains(QLatin1String("OK"))) {
+        // The echo may come first and the result code on a later line. A
+        // refusal already said is the answer: no point in waiting for more.
+        if (!reply.contains(QLatin1String("OK")) && !reply.contains(QLatin1String("ERROR")) &&
+            !reply.contains(QLatin1String("NO CARRIER"))) {
             QString more;
             const bool got = WaitForMarker(more, 6000, QStringLiteral("\r"));
+            if (!more.isEmpty())
+                LogLine(more, true, false);
             reply += more;
             failed = !got;
         }
-        if (!failed)
-            LogLine(reply, true, false);
         int code = 0;
         if (!CheckReply(failed, reply, code, Check::Init)) {
             progress(QStringLiteral("ОШИБКА инициализации модема: AT"));
@@ -108,9 +112,15 @@ bool TModem::DialRemote(int bearer)
         QString reply;
         const QString dial =
             (m_toneDial ? QStringLiteral("ATD ") : QStringLiteral("ATDP ")) + number;
-        const bool failed = Exchange(dial, reply, 1, 40000, QStringLiteral("CONNECT"), false, true);
+        const bool failed = Exchange(dial, reply, 1, m_remoteTimings.dialTimeoutMs,
+                                     QStringLiteral("CONNECT"), false, true);
         int code = 0;
-        if (!CheckReply(failed, reply, code, Check::Dial)) {
+        if (isStopping()) {
+            // Cancelled while dialling: no failure to report, but a call that
+            // came up all the same must still be hung up.
+            if (!failed && reply.contains(QLatin1String("CONNECT")))
+                m_remoteLinkUp = true;
+        } else if (!CheckReply(failed, reply, code, Check::Dial)) {
             progress(QStringLiteral("Не могу дозвониться до: ") + number);
             Stop();
         }
@@ -121,7 +131,7 @@ bool TModem::DialRemote(int bearer)
         m_remoteLinkUp = true;
     }
     DrainInput();
-    if (m_remoteLinkUp)
+    if (m_remoteLinkUp && !isStopping())
         return true;
     Stop();
     return false;
