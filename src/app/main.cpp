@@ -36,6 +36,10 @@ int main(int argc, char *argv[])
     const bool batch = !options.steps.isEmpty();
     window.setAutoConnect(!batch);
     window.show();
+    // The first activation opens the connection dialog; ask for it even
+    // where no window manager hands it out.
+    if (!batch)
+        window.activateWindow();
 
     TBatchRunner runner(&window, options);
     if (batch) {

@@ -77,7 +77,7 @@ TdlgConnect::TdlgConnect(QWidget *parent)
     m_ports->setObjectName(QStringLiteral("ComPorts"));
     m_ports->setEditable(true);
     m_ports->setInsertPolicy(QComboBox::NoInsert);
-    m_ports->setMinimumContentsLength(18);
+    m_ports->setMinimumContentsLength(24);
 
     m_refresh = new QToolButton(this);
     m_refresh->setObjectName(QStringLiteral("SpeedButton2"));
@@ -93,7 +93,7 @@ TdlgConnect::TdlgConnect(QWidget *parent)
     m_phones->setObjectName(QStringLiteral("Phones"));
     m_phones->setEditable(true);
     m_phones->setInsertPolicy(QComboBox::NoInsert);
-    m_phones->setMinimumContentsLength(18);
+    m_phones->setMinimumContentsLength(24);
 
     m_key = new QLineEdit(this);
     m_key->setObjectName(QStringLiteral("meMasterKey"));
