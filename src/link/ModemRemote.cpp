@@ -76,7 +76,8 @@ bool TModem::DialRemote(int bearer)
             failed = !got;
         }
         int code = 0;
-        if (!CheckReply(failed, reply, code, Check::Init)) {
+        // A cancel cut the wait short: that is no silent modem.
+        if (!isStopping() && !CheckReply(failed, reply, code, Check::Init)) {
             progress(QStringLiteral("ОШИБКА инициализации модема: AT"));
             Stop();
         }

@@ -145,27 +145,30 @@ void ModemCallTest::lostCallEndsRetriedRequest()
 
 void ModemCallTest::cancelWhileConnecting_data()
 {
-    QTest::addColumn<bool>("answering");
+    QTest::addColumn<QString>("waitFor"); // the command the cancel comes after
     QTest::addColumn<bool>("hungUp");
 
-    QTest::newRow("while the number is dialled") << false << false;
-    QTest::newRow("after CONNECT, before the panel answered") << true << true;
+    QTest::newRow("while waiting for the OK to AT") << "AT" << false;
+    QTest::newRow("while the number is dialled") << kDial << false;
+    QTest::newRow("after CONNECT, before the panel answered") << "+v" << true;
 }
 
 void ModemCallTest::cancelWhileConnecting()
 {
-    QFETCH(bool, answering);
+    QFETCH(QString, waitFor);
     QFETCH(bool, hungUp);
 
     ModemRig m;
     m.rig.modem->setRemoteTimings({.initPauseMs = 50}); // the real dial wait
-    m.modem->setDial(answering ? Dial::Connect : Dial::Silent, 50);
+    if (waitFor == "AT")
+        m.modem->setAnswer("AT", {}); // the echo only: the worker waits for more
+    m.modem->setDial(hungUp ? Dial::Connect : Dial::Silent, 50);
     m.rig.panel.expect("+v", {}); // a panel that keeps quiet
     m.rig.startSession();
-    if (answering)
-        QVERIFY(m.rig.panel.waitForCommand("+v", 8000));
+    if (hungUp)
+        QVERIFY(m.rig.panel.waitForCommand(waitFor, 8000));
     else
-        QVERIFY(m.modem->waitForCommand(kDial, 8000));
+        QVERIFY(m.modem->waitForCommand(waitFor, 8000));
     QElapsedTimer clock;
     clock.start();
     m.rig.modem->Stop(); // "Отмена" in the progress dialog
@@ -176,9 +179,9 @@ void ModemCallTest::cancelWhileConnecting()
     QCOMPARE(m.modem->commands().contains("+++"), hungUp);
     QVERIFY(!m.modem->inCall());
     // Cancelled, not failed.
-    const QString log = m.rig.log();
-    QVERIFY(!log.contains(kNoPort));
+    QVERIFY(!m.rig.log().contains(kNoPort));
     QVERIFY(!m.progressTexts.contains(kCantDial));
+    QVERIFY(!m.progressTexts.contains("ОШИБКА инициализации модема: AT"));
 }
 
 void ModemCallTest::readAllOverTheCall()
