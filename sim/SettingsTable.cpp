@@ -10,10 +10,13 @@ static void registerKnownSettings(PanelModel &m)
     Q_UNUSED(m);
 }
 
+void installCommonCommands(PanelModel &m); // CommonCommands.cpp
+
 // Commands that are not a plain get/set: each page adds its install call here.
 void installExtensions(PanelModel &model)
 {
     registerKnownSettings(model);
+    installCommonCommands(model);
 }
 
 } // namespace sim

@@ -1,5 +1,6 @@
 #include "Pages.h"
 
+#include "pages/general/f_common.h"
 #include "ui/PageList.h"
 #include "ui/PlaceholderPage.h"
 
@@ -7,6 +8,7 @@ TPageBase *createPage(int code)
 {
     switch (code) {
     // Pages built so far, one line each: case 16: return new TformCommon;
+    case 16: return new TformCommon;
     default:
         return new TPlaceholderPage(code);
     }

@@ -99,6 +99,8 @@ TForm1::TForm1(const QList<TPageBase *> &pages, QWidget *parent)
         m_device->registerPage(p);
         p->attachDevice(m_device);
         m_lockedControls += p->lockedControls();
+        connect(p, &TPageBase::reconnectRequested, this, [this] { connectCommand(); },
+                Qt::QueuedConnection);
     }
     m_waiting = new TFormWaiting(this);
     m_connectDlg = new TdlgConnect(this);

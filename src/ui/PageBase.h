@@ -64,6 +64,12 @@ public:
     PageFamily settingsFamily() const override;
     QWidget *settingsRoot() override { return this; }
 
+Q_SIGNALS:
+    // The page ended the session on purpose (a panel reboot): connect again as
+    // the connect command does.
+    void reconnectRequested();
+
+public:
     // Named controls of a page in creation order, without the inner parts of
     // compound widgets (the edit inside a spin box or a combo box).
     static QList<QWidget *> pageControls(QWidget *root);

@@ -1,0 +1,540 @@
+#include "f_common.h"
+
+#include "CommonCodec.h"
+#include "TForm4.h"
+
+#include "link/ControlKind.h"
+#include "link/DevVelmar.h"
+#include "link/Encodings.h"
+#include "link/InputController.h"
+#include "link/Modem.h"
+#include "link/OutArray.h"
+#include "settings/IniFile.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace {
+// Controls are created with their final parent, in page order: that order is
+// the order of the settings keys, of the defaults and of the tab chain.
+template <typename W> W *make(QWidget *parent, const char *name, const QString &text = {})
+{
+    auto *w = new W(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    if constexpr (std::is_base_of_v<QAbstractButton, W> || std::is_same_v<W, QLabel>) {
+        if (!text.isEmpty())
+            w->setText(text);
+    }
+    return w;
+}
+
+template <typename W> W *marked(W *w, const char *mark)
+{
+    ControlKind::setDefaultMark(w, QString::fromUtf8(mark));
+    return w;
+}
+
+QLineEdit *shortEdit(QWidget *parent, const char *name, int chars)
+{
+    auto *e = make<QLineEdit>(parent, name);
+    e->setFixedWidth(e->fontMetrics().horizontalAdvance(QString(chars + 2, QLatin1Char('W'))));
+    return e;
+}
+} // namespace
+
+TformCommon::TformCommon(QWidget *parent)
+    : TformIncl(16, parent)
+    , m_clock([] { return QDateTime::currentDateTime(); })
+{
+    buildForm();
+    updateEnabledStates();
+}
+
+TformCommon::~TformCommon() = default;
+
+QLabel *TformCommon::buttonLabel(const QString &name, const QString &text, QAbstractButton *button,
+                                 QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->installEventFilter(this);
+    m_labelButtons.insert(label, button);
+    button->setAccessibleName(text);
+    return label;
+}
+
+void TformCommon::buildForm()
+{
+    auto *page = new QVBoxLayout(this);
+    auto *heading = new QLabel(caption(), this);
+    QFont headingFont = heading->font();
+    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.3);
+    headingFont.setBold(true);
+    heading->setFont(headingFont);
+    page->addWidget(heading);
+
+    auto *columns = new QHBoxLayout;
+    auto *left = new QVBoxLayout;
+    auto *right = new QVBoxLayout;
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+    page->addLayout(columns);
+
+    // ---- left column
+    auto *objectGroup = new QGroupBox(QStringLiteral("Объект"), this);
+    {
+        auto *row = new QHBoxLayout(objectGroup);
+        lbO = make<QLabel>(objectGroup, "lbO", QStringLiteral("Номер объекта"));
+        etO = marked(shortEdit(objectGroup, "etO", 4), "0050");
+        etO->setMaxLength(4);
+        etO->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,4}")), etO));
+        TInputController::attach(etO, TInputController::Filter::Hex);
+        lbO->setBuddy(etO);
+        row->addWidget(lbO);
+        row->addWidget(etO);
+        row->addStretch(1);
+    }
+    left->addWidget(objectGroup);
+
+    auto *keyGroup = new QGroupBox(QStringLiteral("Мастер-ключ"), this);
+    {
+        auto *row = new QHBoxLayout(keyGroup);
+        lbKey = make<QLabel>(keyGroup, "lbKey", QStringLiteral("Мастер-ключ"));
+        etKey = marked(shortEdit(keyGroup, "etKey", 4), TDevVelmar::DefaultMasterKey);
+        etKey->setMaxLength(4);
+        etKey->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,4}")), etKey));
+        TInputController::attach(etKey, TInputController::Filter::Hex);
+        etKey->installEventFilter(this);
+        lbKey->setBuddy(etKey);
+        row->addWidget(lbKey);
+        row->addWidget(etKey);
+        row->addStretch(1);
+    }
+    left->addWidget(keyGroup);
+
+    auto *timeGroup = new QGroupBox(QStringLiteral("Дата и Время"), this);
+    {
+        auto *grid = new QGridLayout(timeGroup);
+        lbetTime = make<QLabel>(timeGroup, "lbetTime", QStringLiteral("Время на устройстве"));
+        etTime = marked(shortEdit(timeGroup, "etTime", 17), "");
+        etTime->setReadOnly(true);
+        btnSync = make<QPushButton>(timeGroup, "btnSync", QStringLiteral("Синхронизировать"));
+        btnSync->setToolTip(QStringLiteral("Установить на панели время компьютера"));
+        grid->addWidget(lbetTime, 0, 0);
+        grid->addWidget(etTime, 0, 1);
+        grid->addWidget(btnSync, 0, 2);
+        grid->setColumnStretch(3, 1);
+    }
+    left->addWidget(timeGroup);
+
+    auto *signalGroup = new QGroupBox(QStringLiteral("Сигнал GSM"), this);
+    {
+        auto *grid = new QGridLayout(signalGroup);
+        lSignal = make<QLabel>(signalGroup, "lSignal", QStringLiteral("Уровень сигнала GSM"));
+        PSignal = make<QProgressBar>(signalGroup, "PSignal");
+        PSignal->setRange(0, 31);
+        PSignal->setValue(0);
+        PSignal->setTextVisible(false);
+        etSignal = marked(shortEdit(signalGroup, "etSignal", 3), "");
+        etSignal->setReadOnly(true);
+        lError = make<QLabel>(signalGroup, "lError", QStringLiteral("Уровень ошибок GSM"));
+        PEr = make<QProgressBar>(signalGroup, "PEr");
+        PEr->setRange(0, 7);
+        PEr->setValue(0);
+        PEr->setTextVisible(false);
+        etError = marked(shortEdit(signalGroup, "etError", 3), "");
+        etError->setReadOnly(true);
+        grid->addWidget(lSignal, 0, 0);
+        grid->addWidget(PSignal, 0, 1);
+        grid->addWidget(etSignal, 0, 2);
+        grid->addWidget(lError, 1, 0);
+        grid->addWidget(PEr, 1, 1);
+        grid->addWidget(etError, 1, 2);
+        grid->setColumnStretch(1, 1);
+    }
+    left->addWidget(signalGroup);
+
+    RzGroupBox2 = make<QGroupBox>(this, "RzGroupBox2");
+    RzGroupBox2->setTitle(QStringLiteral("Параметры выходов"));
+    {
+        auto *box = new QVBoxLayout(RzGroupBox2);
+        auto *groups = new QHBoxLayout;
+        auto *modeGroup = new QGroupBox(QStringLiteral("Тип управления"), RzGroupBox2);
+        {
+            auto *grid = new QGridLayout(modeGroup);
+            rbAuto = marked(make<QRadioButton>(modeGroup, "rbAuto"), "true");
+            lbAuto = buttonLabel(QStringLiteral("lbAuto"), QStringLiteral("Автоматический"), rbAuto,
+                                 modeGroup);
+            rbAT = marked(make<QRadioButton>(modeGroup, "rbAT"), "false");
+            lbAT = buttonLabel(QStringLiteral("lbAT"), QStringLiteral("AT командами"), rbAT,
+                               modeGroup);
+            grid->addWidget(rbAuto, 0, 0);
+            grid->addWidget(lbAuto, 0, 1);
+            grid->addWidget(rbAT, 1, 0);
+            grid->addWidget(lbAT, 1, 1);
+            grid->setColumnStretch(1, 1);
+            grid->setRowStretch(2, 1);
+        }
+        RzGroupBox4 = make<QGroupBox>(RzGroupBox2, "RzGroupBox4");
+        RzGroupBox4->setTitle(QStringLiteral("Значения"));
+        // The read selects an output state by its index (-1: none).
+        ControlKind::setKind(RzGroupBox4, "radioGroup");
+        {
+            auto *grid = new QGridLayout(RzGroupBox4);
+            const struct
+            {
+                QRadioButton **button;
+                QLabel **label;
+                const char *name;
+                const char *labelName;
+                const char *text;
+                const char *mark;
+            } rows[] = {
+                {&rbBothOff, &lbBothOff, "rbBothOff", "lbBothOff", "Оба выкл.", "true"},
+                {&rbFOn, &lbFOn, "rbFOn", "lbFOn", "1-й вкл.", "false"},
+                {&rbSOn, &lbSOn, "rbSOn", "lbSOn", "2-й вкл.", "false"},
+                {&rbBothOn, &lbBothOn, "rbBothOn", "lbBothOn", "Оба вкл.", "false"},
+            };
+            int r = 0;
+            for (const auto &row : rows) {
+                *row.button = marked(make<QRadioButton>(RzGroupBox4, row.name), row.mark);
+                *row.label = buttonLabel(QString::fromLatin1(row.labelName),
+                                         QString::fromUtf8(row.text), *row.button, RzGroupBox4);
+                grid->addWidget(*row.button, r, 0);
+                grid->addWidget(*row.label, r, 1);
+                ++r;
+            }
+            grid->setColumnStretch(1, 1);
+        }
+        groups->addWidget(modeGroup);
+        groups->addWidget(RzGroupBox4);
+        box->addLayout(groups);
+        btLamptest =
+            make<QPushButton>(RzGroupBox2, "btLamptest", QStringLiteral("Тест светодиодов панели"));
+        auto *lampRow = new QHBoxLayout;
+        lampRow->addWidget(btLamptest);
+        lampRow->addStretch(1);
+        box->addLayout(lampRow);
+    }
+    // Shown only when "current.ini" asks for it.
+    RzGroupBox2->hide();
+    left->addWidget(RzGroupBox2);
+    left->addStretch(1);
+
+    // ---- right column
+    RzGroupBox5 = make<QGroupBox>(this, "RzGroupBox5");
+    RzGroupBox5->setTitle(QStringLiteral("Режимы работы тревожных кнопок"));
+    {
+        auto *grid = new QGridLayout(RzGroupBox5);
+        rbAlarmBtnOn = marked(make<QRadioButton>(RzGroupBox5, "rbAlarmBtnOn"), "true");
+        lbAlarmBtnOn =
+            buttonLabel(QStringLiteral("lbAlarmBtnOn"), QStringLiteral("Мгновенно срабатывают"),
+                        rbAlarmBtnOn, RzGroupBox5);
+        rbAlarmBtnOff = marked(make<QRadioButton>(RzGroupBox5, "rbAlarmBtnOff"), "false");
+        lbAlarmBtnOff = buttonLabel(QStringLiteral("lbAlarmBtnOff"), QStringLiteral("Выключены"),
+                                    rbAlarmBtnOff, RzGroupBox5);
+        // Marked "true" as well: the defaults end on this one.
+        rbAlarmBtnOn4 = marked(make<QRadioButton>(RzGroupBox5, "rbAlarmBtnOn4"), "true");
+        lbAlarmBtnOn4 =
+            buttonLabel(QStringLiteral("lbAlarmBtnOn4"),
+                        QStringLiteral("Непрерывно держать 4 секунды"), rbAlarmBtnOn4, RzGroupBox5);
+        grid->addWidget(rbAlarmBtnOn, 0, 0);
+        grid->addWidget(lbAlarmBtnOn, 0, 1);
+        grid->addWidget(rbAlarmBtnOff, 1, 0);
+        grid->addWidget(lbAlarmBtnOff, 1, 1);
+        grid->addWidget(rbAlarmBtnOn4, 2, 0);
+        grid->addWidget(lbAlarmBtnOn4, 2, 1);
+        grid->setColumnStretch(1, 1);
+    }
+    right->addWidget(RzGroupBox5);
+
+    auto *sirenGroup = new QGroupBox(QStringLiteral("Включение сирены при нажатии"), this);
+    {
+        auto *grid = new QGridLayout(sirenGroup);
+        cbSyr = marked(make<QCheckBox>(sirenGroup, "cbSyr"), "false");
+        lbSyr = buttonLabel(QStringLiteral("lbSyr"),
+                            QStringLiteral("кнопки \"Экстренная помощь\" на клавиатуре"), cbSyr,
+                            sirenGroup);
+        cbSyrB = marked(make<QCheckBox>(sirenGroup, "cbSyrB"), "false");
+        lbSyrB = buttonLabel(QStringLiteral("lbSyrB"),
+                             QStringLiteral("кнопки \"Экстренная помощь\" на брелоке"), cbSyrB,
+                             sirenGroup);
+        grid->addWidget(cbSyr, 0, 0);
+        grid->addWidget(lbSyr, 0, 1);
+        grid->addWidget(cbSyrB, 1, 0);
+        grid->addWidget(lbSyrB, 1, 1);
+        grid->setColumnStretch(1, 1);
+    }
+    right->addWidget(sirenGroup);
+
+    RzGroupBox7 = make<QGroupBox>(this, "RzGroupBox7");
+    RzGroupBox7->setTitle(QStringLiteral("Блокировка клавиатуры"));
+    {
+        auto *box = new QVBoxLayout(RzGroupBox7);
+        CheckBox1 = marked(make<QCheckBox>(RzGroupBox7, "CheckBox1"), "");
+        CheckBox1->setText(
+            QStringLiteral("Включать блокировку клавиатуры при неправильном вводе кода три раза"));
+        RzComboBox1 = make<QComboBox>(RzGroupBox7, "RzComboBox1");
+        // Left out of the settings files and of the generic defaults.
+        ControlKind::setKind(RzComboBox1, "extCombo");
+        RzComboBox1->addItems(CommonCodec::keypadLockEntries());
+        RzComboBox1->setCurrentIndex(0);
+        auto *row = new QHBoxLayout;
+        row->addWidget(RzComboBox1);
+        row->addStretch(1);
+        box->addWidget(CheckBox1);
+        box->addLayout(row);
+    }
+    right->addWidget(RzGroupBox7);
+
+    RzGroupBox9 = make<QGroupBox>(this, "RzGroupBox9");
+    RzGroupBox9->setTitle(QStringLiteral("Работа зуммера"));
+    {
+        auto *row = new QHBoxLayout(RzGroupBox9);
+        RadioButton1 = marked(
+            make<QRadioButton>(RzGroupBox9, "RadioButton1", QStringLiteral("Включен")), "true");
+        RadioButton2 = marked(
+            make<QRadioButton>(RzGroupBox9, "RadioButton2", QStringLiteral("Выключен")), "false");
+        // Kept for the settings files; it was never shown and carries nothing.
+        CheckBox2 =
+            marked(make<QCheckBox>(RzGroupBox9, "CheckBox2", QStringLiteral("Вкл/Выкл")), "");
+        CheckBox2->hide();
+        row->addWidget(RadioButton1);
+        row->addWidget(RadioButton2);
+        row->addWidget(CheckBox2);
+        row->addStretch(1);
+    }
+    right->addWidget(RzGroupBox9);
+
+    IMEIident = make<QGroupBox>(this, "IMEIident");
+    IMEIident->setTitle(QStringLiteral("Протокол IMEI ident"));
+    {
+        auto *row = new QHBoxLayout(IMEIident);
+        IMEIidentChB =
+            marked(make<QCheckBox>(IMEIident, "IMEIidentChB", QStringLiteral("задействовать")), "");
+        row->addWidget(IMEIidentChB);
+        row->addStretch(1);
+    }
+    IMEIident->hide();
+    right->addWidget(IMEIident);
+
+    // Never shown; its value is still written from build 28 on.
+    RzGroupBox8 = make<QGroupBox>(this, "RzGroupBox8");
+    {
+        auto *row = new QHBoxLayout(RzGroupBox8);
+        adelay = marked(make<QCheckBox>(RzGroupBox8, "adelay",
+                                        QStringLiteral("Задержка постановки на охрану после "
+                                                       "перезагрузки панели")),
+                        "");
+        row->addWidget(adelay);
+    }
+    RzGroupBox8->hide();
+    right->addWidget(RzGroupBox8);
+    right->addStretch(1);
+
+    // ---- panel control
+    auto *buttons = new QHBoxLayout;
+    btnStop = make<QPushButton>(this, "btnStop", QStringLiteral("Остановить панель"));
+    btnStart = make<QPushButton>(this, "btnStart", QStringLiteral("Запустить панель"));
+    btnReboot = make<QPushButton>(this, "btnReboot", QStringLiteral("Перезагрузить панель"));
+    Button2 = make<QPushButton>(this, "Button2", QStringLiteral("Расскажи свой номер"));
+    Button2->setToolTip(QStringLiteral("Панель пришлёт свой номер в СМС"));
+    for (QPushButton *b : {btnStop, btnStart, btnReboot, Button2}) {
+        b->hide();
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+    page->addLayout(buttons);
+    page->addStretch(1);
+
+    // Selections of a new page; "current.ini" brings the last ones at start.
+    rbAuto->setChecked(true);
+    rbBothOff->setChecked(true);
+    rbAlarmBtnOn->setChecked(true);
+    RadioButton1->setChecked(true);
+    for (QPushButton *b : {btnStop, btnStart, btnReboot, btLamptest})
+        b->setEnabled(false);
+
+    connect(etO, &QLineEdit::textChanged, this, [this](const QString &text) {
+        const QString upper = text.toUpper();
+        if (upper != text) {
+            const int cursor = etO->cursorPosition();
+            etO->setText(upper);
+            etO->setCursorPosition(cursor);
+        }
+    });
+    connect(rbAuto, &QRadioButton::clicked, this, &TformCommon::outputModeClicked);
+    connect(rbAT, &QRadioButton::clicked, this, &TformCommon::outputModeClicked);
+    connect(rbAuto, &QRadioButton::toggled, this, &TformCommon::updateEnabledStates);
+    connect(CheckBox1, &QCheckBox::toggled, this, &TformCommon::updateEnabledStates);
+    connect(btnSync, &QPushButton::clicked, this, [this] { postCommand(CmdSetClock); });
+    connect(btnStop, &QPushButton::clicked, this, [this] { postCommand(22); });
+    connect(btnStart, &QPushButton::clicked, this, [this] { postCommand(15); });
+    connect(btLamptest, &QPushButton::clicked, this, [this] { postCommand(26); });
+    connect(btnReboot, &QPushButton::clicked, this, &TformCommon::rebootClicked);
+    connect(Button2, &QPushButton::clicked, this, &TformCommon::showSmsNumberDialog);
+}
+
+void TformCommon::outputModeClicked()
+{
+    if (rbAuto->isChecked())
+        rbBothOff->setChecked(true);
+    updateEnabledStates();
+}
+
+void TformCommon::updateEnabledStates()
+{
+    RzGroupBox4->setEnabled(!rbAuto->isChecked());
+    RzComboBox1->setEnabled(CheckBox1->isChecked());
+}
+
+void TformCommon::clearPage(int a, int b)
+{
+    TformIncl::clearPage(a, b);
+    PSignal->setValue(0);
+    PEr->setValue(0);
+    updateEnabledStates();
+}
+
+void TformCommon::defaults()
+{
+    RzComboBox1->setCurrentIndex(0);
+    ApplyDefaults(this);
+    CheckBox1->setChecked(true);
+    updateEnabledStates();
+}
+
+void TformCommon::loadSettings(const IniFile &ini)
+{
+    TformIncl::loadSettings(ini);
+    if (rbAuto->isChecked())
+        rbBothOff->setChecked(true);
+    updateEnabledStates();
+}
+
+void TformCommon::adaptToPanel(const PanelIdentity &id)
+{
+    const int build = id.FirmwareBuild;
+    for (QPushButton *b : {btnStop, btnStart, btnReboot})
+        b->setEnabled(true);
+    lbKey->show();
+    etKey->show();
+    RzGroupBox9->setVisible(build > 29);
+    RzGroupBox5->show();
+    if (id.BoardKind == 2) {
+        RzGroupBox7->hide();
+    } else if (id.BoardKind == 1) {
+        RzGroupBox7->show();
+        btLamptest->show();
+    }
+    IMEIident->setVisible(build >= 49);
+    Button2->setVisible(build >= 49);
+}
+
+void TformCommon::attachDevice(TDevVelmar *dev)
+{
+    m_dev = dev;
+    if (!dev)
+        return;
+    dev->registerCommand(CmdSetClock, [this, dev] { setPanelClock(*dev); });
+    dev->registerCommand(CmdOwnNumber, [this, dev] { requestOwnNumber(*dev); });
+}
+
+void TformCommon::sessionChanged(bool connected)
+{
+    for (QPushButton *b : {btnStop, btnStart, btnReboot, btLamptest})
+        b->setEnabled(connected);
+}
+
+QList<QObject *> TformCommon::lockedControls() const
+{
+    // A button pressed during a page operation would queue its command behind
+    // it; the reboot would even hold the window until the operation ends.
+    return {btnSync, btnStop, btnStart, btnReboot, btLamptest, Button2};
+}
+
+void TformCommon::applyProgramOptions(IniFile *config)
+{
+    TformIncl::applyProgramOptions(config);
+    if (!config)
+        return;
+    const QString showOuts =
+        config->value(QStringLiteral("formCommon"), QStringLiteral("showOuts")).trimmed();
+    const bool outs =
+        showOuts.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+        config->boolValue(QStringLiteral("formCommon"), QStringLiteral("showOuts"), false);
+    RzGroupBox2->setVisible(outs);
+    if (outs) {
+        rbAuto->setChecked(true);
+        outputModeClicked();
+    }
+    const bool control =
+        config->value(QStringLiteral("Buttons"), QStringLiteral("CButtons")).trimmed() ==
+        QLatin1String("1");
+    for (QPushButton *b : {btnStop, btnStart, btnReboot})
+        b->setVisible(control);
+}
+
+void TformCommon::postCommand(quint8 code)
+{
+    if (TModem *worker = m_dev ? m_dev->worker() : nullptr)
+        worker->SetCommand(code);
+}
+
+void TformCommon::rebootClicked()
+{
+    TModem *worker = m_dev ? m_dev->worker() : nullptr;
+    if (!worker)
+        return;
+    worker->SetCommand(25);
+    // The worker reboots the panel and ends. Its closing click ends the session
+    // in the window first; then a new connection starts.
+    m_dev->queue()->joinThread(worker);
+    m_dev->queue()->DrainQueue();
+    Q_EMIT reconnectRequested();
+}
+
+TForm4 *TformCommon::smsNumberDialog()
+{
+    if (!m_smsDialog) {
+        m_smsDialog = new TForm4(window());
+        connect(m_smsDialog, &TForm4::numberRequested, this, [this](const QString &number) {
+            m_smsNumber = number;
+            postCommand(CmdOwnNumber);
+        });
+    }
+    return m_smsDialog;
+}
+
+void TformCommon::showSmsNumberDialog()
+{
+    smsNumberDialog()->exec();
+}
+
+bool TformCommon::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (QAbstractButton *button = m_labelButtons.value(watched)) {
+            if (button->isEnabled())
+                button->click();
+            return true;
+        }
+    }
+    if (watched == etKey && event->type() == QEvent::FocusOut && etKey->text().isEmpty())
+        etKey->setText(m_dev ? m_dev->masterKeyFallback()
+                             : QString::fromLatin1(TDevVelmar::DefaultMasterKey));
+    return TformIncl::eventFilter(watched, event);
+}
