@@ -11,12 +11,14 @@ static void registerKnownSettings(PanelModel &m)
 }
 
 void installCommonCommands(PanelModel &m); // CommonCommands.cpp
+void installSystemEventsCommands(PanelModel &m); // SystemEventsCommands.cpp
 
 // Commands that are not a plain get/set: each page adds its install call here.
 void installExtensions(PanelModel &model)
 {
     registerKnownSettings(model);
     installCommonCommands(model);
+    installSystemEventsCommands(model);
 }
 
 } // namespace sim
