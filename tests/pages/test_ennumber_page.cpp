@@ -116,7 +116,7 @@ void TestEnNumberPage::flagEnablesNumbers()
     };
     check(false);
     page.show();
-    page.cbEnNumber->click();
+    QTest::mouseClick(page.lbEnNumber, Qt::LeftButton); // the caption clicks the box
     check(true);
     page.cbEnNumber->click();
     check(false);

@@ -176,6 +176,15 @@ void TestSystemEventsPage::createdAndDefaults()
     page.ewi->setText("20");
     page.prepareRead();
     QCOMPARE(page.ewi->text(), "15");
+
+    // The long captions click their boxes.
+    page.show();
+    QTest::mouseClick(page.lRstEv, Qt::LeftButton);
+    QVERIFY(!page.cbRstEvent->isChecked());
+    QTest::mouseClick(page.lbEvents, Qt::LeftButton);
+    QVERIFY(page.cbVosst->isChecked());
+    QTest::mouseClick(page.Label4, Qt::LeftButton);
+    QVERIFY(!page.CheckBox1->isChecked());
 }
 
 void TestSystemEventsPage::buildAdaptation_data()

@@ -1,5 +1,6 @@
 #include "fEnNumber.h"
 
+#include "CaptionClick.h"
 #include "EnNumberCodec.h"
 
 #include "link/ControlKind.h"
@@ -39,7 +40,7 @@ TFormEnNumber::TFormEnNumber(QWidget *parent)
     ControlKind::setDefaultMark(cbEnNumber, QStringLiteral("false"));
     lbEnNumber = new QLabel(QStringLiteral("Флаг включения инженерных номеров"), this);
     lbEnNumber->setObjectName(QStringLiteral("lbEnNumber"));
-    lbEnNumber->setBuddy(cbEnNumber);
+    clickThroughCaption(lbEnNumber, cbEnNumber);
     flagRow->addWidget(cbEnNumber);
     flagRow->addWidget(lbEnNumber);
     flagRow->addStretch(1);

@@ -1,6 +1,7 @@
 #include "f_ATests.h"
 
 #include "ATestsCodec.h"
+#include "CaptionClick.h"
 #include "SharedFlags.h"
 
 #include "link/ControlKind.h"
@@ -214,6 +215,10 @@ TformATests::TformATests(QWidget *parent)
     auto *columns = new QHBoxLayout(this);
     columns->addLayout(left, 2);
     columns->addLayout(right, 3);
+
+    clickThroughCaption(lRstEv, cbRstEvent);
+    clickThroughCaption(lbEvents, cbVosst);
+    clickThroughCaption(Label4, CheckBox1);
 
     connect(ewi, &QLineEdit::textChanged, this, &TformATests::ewiChanged);
     connect(caa, &QLineEdit::textChanged, this, &TformATests::caaChanged);
