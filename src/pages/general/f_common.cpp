@@ -45,10 +45,11 @@ template <typename W> W *marked(W *w, const char *mark)
     return w;
 }
 
-QLineEdit *shortEdit(QWidget *parent, const char *name, int chars)
+// An edit as wide as its longest value.
+QLineEdit *shortEdit(QWidget *parent, const char *name, const QString &widest)
 {
     auto *e = make<QLineEdit>(parent, name);
-    e->setFixedWidth(e->fontMetrics().horizontalAdvance(QString(chars + 2, QLatin1Char('W'))));
+    e->setFixedWidth(e->fontMetrics().horizontalAdvance(widest) + 16);
     return e;
 }
 } // namespace
@@ -96,7 +97,7 @@ void TformCommon::buildForm()
     {
         auto *row = new QHBoxLayout(objectGroup);
         lbO = make<QLabel>(objectGroup, "lbO", QStringLiteral("Номер объекта"));
-        etO = marked(shortEdit(objectGroup, "etO", 4), "0050");
+        etO = marked(shortEdit(objectGroup, "etO", QStringLiteral("DDDD")), "0050");
         etO->setMaxLength(4);
         etO->setValidator(new QRegularExpressionValidator(
             QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,4}")), etO));
@@ -106,13 +107,15 @@ void TformCommon::buildForm()
         row->addWidget(etO);
         row->addStretch(1);
     }
-    left->addWidget(objectGroup);
+    auto *firstRow = new QHBoxLayout;
+    firstRow->addWidget(objectGroup);
 
     auto *keyGroup = new QGroupBox(QStringLiteral("Мастер-ключ"), this);
     {
         auto *row = new QHBoxLayout(keyGroup);
         lbKey = make<QLabel>(keyGroup, "lbKey", QStringLiteral("Мастер-ключ"));
-        etKey = marked(shortEdit(keyGroup, "etKey", 4), TDevVelmar::DefaultMasterKey);
+        etKey = marked(shortEdit(keyGroup, "etKey", QStringLiteral("DDDD")),
+                       TDevVelmar::DefaultMasterKey);
         etKey->setMaxLength(4);
         etKey->setValidator(new QRegularExpressionValidator(
             QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,4}")), etKey));
@@ -123,20 +126,21 @@ void TformCommon::buildForm()
         row->addWidget(etKey);
         row->addStretch(1);
     }
-    left->addWidget(keyGroup);
+    firstRow->addWidget(keyGroup);
+    left->addLayout(firstRow);
 
     auto *timeGroup = new QGroupBox(QStringLiteral("Дата и Время"), this);
     {
         auto *grid = new QGridLayout(timeGroup);
         lbetTime = make<QLabel>(timeGroup, "lbetTime", QStringLiteral("Время на устройстве"));
-        etTime = marked(shortEdit(timeGroup, "etTime", 17), "");
+        etTime = marked(shortEdit(timeGroup, "etTime", QStringLiteral("00:00:00 00/00/00")), "");
         etTime->setReadOnly(true);
         btnSync = make<QPushButton>(timeGroup, "btnSync", QStringLiteral("Синхронизировать"));
         btnSync->setToolTip(QStringLiteral("Установить на панели время компьютера"));
         grid->addWidget(lbetTime, 0, 0);
         grid->addWidget(etTime, 0, 1);
-        grid->addWidget(btnSync, 0, 2);
-        grid->setColumnStretch(3, 1);
+        grid->addWidget(btnSync, 1, 1);
+        grid->setColumnStretch(2, 1);
     }
     left->addWidget(timeGroup);
 
@@ -148,14 +152,14 @@ void TformCommon::buildForm()
         PSignal->setRange(0, 31);
         PSignal->setValue(0);
         PSignal->setTextVisible(false);
-        etSignal = marked(shortEdit(signalGroup, "etSignal", 3), "");
+        etSignal = marked(shortEdit(signalGroup, "etSignal", QStringLiteral("000")), "");
         etSignal->setReadOnly(true);
         lError = make<QLabel>(signalGroup, "lError", QStringLiteral("Уровень ошибок GSM"));
         PEr = make<QProgressBar>(signalGroup, "PEr");
         PEr->setRange(0, 7);
         PEr->setValue(0);
         PEr->setTextVisible(false);
-        etError = marked(shortEdit(signalGroup, "etError", 3), "");
+        etError = marked(shortEdit(signalGroup, "etError", QStringLiteral("000")), "");
         etError->setReadOnly(true);
         grid->addWidget(lSignal, 0, 0);
         grid->addWidget(PSignal, 0, 1);
@@ -232,6 +236,9 @@ void TformCommon::buildForm()
     // Shown only when "current.ini" asks for it.
     RzGroupBox2->hide();
     left->addWidget(RzGroupBox2);
+    // The panel control buttons come last in the tab order but sit here.
+    auto *buttons = new QGridLayout;
+    left->addLayout(buttons);
     left->addStretch(1);
 
     // ---- right column
@@ -285,8 +292,9 @@ void TformCommon::buildForm()
     {
         auto *box = new QVBoxLayout(RzGroupBox7);
         CheckBox1 = marked(make<QCheckBox>(RzGroupBox7, "CheckBox1"), "");
+        // Broken in two lines: the page must fit beside the page tree.
         CheckBox1->setText(
-            QStringLiteral("Включать блокировку клавиатуры при неправильном вводе кода три раза"));
+            QStringLiteral("Включать блокировку клавиатуры при неправильном\nвводе кода три раза"));
         RzComboBox1 = make<QComboBox>(RzGroupBox7, "RzComboBox1");
         // Left out of the settings files and of the generic defaults.
         ControlKind::setKind(RzComboBox1, "extCombo");
@@ -346,18 +354,18 @@ void TformCommon::buildForm()
     right->addStretch(1);
 
     // ---- panel control
-    auto *buttons = new QHBoxLayout;
     btnStop = make<QPushButton>(this, "btnStop", QStringLiteral("Остановить панель"));
     btnStart = make<QPushButton>(this, "btnStart", QStringLiteral("Запустить панель"));
     btnReboot = make<QPushButton>(this, "btnReboot", QStringLiteral("Перезагрузить панель"));
     Button2 = make<QPushButton>(this, "Button2", QStringLiteral("Расскажи свой номер"));
     Button2->setToolTip(QStringLiteral("Панель пришлёт свой номер в СМС"));
+    int at = 0;
     for (QPushButton *b : {btnStop, btnStart, btnReboot, Button2}) {
         b->hide();
-        buttons->addWidget(b);
+        buttons->addWidget(b, at / 2, at % 2);
+        ++at;
     }
-    buttons->addStretch(1);
-    page->addLayout(buttons);
+    buttons->setColumnStretch(2, 1);
     page->addStretch(1);
 
     // Selections of a new page; "current.ini" brings the last ones at start.
