@@ -25,6 +25,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <type_traits>
+
 namespace {
 // Controls are created with their final parent, in page order: that order is
 // the order of the settings keys, of the defaults and of the tab chain.
@@ -389,9 +391,9 @@ void TformCommon::buildForm()
     connect(rbAuto, &QRadioButton::toggled, this, &TformCommon::updateEnabledStates);
     connect(CheckBox1, &QCheckBox::toggled, this, &TformCommon::updateEnabledStates);
     connect(btnSync, &QPushButton::clicked, this, [this] { postCommand(CmdSetClock); });
-    connect(btnStop, &QPushButton::clicked, this, [this] { postCommand(22); });
-    connect(btnStart, &QPushButton::clicked, this, [this] { postCommand(15); });
-    connect(btLamptest, &QPushButton::clicked, this, [this] { postCommand(26); });
+    connect(btnStop, &QPushButton::clicked, this, [this] { postCommand(CmdStopPanel); });
+    connect(btnStart, &QPushButton::clicked, this, [this] { postCommand(CmdStartPanel); });
+    connect(btLamptest, &QPushButton::clicked, this, [this] { postCommand(CmdLampTest); });
     connect(btnReboot, &QPushButton::clicked, this, &TformCommon::rebootClicked);
     connect(Button2, &QPushButton::clicked, this, &TformCommon::showSmsNumberDialog);
 }
@@ -507,7 +509,7 @@ void TformCommon::rebootClicked()
     TModem *worker = m_dev ? m_dev->worker() : nullptr;
     if (!worker)
         return;
-    worker->SetCommand(25);
+    worker->SetCommand(CmdRebootPanel);
     // The worker reboots the panel and ends. Its closing click ends the session
     // in the window first; then a new connection starts.
     m_dev->queue()->joinThread(worker);

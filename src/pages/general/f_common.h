@@ -27,9 +27,13 @@ class TformCommon : public TformIncl
 {
     Q_OBJECT
 public:
-    // Worker command codes this page owns.
+    // Worker command codes this page owns, and the session's that it posts.
     static constexpr quint8 CmdSetClock = 9;
     static constexpr quint8 CmdOwnNumber = 7;
+    static constexpr quint8 CmdStartPanel = 15;
+    static constexpr quint8 CmdStopPanel = 22;
+    static constexpr quint8 CmdRebootPanel = 25;
+    static constexpr quint8 CmdLampTest = 26;
 
     explicit TformCommon(QWidget *parent = nullptr);
     ~TformCommon() override;
