@@ -37,7 +37,8 @@ public:
     // Registered this long after power-up (-1 never); stat 5 when roaming.
     void setRegistration(int delayMs, bool roaming = false);
     // What follows the echo of this command instead of the usual answer (its
-    // effects still happen); empty text answers nothing. Case does not matter.
+    // effects still happen, but an "ATD" answered so places no call); empty
+    // text answers nothing. Case does not matter.
     void setAnswer(const QString &command, const QByteArray &text, int delayMs = 0);
     // The outcome of "ATD" and how long the call takes to reach it.
     void setDial(Dial outcome, int delayMs = 100);
