@@ -13,6 +13,7 @@ const QByteArray kNoCarrier = "\r\nNO CARRIER\r\n";
 const QByteArray kConnect = "\r\nCONNECT 9600\r\n";
 // The simulator reads the line in slices; a guard time is met within this much.
 constexpr int kSlackMs = 30;
+constexpr qsizetype kMaxLine = 1024;
 } // namespace
 
 ModemFront::ModemFront()
@@ -183,7 +184,8 @@ QByteArray ModemFront::dataBytes(const QByteArray &bytes, QByteArray &reply)
                 return;
             out += c;
             if (c != '\r' && c != '\n') {
-                m_panelLine += c;
+                if (m_panelLine.size() < kMaxLine)
+                    m_panelLine += c;
                 continue;
             }
             const QString line = QString::fromLatin1(m_panelLine);
@@ -254,8 +256,8 @@ void ModemFront::commandBytes(const QByteArray &bytes, QByteArray &reply)
             commandLine(line, reply);
             if (m_data || m_dialling)
                 return; // the rest is not for the command interpreter
-        } else if (c != '\n') {
-            m_line += c;
+        } else if (c != '\n' && m_line.size() < kMaxLine) {
+            m_line += c; // a real modem's command buffer is small too
         }
     }
 }
