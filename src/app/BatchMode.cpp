@@ -192,20 +192,25 @@ int TBatchRunner::run()
     sinks.message = [this](const QString &text) {
         m_messages.append(text);
         if (looksLikeError(text)) {
+            m_exitCode = 1;
             if (errorOut)
                 errorOut(text);
         } else if (infoOut) {
             infoOut(text);
         }
     };
+    m_form->setUnattended(true);
     for (const BatchStep &step : m_options.steps) {
         if (!m_form || !runStep(step))
             break;
     }
-    if (m_form)
-        m_form->queue()->sinks().message = previous;
     if (m_exitCode != 0 && m_options.quits() && m_form)
         m_form->close();
+    // Without "--quit" a person takes over the window.
+    if (m_form && !m_options.quits()) {
+        m_form->queue()->sinks().message = previous;
+        m_form->setUnattended(false);
+    }
     return m_exitCode;
 }
 

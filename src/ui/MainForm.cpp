@@ -45,6 +45,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 namespace {
 constexpr int kPanelWidths[TForm1::StatusPanelCount] = {120, 100, 140, 90, 140, 200, 200};
 const char *const kPanelTexts[TForm1::StatusPanelCount] = {
@@ -99,8 +101,9 @@ TForm1::TForm1(const QList<TPageBase *> &pages, QWidget *parent)
         m_device->registerPage(p);
         p->attachDevice(m_device);
         m_lockedControls += p->lockedControls();
-        connect(p, &TPageBase::reconnectRequested, this, [this] { connectCommand(); },
-                Qt::QueuedConnection);
+        connect(
+            p, &TPageBase::reconnectRequested, this, [this] { connectCommand(); },
+            Qt::QueuedConnection);
     }
     m_waiting = new TFormWaiting(this);
     m_connectDlg = new TdlgConnect(this);
@@ -440,7 +443,8 @@ void TForm1::wireSession()
         updateBlocks = 0;
         updateErrors = 0;
         updateRemote = remote;
-        if (remote && onFirmwareOffer)
+        // An offer nobody can answer would hold the session: not in batch mode.
+        if (remote && onFirmwareOffer && !m_unattended)
             onFirmwareOffer();
     };
     ui.treeHasPage = [this](int code) { return m_tree->hasPage(code); };
@@ -570,7 +574,10 @@ void TForm1::joinWorker()
     m_queue->DrainQueue();
     m_device->attach(nullptr);
     m_worker = nullptr;
-    delete w;
+    // Later, not now: a page may be waiting for this same thread further up.
+    // Parented, so it goes with the window if the event loop does not come back.
+    w->setParent(this);
+    w->deleteLater();
     m_joining = false;
 }
 
@@ -862,6 +869,10 @@ void TForm1::reportError(const QString &text)
 {
     if (m_queue && m_queue->sinks().message) {
         m_queue->sinks().message(text);
+        return;
+    }
+    if (m_unattended) {
+        std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
         return;
     }
     QMessageBox::warning(this, windowTitle(), text);

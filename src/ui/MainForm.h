@@ -96,6 +96,10 @@ public:
 
     // The first activation opens the connection dialog (on by default).
     void setAutoConnect(bool on) { m_autoConnect = on; }
+    // Nobody watches the window (batch mode): nothing may wait for a person,
+    // errors go to the queue's message sink.
+    void setUnattended(bool on) { m_unattended = on; }
+    bool isUnattended() const { return m_unattended; }
 
     // Commands; the menus, the toolbar and batch mode share these.
     bool connectCommand(ConnectHow how = ConnectHow::Interactive);
@@ -127,7 +131,8 @@ public:
     void setAllCommandsEnabled(bool enabled);
     // Appends a stamped line to the exchange log (main thread, no worker posting).
     void logLine(const QString &text);
-    // Shows an error: the queue's message sink when set, else a message box.
+    // Shows an error: the queue's message sink when set, else a message box
+    // (standard error when unattended).
     void reportError(const QString &text);
 
     // Later parts plug in here: the firmware update and its offer, the relay
@@ -201,6 +206,7 @@ private:
     TModem *m_worker = nullptr;
     QString m_lastConnectMessage;
     bool m_autoConnect = true;
+    bool m_unattended = false;
     bool m_activatedOnce = false;
     bool m_connecting = false;
     bool m_ending = false;
