@@ -1,6 +1,8 @@
 #include "session_fixture.h"
 
 #include "link/DevVelmar.h"
+#include "link/Modem.h"
+#include "link/OutArray.h"
 #include "ui/PageList.h"
 
 #include <QDeadlineTimer>
@@ -57,6 +59,17 @@ bool TrafficPage::writeToPanel(TDevVelmar &dev)
     }
     QString payload;
     return dev.Request(QStringLiteral("+l"), payload, true, QStringLiteral("OK\r"), 2000, 1);
+}
+
+void TrafficPage::rebootAndReconnect()
+{
+    TModem *worker = m_dev ? m_dev->worker() : nullptr;
+    if (!worker)
+        return;
+    worker->SetCommand(25);
+    m_dev->queue()->joinThread(worker);
+    m_dev->queue()->DrainQueue();
+    Q_EMIT reconnectRequested();
 }
 
 QList<TPageBase *> trafficPages(PageTraffic *traffic)

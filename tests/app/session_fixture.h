@@ -32,9 +32,14 @@ public:
     bool readFromPanel(TDevVelmar &dev) override;
     bool writeToPanel(TDevVelmar &dev) override;
     bool childPagePresent(int) const override { return true; }
+    void attachDevice(TDevVelmar *dev) override { m_dev = dev; }
+    // As a page's reboot button does it: reboot, wait for the worker to end,
+    // then ask the window for a new connection.
+    void rebootAndReconnect();
 
 private:
     PageTraffic *m_traffic;
+    TDevVelmar *m_dev = nullptr;
 };
 
 QList<TPageBase *> trafficPages(PageTraffic *traffic);

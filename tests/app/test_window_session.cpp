@@ -297,6 +297,28 @@ private Q_SLOTS:
         QVERIFY(!m_window->action(TForm1::CmdDisconnect)->isEnabled());
     }
 
+    void pageRebootEndsTheSessionAndConnectsAgain()
+    {
+        QVERIFY(connectTo(54));
+        m_panel->clearCommands();
+        bool dialogShown = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (auto *dlg = qobject_cast<TdlgConnect *>(QApplication::activeModalWidget())) {
+                dialogShown = true;
+                dlg->accept();
+                poll.stop();
+            }
+        });
+        poll.start(10);
+        static_cast<TrafficPage *>(m_window->page(16))->rebootAndReconnect();
+        QVERIFY(m_panel->commands().contains(QStringLiteral("+rb")));
+        QTRY_VERIFY_WITH_TIMEOUT(dialogShown, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->hasSession(), 5000);
+        QCOMPARE(m_panel->commands().count(QStringLiteral("+rb")), 1);
+        QVERIFY(m_window->action(TForm1::CmdDisconnect)->isEnabled());
+    }
+
     void closingDuringASessionRebootsThePanel()
     {
         QVERIFY(connectTo(54));
