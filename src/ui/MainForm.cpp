@@ -108,6 +108,15 @@ TForm1::TForm1(const QList<TPageBase *> &pages, QWidget *parent)
     m_waiting = new TFormWaiting(this);
     m_connectDlg = new TdlgConnect(this);
     m_connectDlg->setModemBearer(m_config.proto());
+    // The factory key an empty or non-numeric key field stands for; a setting
+    // so a site with another factory key needs no new program.
+    QString factoryKey = m_config.ini()
+                             .value(QStringLiteral("Connect"), QStringLiteral("DefaultMasterKey"))
+                             .trimmed();
+    if (factoryKey.isEmpty())
+        factoryKey = QString::fromLatin1(TDevVelmar::DefaultMasterKey);
+    m_connectDlg->setDefaultMasterKey(factoryKey);
+    m_device->setMasterKeyFallback(factoryKey);
     m_device->modemBearer = m_config.proto();
     connect(m_connectDlg, &TdlgConnect::modemBearerChanged, this,
             [this](int bearer) { m_device->modemBearer = bearer; });

@@ -306,6 +306,27 @@ private Q_SLOTS:
         QCOMPARE(started, yes);
     }
 
+    void factoryKeyIsASetting_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("no setting") << QByteArray() << "7486";
+        QTest::newRow("set") << QByteArray("[Connect]\r\nDefaultMasterKey=1111\r\n") << "1111";
+        QTest::newRow("empty") << QByteArray("[Connect]\r\nDefaultMasterKey=\r\n") << "7486";
+    }
+    void factoryKeyIsASetting()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, key);
+        QFile f(currentIniPath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ini);
+        f.close();
+        auto w = makeWindow();
+        QCOMPARE(w->device()->masterKeyFallback(), key);
+        QCOMPARE(w->connectDialog()->defaultMasterKey(), key);
+    }
+
     void exitWritesItsFiles()
     {
         {
