@@ -191,6 +191,9 @@ private Q_SLOTS:
         QTest::newRow("wrong master key")
             << QStringList{"--key", "1234"} << QStringList{"--key", "7486", "--port", "PORT"}
             << "Неверный мастер-ключ!";
+        QTest::newRow("port that does not open")
+            << QStringList{} << QStringList{"--port", "/dev/velmar-no-such-port"}
+            << "Ошибка при открытии COM порта: /dev/velmar-no-such-port";
         QTest::newRow("old firmware line")
             << QStringList{"--version-text", "14.003.053"} << QStringList{"--port", "PORT"}
             << "ОШИБКА при проверки версии!";
