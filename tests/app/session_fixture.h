@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/DevVelmar.h"
 #include "ui/PlaceholderPage.h"
 
 #include <QList>
@@ -36,6 +37,9 @@ public:
     // As a page's reboot button does it: reboot, wait for the worker to end,
     // then ask the window for a new connection.
     void rebootAndReconnect();
+    void adaptToPanel(const PanelIdentity &id) override { adaptedBuild = id.FirmwareBuild; }
+
+    int adaptedBuild = 0;
 
 private:
     PageTraffic *m_traffic;

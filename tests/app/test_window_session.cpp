@@ -114,6 +114,21 @@ private Q_SLOTS:
         QVERIFY(m_window->tree()->hasPage(76));
         QVERIFY(m_window->tree()->hasPage(45));
         QVERIFY(m_window->tree()->hasPage(33));
+        // Every page adapted itself to the panel.
+        for (TPageBase *p : m_window->pages())
+            QCOMPARE(static_cast<TrafficPage *>(p)->adaptedBuild, 54);
+    }
+
+    void ctrlAltRTwiceRestoresTheAdaptedTree()
+    {
+        QVERIFY(connectTo(54));
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        const QList<int> adapted = m_window->tree()->codes();
+        QTest::keyClick(m_window->tree(), Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(!m_window->tree()->hasPage(500));
+        QTest::keyClick(m_window->tree(), Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(m_window->tree()->codes(), adapted);
     }
 
     void failedConnectLeavesNoSession()
