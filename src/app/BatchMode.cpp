@@ -312,6 +312,9 @@ bool TBatchRunner::pageStep(int code, bool write)
             m_exitCode = 1; // already printed by the message sink
             return false;
         }
+    if (!m_form->device()->lastOperationOk)
+        return fail(write ? QStringLiteral("Ошибка при записи страницы с кодом %1").arg(code)
+                          : QStringLiteral("Ошибка при чтении страницы с кодом %1").arg(code));
     return true;
 }
 
@@ -337,5 +340,9 @@ bool TBatchRunner::bulkStep(bool write)
     if (!finished)
         return fail(write ? QStringLiteral("Запись всех параметров прервана")
                           : QStringLiteral("Чтение всех параметров прервано"));
+    // Pages report their failures in the log; the device keeps the verdict.
+    if (!m_form->device()->lastOperationOk)
+        return fail(write ? QStringLiteral("Ошибка при записи настроек (см. журнал обмена)")
+                          : QStringLiteral("Ошибка при чтении настроек (см. журнал обмена)"));
     return true;
 }

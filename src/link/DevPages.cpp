@@ -22,14 +22,14 @@ const QString kSeparator = QString(81, QLatin1Char('='));
 
 void TDevVelmar::readOne(int code)
 {
-    if (TPanelPage *p = page(code))
-        p->readFromPanel(*this);
+    if (TPanelPage *p = page(code); p && !p->readFromPanel(*this))
+        m_operationOk = false;
 }
 
 void TDevVelmar::writeOne(int code)
 {
-    if (TPanelPage *p = page(code))
-        p->writeToPanel(*this);
+    if (TPanelPage *p = page(code); p && !p->writeToPanel(*this))
+        m_operationOk = false;
 }
 
 void TDevVelmar::readPageRoutine(int code)
@@ -94,17 +94,22 @@ void TDevVelmar::ReadPage()
     if (!p || p->pageCode() == PageCode::StatusMap)
         return;
     CancelRequested = false;
-    if (!BulkRunning)
+    if (!BulkRunning) {
+        m_operationOk = true;
         LockUi();
+    }
     try {
         readPageRoutine(p->pageCode());
     } catch (...) {
+        m_operationOk = false;
         if (!BulkRunning)
             UnlockUi();
         throw;
     }
-    if (!BulkRunning)
+    if (!BulkRunning) {
+        lastOperationOk = m_operationOk && !stopping();
         UnlockUi();
+    }
 }
 
 void TDevVelmar::WritePage()
@@ -113,17 +118,22 @@ void TDevVelmar::WritePage()
     if (!p)
         return;
     CancelRequested = false;
-    if (!BulkRunning)
+    if (!BulkRunning) {
+        m_operationOk = true;
         LockUi();
+    }
     try {
         writePageRoutine(p->pageCode());
     } catch (...) {
+        m_operationOk = false;
         if (!BulkRunning)
             UnlockUi();
         throw;
     }
-    if (!BulkRunning)
+    if (!BulkRunning) {
+        lastOperationOk = m_operationOk && !stopping();
         UnlockUi();
+    }
 }
 
 void TDevVelmar::showPage(int code)
@@ -141,6 +151,8 @@ void TDevVelmar::showPage(int code)
 void TDevVelmar::bulk(bool write)
 {
     BulkRunning = true;
+    m_operationOk = true;
+    lastOperationOk = false;
     LockUi();
     CancelRequested = false;
     struct Finish
@@ -179,6 +191,7 @@ void TDevVelmar::bulk(bool write)
                 return;
     }
     showPage(PageCode::General);
+    lastOperationOk = m_operationOk && !stopping();
     log(write ? QStringLiteral("Окончили писать всё") : QStringLiteral("Окончили читать всё"),
         false, true);
     log(kSeparator, false, false);

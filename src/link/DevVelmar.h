@@ -159,6 +159,9 @@ public:
     std::atomic_bool BulkRunning{false};
     std::atomic_bool UpdateRunning{false};
     std::atomic_bool radioFilter{false};
+    // Whether the last read/write of a page, read-all or write-all ran every
+    // page routine to a good end (batch mode reports it in its exit status).
+    std::atomic_bool lastOperationOk{true};
     std::atomic<int> KeepAliveInterval{5};
     // Silence on the line before a keep-alive poll; tests shorten it.
     qint64 keepAliveSilenceMs = 25000;
@@ -194,4 +197,5 @@ private:
     QElapsedTimer m_lastKeepAlive;
     QElapsedTimer m_lastLoopRead;
     int m_loopLevel = 0;
+    bool m_operationOk = true;
 };

@@ -202,6 +202,13 @@ private Q_SLOTS:
             << "45";
         QTest::newRow("read without a session")
             << QStringList{} << QStringList{"--read-all"} << "Нет соединения";
+        QTest::newRow("page read that ends in its error")
+            << QStringList{"--state", "STATE:{\"settings\": {\"n\": \"ZZ\"}}"}
+            << QStringList{"--port", "PORT", "--read-page", "16"}
+            << "Ошибка при чтении страницы с кодом 16";
+        QTest::newRow("read-all with a failing page")
+            << QStringList{"--state", "STATE:{\"settings\": {\"n\": \"ZZ\"}}"}
+            << QStringList{"--port", "PORT", "--read-all"} << "Ошибка при чтении настроек";
         QTest::newRow("settings file missing")
             << QStringList{} << QStringList{"--load", "missing.ini", "--port", "PORT"}
             << "Файл не найден";
@@ -211,6 +218,14 @@ private Q_SLOTS:
         QFETCH(QStringList, simArgs);
         QFETCH(QStringList, appArgs);
         QFETCH(QString, message);
+        // "STATE:json" stands for a state file holding that text.
+        for (QString &a : simArgs)
+            if (a.startsWith(QLatin1String("STATE:"))) {
+                QFile f(m_dir.filePath(QStringLiteral("state.json")));
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(a.mid(6).toUtf8());
+                a = f.fileName();
+            }
         QVERIFY(startSim(simArgs));
         appArgs.replaceInStrings(QStringLiteral("PORT"), m_port);
         const QString log = m_dir.filePath(QStringLiteral("failed.txt"));
