@@ -695,11 +695,12 @@ void TestCommonPage::rebootReconnects()
     QVERIFY(r.connect());
     QSignalSpy reconnect(&r.page, &TPageBase::reconnectRequested);
     r.w<QPushButton>("btnReboot")->click();
-    // The click returns once the worker has rebooted the panel and ended.
+    // The window is not held: the worker reboots the panel and ends, the
+    // session ends in the window, then a new connection is asked for.
+    QTRY_COMPARE(reconnect.count(), 1);
     QVERIFY(r.rig.modem->isFinished());
     QCOMPARE(r.sent(), QStringList{"+rb"});
     QCOMPARE(r.rig.disconnectClicks, 1);
-    QCOMPARE(reconnect.count(), 1);
 }
 
 void TestCommonPage::ownNumber()

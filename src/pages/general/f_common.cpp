@@ -509,12 +509,17 @@ void TformCommon::rebootClicked()
     TModem *worker = m_dev ? m_dev->worker() : nullptr;
     if (!worker)
         return;
+    // The worker reboots the panel and ends; the window is not held while it
+    // does. Its closing click ends the session in the window first (the drain
+    // applies it), then a new connection starts.
+    connect(
+        worker, &QThread::finished, this,
+        [this] {
+            m_dev->queue()->DrainQueue();
+            Q_EMIT reconnectRequested();
+        },
+        Qt::SingleShotConnection);
     worker->SetCommand(CmdRebootPanel);
-    // The worker reboots the panel and ends. Its closing click ends the session
-    // in the window first; then a new connection starts.
-    m_dev->queue()->joinThread(worker);
-    m_dev->queue()->DrainQueue();
-    Q_EMIT reconnectRequested();
 }
 
 TForm4 *TformCommon::smsNumberDialog()
