@@ -88,52 +88,42 @@ void TDevVelmar::writePageRoutine(int code)
     }
 }
 
-void TDevVelmar::ReadPage()
+void TDevVelmar::pageOperation(bool write)
 {
     TPanelPage *p = currentPage();
-    if (!p || p->pageCode() == PageCode::StatusMap)
+    if (!p || (!write && p->pageCode() == PageCode::StatusMap))
         return;
     CancelRequested = false;
-    if (!BulkRunning) {
+    const bool single = !BulkRunning;
+    if (single) {
         m_operationOk = true;
         LockUi();
     }
     try {
-        readPageRoutine(p->pageCode());
+        if (write)
+            writePageRoutine(p->pageCode());
+        else
+            readPageRoutine(p->pageCode());
     } catch (...) {
         m_operationOk = false;
-        if (!BulkRunning)
+        if (single)
             UnlockUi();
         throw;
     }
-    if (!BulkRunning) {
+    if (single) {
         lastOperationOk = m_operationOk && !stopping();
         UnlockUi();
     }
 }
 
+void TDevVelmar::ReadPage()
+{
+    pageOperation(false);
+}
+
 void TDevVelmar::WritePage()
 {
-    TPanelPage *p = currentPage();
-    if (!p)
-        return;
-    CancelRequested = false;
-    if (!BulkRunning) {
-        m_operationOk = true;
-        LockUi();
-    }
-    try {
-        writePageRoutine(p->pageCode());
-    } catch (...) {
-        m_operationOk = false;
-        if (!BulkRunning)
-            UnlockUi();
-        throw;
-    }
-    if (!BulkRunning) {
-        lastOperationOk = m_operationOk && !stopping();
-        UnlockUi();
-    }
+    pageOperation(true);
 }
 
 void TDevVelmar::showPage(int code)

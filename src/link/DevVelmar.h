@@ -176,6 +176,8 @@ public:
     void postToSplash(const QString &text);
 
 private:
+    // Read or write the current page: the UI is locked unless a bulk run holds it.
+    void pageOperation(bool write);
     void readPageRoutine(int code);
     void writePageRoutine(int code);
     void readOne(int code);
