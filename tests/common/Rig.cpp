@@ -67,6 +67,26 @@ bool Rig::sessionUp(int timeoutMs)
     return false;
 }
 
+bool Rig::runCommand(quint8 code, int timeoutMs)
+{
+    modem->SetCommand(code);
+    QDeadlineTimer deadline(timeoutMs);
+    while (modem->CurrentCommand() != 0) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(2);
+    }
+    queue.DrainQueue();
+    return true;
+}
+
+QStringList Rig::commandsWithoutPolls() const
+{
+    QStringList out = panel.commands();
+    out.removeAll(QStringLiteral("+l"));
+    return out;
+}
+
 QString Rig::log()
 {
     queue.DrainQueue();

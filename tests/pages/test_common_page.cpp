@@ -1,5 +1,5 @@
 // The general settings page offscreen against the simulated panel.
-#include "common/Rig.h"
+#include "common/PageSession.h"
 #include "pages/general/TForm4.h"
 #include "pages/general/f_common.h"
 #include "settings/IniFile.h"
@@ -23,48 +23,14 @@ const QString kReadError = QStringLiteral("Ошибка при чтении об
 const QString kWriteError = QStringLiteral("Ошибка при записи общих настроек!");
 
 // The page on a connected simulated panel of the given build and board.
-struct PageRig
+struct PageRig : PageSession<TformCommon>
 {
-    Rig rig;
-    TformCommon page;
-
     explicit PageRig(int build = 53, int board = 1)
     {
         rig.panel.setBuild(build);
         rig.panel.setBoard(board);
         page.setClock([] { return kFixedTime; });
-        page.attachDevice(&rig.dev);
-        rig.dev.registerPage(&page);
-        rig.dev.setCurrentPage(&page);
-        page.show();
     }
-
-    bool connect()
-    {
-        rig.startSession();
-        if (!rig.sessionUp())
-            return false;
-        page.adaptToPanel(rig.dev.id);
-        page.sessionChanged(true);
-        rig.panel.clearCommands();
-        return true;
-    }
-
-    // Runs a worker command to its end, serving the main thread meanwhile.
-    bool run(quint8 code, int timeoutMs = 10000)
-    {
-        rig.modem->SetCommand(code);
-        QDeadlineTimer deadline(timeoutMs);
-        while (rig.modem->CurrentCommand() != 0) {
-            if (deadline.hasExpired())
-                return false;
-            QTest::qWait(2);
-        }
-        rig.queue.DrainQueue();
-        return true;
-    }
-    bool read() { return run(3); }
-    bool write() { return run(4); }
 
     template <typename W = QWidget> W *w(const char *name)
     {
@@ -76,13 +42,6 @@ struct PageRig
     QColor colour(const char *name)
     {
         return w(name)->palette().color(QPalette::Active, QPalette::WindowText);
-    }
-    // The commands the page sent, without keep-alive polls.
-    QStringList sent() const
-    {
-        QStringList out = rig.panel.commands();
-        out.removeAll(QStringLiteral("+l"));
-        return out;
     }
 };
 

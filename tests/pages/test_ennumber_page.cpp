@@ -1,5 +1,5 @@
 // The engineering numbers page offscreen against the simulated panel.
-#include "common/Rig.h"
+#include "common/PageSession.h"
 #include "pages/general/fEnNumber.h"
 #include "settings/IniFile.h"
 
@@ -13,57 +13,10 @@ namespace {
 const QColor kBlue(0, 0, 255);
 const QColor kRed(255, 0, 0);
 
-struct PageRig
+struct PageRig : PageSession<TFormEnNumber>
 {
-    Rig rig;
-    TFormEnNumber page;
+    PageRig() { page.requestTimeoutMs = 300; }
 
-    PageRig()
-    {
-        page.requestTimeoutMs = 300;
-        rig.dev.registerPage(&page);
-        rig.dev.setCurrentPage(&page);
-        page.show();
-    }
-
-    bool connect()
-    {
-        rig.startSession();
-        if (!rig.sessionUp())
-            return false;
-        page.adaptToPanel(rig.dev.id);
-        rig.panel.clearCommands();
-        return true;
-    }
-
-    bool run(quint8 code, int timeoutMs = 10000)
-    {
-        rig.modem->SetCommand(code);
-        QDeadlineTimer deadline(timeoutMs);
-        while (rig.modem->CurrentCommand() != 0) {
-            if (deadline.hasExpired())
-                return false;
-            QTest::qWait(2);
-        }
-        rig.queue.DrainQueue();
-        return true;
-    }
-    bool read()
-    {
-        page.prepareRead();
-        return run(3);
-    }
-    bool write()
-    {
-        page.resetMarks();
-        return run(4);
-    }
-    QStringList sent() const
-    {
-        QStringList out = rig.panel.commands();
-        out.removeAll(QStringLiteral("+l"));
-        return out;
-    }
     QStringList numbers() const
     {
         QStringList out;

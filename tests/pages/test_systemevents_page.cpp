@@ -1,5 +1,5 @@
 // The system events page offscreen against the simulated panel.
-#include "common/Rig.h"
+#include "common/PageSession.h"
 #include "link/PanelPage.h"
 #include "pages/general/SharedFlags.h"
 #include "pages/general/f_ATests.h"
@@ -21,60 +21,14 @@ const QColor kRed(255, 0, 0);
 const QString kReadError = QStringLiteral("Ошибка при чтении системных событий!");
 
 // The page on a connected simulated panel of the given build.
-struct PageRig
+struct PageRig : PageSession<TformATests>
 {
-    Rig rig;
-    TformATests page;
-
     explicit PageRig(int build = 53)
     {
         rig.panel.setBuild(build);
         page.requestTimeoutMs = 300;
-        rig.dev.registerPage(&page);
-        rig.dev.setCurrentPage(&page);
-        page.show();
     }
 
-    bool connect()
-    {
-        rig.startSession();
-        if (!rig.sessionUp())
-            return false;
-        page.adaptToPanel(rig.dev.id);
-        rig.panel.clearCommands();
-        return true;
-    }
-
-    // Runs a worker command to its end, serving the main thread meanwhile.
-    bool run(quint8 code, int timeoutMs = 10000)
-    {
-        rig.modem->SetCommand(code);
-        QDeadlineTimer deadline(timeoutMs);
-        while (rig.modem->CurrentCommand() != 0) {
-            if (deadline.hasExpired())
-                return false;
-            QTest::qWait(2);
-        }
-        rig.queue.DrainQueue();
-        return true;
-    }
-    bool read()
-    {
-        page.prepareRead();
-        return run(3);
-    }
-    bool write()
-    {
-        page.resetMarks();
-        return run(4);
-    }
-
-    QStringList sent() const
-    {
-        QStringList out = rig.panel.commands();
-        out.removeAll(QStringLiteral("+l"));
-        return out;
-    }
     QStringList written() const
     {
         QStringList out;
