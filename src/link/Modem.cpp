@@ -425,8 +425,7 @@ bool TModem::CheckReply(bool failed, const QString &text, int &code, Check kind)
         code = 1;
         return false;
     case Check::Link:
-        if (text.contains(QLatin1String("NO CARRIER")) ||
-            text.contains(QLatin1String("DISCONNECT")) || text.contains(QLatin1String("BUSY"))) {
+        if (linkLost(text)) {
             LogLine(QStringLiteral("ОШИБКА! Цифровое соединение разорвано!"));
             Stop();
             code = 1;
