@@ -86,6 +86,14 @@ template <typename F> Decode numberFrom(F decode)
             return v ? std::optional(Values{QString::number(*v)}) : std::nullopt;
     };
 }
+// A decoder from a codec's optional result and a function that shows it.
+template <typename F, typename G> Decode via(F decode, G show)
+{
+    return [decode, show](const QString &p) -> std::optional<Values> {
+        const auto v = decode(p);
+        return v ? std::optional<Values>(show(*v)) : std::nullopt;
+    };
+}
 template <typename F> Encode flagTo(F encode)
 {
     return [encode](const Values &v, const Run &) { return std::optional(encode(isOn(v[0]))); };

@@ -57,34 +57,24 @@ const QList<Field> &settings()
         {{"etSignal", "PSignal", "etError", "PEr"},
          {"lSignal", "lError"},
          {"+AQ",
-          [](const QString &p) -> std::optional<Values> {
-              const auto q = decodeGsmQuality(p);
-              if (!q)
-                  return std::nullopt;
-              return Values{QString::number(q->signal), QString::number(q->signalBar),
-                            QString::number(q->errorRate), QString::number(q->errorBar)};
-          },
+          via(decodeGsmQuality,
+              [](const GsmQuality &q) {
+                  return Values{QString::number(q.signal), QString::number(q.signalBar),
+                                QString::number(q.errorRate), QString::number(q.errorBar)};
+              }),
           DecodeEmpty}},
         {{"rbAuto", "rbAT", "RzGroupBox4"},
          kOutputLabels,
          {"+e",
-          [](const QString &p) -> std::optional<Values> {
-              const auto o = decodeOutputs(p);
-              if (!o)
-                  return std::nullopt;
-              return pick(2, o->automatic ? 0 : 1) << QString::number(o->state);
-          },
+          via(decodeOutputs,
+              [](const Outputs &o) {
+                  return pick(2, o.automatic ? 0 : 1) << QString::number(o.state);
+              }),
           DecodeEmpty},
          {[](const Values &v, const Run &) { return outputsCommand(isOn(v[0]), v[2].toInt()); }}},
         {{"rbAlarmBtnOn", "rbAlarmBtnOff", "rbAlarmBtnOn4"},
          {"lbAlarmBtnOn", "lbAlarmBtnOn4", "lbAlarmBtnOff"},
-         {"+C",
-          [](const QString &p) -> std::optional<Values> {
-              const auto mode = decodeAlarmButtons(p);
-              if (!mode)
-                  return std::nullopt;
-              return pick(3, int(*mode));
-          },
+         {"+C", via(decodeAlarmButtons, [](AlarmButtons mode) { return pick(3, int(mode)); }),
           DecodeEmpty},
          {[](const Values &v, const Run &) -> std::optional<QString> {
              const int chosen = v.indexOf(QStringLiteral("true"));
@@ -95,12 +85,10 @@ const QList<Field> &settings()
         {{"cbSyr", "cbSyrB"},
          {"lbSyr", "lbSyrB"},
          {"+yt",
-          [](const QString &p) -> std::optional<Values> {
-              const auto s = decodeSirens(p);
-              if (!s)
-                  return std::nullopt;
-              return Values{flagText(s->keypad), flagText(s->keyFob)};
-          },
+          via(decodeSirens,
+              [](const Sirens &s) {
+                  return Values{flagText(s.keypad), flagText(s.keyFob)};
+              }),
           DecodeEmpty},
          {[](const Values &v, const Run &) {
              return std::optional(sirensCommand({isOn(v[0]), isOn(v[1])}));
@@ -108,12 +96,10 @@ const QList<Field> &settings()
         {{"CheckBox1", "RzComboBox1"},
          {"CheckBox1"},
          {"+n",
-          [](const QString &p) -> std::optional<Values> {
-              const auto lock = decodeKeypadLock(p);
-              if (!lock)
-                  return std::nullopt;
-              return Values{flagText(lock->enabled), QString::number(lock->entry)};
-          },
+          via(decodeKeypadLock,
+              [](const KeypadLock &lock) {
+                  return Values{flagText(lock.enabled), QString::number(lock.entry)};
+              }),
           NoCancel | Fatal | DecodeEmpty},
          {[](const Values &v, const Run &) {
               const QStringList entries = keypadLockEntries();
@@ -130,12 +116,7 @@ const QList<Field> &settings()
         {{"RadioButton1", "RadioButton2"},
          {"RadioButton1", "RadioButton2"},
          {"+db",
-          [](const QString &p) -> std::optional<Values> {
-              const auto on = decodeBuzzer(p);
-              if (!on)
-                  return std::nullopt;
-              return pick(2, *on ? 0 : 1);
-          },
+          via(decodeBuzzer, [](bool on) { return pick(2, on ? 0 : 1); }),
           NoCancel | Retried | Fatal | DecodeEmpty,
           {.shownBy = "RzGroupBox9"}},
          {flagTo(buzzerCommand), NoCancel | Unchecked, {.shownBy = "RzGroupBox9"}}},
