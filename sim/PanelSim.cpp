@@ -315,7 +315,10 @@ bool PanelSim::send(const QByteArray &bytes, bool pace)
             // One byte every ByteTimeUs, the first at once.
             due = std::min<qsizetype>(bytes.size(), clock.nsecsElapsed() / (ByteTimeUs * 1000) + 1);
             if (due <= sent) {
-                pause(1);
+                // Sleep until the next byte is due, not a whole millisecond:
+                // the line's timing, not the simulator's, should show.
+                const qint64 nextNs = qint64(sent) * ByteTimeUs * 1000 - clock.nsecsElapsed();
+                std::this_thread::sleep_for(std::chrono::nanoseconds(qMax<qint64>(nextNs, 1000)));
                 continue;
             }
         }

@@ -137,6 +137,9 @@ int main(int argc, char *argv[])
             !rig.dev.lastOperationOk)
             ++failures;
         reads.push_back(reading.done("read-all"));
+        if (qEnvironmentVariableIsSet("BENCH_COMMANDS"))
+            std::fprintf(stderr, "%s\n", qPrintable(rig.panel.commands().join(QLatin1Char(' '))));
+        rig.panel.clearCommands();
         rig.queue.DrainQueue();
     }
 
