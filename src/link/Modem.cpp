@@ -345,6 +345,10 @@ void TModem::settleLine()
     constexpr int kMaxMs = 1500;
     const QDeadlineTimer limit(kMaxMs);
     QString text;
+    // A slow panel may not have begun the answer the stop cut short: a quiet
+    // moment now proves nothing, so the answer is awaited first.
+    if (!WaitForData(text, kMaxMs))
+        return;
     while (!limit.hasExpired() && WaitForData(text, kQuietMs)) {
     }
 }

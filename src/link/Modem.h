@@ -102,7 +102,8 @@ private:
                   const std::function<bool(const QString &)> &done);
     void portError(const QString &prefix);
     void waitForCommand(int ms);
-    // Reads until the line has been quiet for a moment (bounded).
+    // After a stop cut an answer short: waits for that answer to come and the
+    // line to fall quiet after it (bounded).
     void settleLine();
 
     QString m_portName;

@@ -111,7 +111,8 @@ private Q_SLOTS:
         LineBehaviour b;
         b.chunks = chunks;
         b.echoSeparate = echoSeparate;
-        b.chunkDelayMs = chunks > 10 ? 3 : 30;
+        // Far enough apart that a loaded machine still reads them in pieces.
+        b.chunkDelayMs = 30;
         m_sim->setBehaviour(b);
         QElapsedTimer t;
         t.start();
