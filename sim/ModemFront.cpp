@@ -97,6 +97,35 @@ QStringList ModemFront::commands() const
     return m_commands;
 }
 
+void ModemFront::setClock(std::function<qint64()> nowMs)
+{
+    QMutexLocker lock(&m_mutex);
+    m_nowMs = std::move(nowMs);
+}
+
+qint64 ModemFront::nowMs() const
+{
+    QMutexLocker lock(&m_mutex);
+    return now();
+}
+
+qint64 ModemFront::bytesFromClient() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_bytesIn;
+}
+
+bool ModemFront::waitForBytesFromClient(qint64 count, int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QMutexLocker lock(&m_mutex);
+    while (m_bytesIn < count) {
+        if (!m_changed.wait(&m_mutex, deadline))
+            return m_bytesIn >= count;
+    }
+    return true;
+}
+
 void ModemFront::clearCommands()
 {
     QMutexLocker lock(&m_mutex);
@@ -169,6 +198,8 @@ QByteArray ModemFront::fromClient(const QByteArray &bytes, QByteArray &reply)
         commandBytes(bytes, reply);
     }
     m_lastInputMs = t;
+    m_bytesIn += bytes.size();
+    m_changed.wakeAll();
     return toPanel;
 }
 

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QWaitCondition>
 
+#include <functional>
+
 namespace sim {
 
 // A GSM modem between the serial line and the panel. In command mode it
@@ -46,6 +48,15 @@ public:
     // the third "+" the line must stay quiet postGuardMs more.
     void setGuardTimes(int guardMs, int postGuardMs);
 
+    // Milliseconds since some fixed start; empty restores the modem's own
+    // steady clock. A test that sets a clock it moves by hand makes every
+    // delay and guard time exact, however late the threads run.
+    void setClock(std::function<qint64()> nowMs);
+    qint64 nowMs() const;
+    // Bytes the modem has taken from the client so far, and a wait for them.
+    qint64 bytesFromClient() const;
+    bool waitForBytesFromClient(qint64 count, int timeoutMs) const;
+
     // Drops the call now: "NO CARRIER" and back to command mode.
     void dropCall();
     // Drops the call instead of passing this panel command line to the panel.
@@ -77,7 +88,7 @@ private:
         int delayMs;
     };
 
-    qint64 now() const { return m_clock.elapsed(); }
+    qint64 now() const { return m_nowMs ? m_nowMs() : m_clock.elapsed(); }
     void powerUp();
     void endCall();
     // Command mode: echo, collect the line, answer it.
@@ -93,6 +104,8 @@ private:
     mutable QMutex m_mutex;
     mutable QWaitCondition m_changed;
     QElapsedTimer m_clock;
+    std::function<qint64()> m_nowMs;
+    qint64 m_bytesIn = 0;
 
     // Settings.
     bool m_echoDefault = true;

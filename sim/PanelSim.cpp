@@ -4,6 +4,9 @@
 #include <QElapsedTimer>
 #include <QMutexLocker>
 
+#include <chrono>
+#include <thread>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -155,6 +158,9 @@ void PanelSim::serve()
             const ssize_t n = ::read(m_master, buf, sizeof buf);
             if (n > 0) {
                 setClientPresent(true);
+                m_bytesIn += n;
+                if (behaviour().pace)
+                    std::this_thread::sleep_for(std::chrono::microseconds(n * ByteTimeUs));
                 handleInput(QByteArray(buf, n));
                 continue;
             }
@@ -309,13 +315,17 @@ bool PanelSim::send(const QByteArray &bytes, bool pace)
             // One byte every ByteTimeUs, the first at once.
             due = std::min<qsizetype>(bytes.size(), clock.nsecsElapsed() / (ByteTimeUs * 1000) + 1);
             if (due <= sent) {
-                pause(1);
+                // Sleep until the next byte is due, not a whole millisecond:
+                // the line's timing, not the simulator's, should show.
+                const qint64 nextNs = qint64(sent) * ByteTimeUs * 1000 - clock.nsecsElapsed();
+                std::this_thread::sleep_for(std::chrono::nanoseconds(qMax<qint64>(nextNs, 1000)));
                 continue;
             }
         }
         const ssize_t n = ::write(m_master, bytes.constData() + sent, size_t(due - sent));
         if (n > 0) {
             sent += n;
+            m_bytesOut += n;
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -368,12 +378,18 @@ void PanelSim::flushInjected()
     std::shared_ptr<Front> front;
     {
         QMutexLocker lock(&m_mutex);
+        if (m_injectNow.isEmpty())
+            return;
         items.swap(m_injectNow);
         pace = m_behaviour.pace;
         front = m_front;
+        m_busy = true;
     }
     for (const QByteArray &b : items)
         send(front ? front->toClient(b) : b, pace);
+    QMutexLocker lock(&m_mutex);
+    m_busy = false;
+    m_changed.wakeAll();
 }
 
 void PanelSim::recordCommand(const QString &cmd)
@@ -577,9 +593,9 @@ bool PanelSim::waitForIdle(int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     QMutexLocker lock(&m_mutex);
-    while (m_busy) {
+    while (m_busy || !m_injectNow.isEmpty()) {
         if (!m_changed.wait(&m_mutex, deadline))
-            return !m_busy;
+            return !m_busy && m_injectNow.isEmpty();
     }
     return true;
 }
@@ -630,6 +646,12 @@ LineBehaviour PanelSim::behaviour() const
 {
     QMutexLocker lock(&m_mutex);
     return m_behaviour;
+}
+
+void PanelSim::resetByteCounts()
+{
+    m_bytesIn = 0;
+    m_bytesOut = 0;
 }
 
 void PanelSim::setPace(bool on)

@@ -92,7 +92,8 @@ public:
     bool waitForCommand(const QString &cmd, int timeoutMs);
     // True once at least n commands are recorded.
     bool waitForCommandCount(int n, int timeoutMs);
-    // True once every reply so far has left the simulator.
+    // True once every reply and injected line so far has left the simulator
+    // (or was dropped for want of a client).
     bool waitForIdle(int timeoutMs);
 
     // Unsolicited lines. injectEvent sends at once (a reply under way is
@@ -107,7 +108,13 @@ public:
 
     void setBehaviour(const LineBehaviour &b);
     LineBehaviour behaviour() const;
+    // At the real line rate both ways: replies leave one byte per ByteTimeUs
+    // and the client's bytes are acted on only after their own line time.
     void setPace(bool on);
+    // Bytes that crossed the line each way since start or the last reset.
+    qint64 bytesReceived() const { return m_bytesIn.load(); }
+    qint64 bytesSent() const { return m_bytesOut.load(); }
+    void resetByteCounts();
 
     // Script mode: when command arrives, send exactly these chunks instead of
     // the model's answer (even when the line is silent); the command is still
@@ -166,6 +173,8 @@ private:
     std::thread m_thread;
     std::atomic_bool m_stop{false};
     std::atomic_bool m_running{false};
+    std::atomic<qint64> m_bytesIn{0};
+    std::atomic<qint64> m_bytesOut{0};
     bool m_clientPresent = false;
 };
 

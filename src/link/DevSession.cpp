@@ -248,7 +248,7 @@ void TDevVelmar::KeepAlive()
             log(QStringLiteral(" # !!! Ошибка при чтении данных с АЦП"));
         }
     }
-    if (m_ui.onlineLogOn && m_ui.onlineLogOn()) {
+    if (onlineListening) {
         QString text;
         m_worker->WaitForMarker(text, 1000, QStringLiteral("\r"));
     }

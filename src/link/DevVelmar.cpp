@@ -5,7 +5,9 @@
 #include "OutArray.h"
 #include "PanelPage.h"
 
+#include <QDeadlineTimer>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <algorithm>
 #include <iterator>
@@ -50,6 +52,16 @@ bool TDevVelmar::registerCommand(quint8 code, std::function<void()> handler)
 bool TDevVelmar::stopping() const
 {
     return !m_worker || m_worker->isStopping();
+}
+
+void TDevVelmar::PanelPause(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const QDeadlineTimer deadline(ms);
+    while (!stopping() && !deadline.hasExpired())
+        QThread::msleep(quint64(qBound(qint64(1), deadline.remainingTime(), qint64(50))));
+    panelPauseMs += clock.elapsed();
 }
 
 void TDevVelmar::log(const QString &text, bool visible, bool stamped)

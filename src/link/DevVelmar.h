@@ -44,7 +44,6 @@ struct TSessionUi
     std::function<void()> adaptToPanel;
     std::function<void(bool remote)> afterConnect; // firmware-update bookkeeping
     std::function<bool(int code)> treeHasPage;
-    std::function<bool()> onlineLogOn;
     // Worker side, posts through the queue:
     std::function<void(bool locked)> postLock;
     std::function<void(int value)> loopLevel; // live "+c1" value while the loops page shows
@@ -121,6 +120,10 @@ public:
 
     // Worker helpers for pages.
     bool stopping() const;
+    // A pause the panel needs after a command (for example after "+p"); ends
+    // early once the worker stops. Counted in panelPauseMs, apart from line time.
+    void PanelPause(int ms);
+    std::atomic<qint64> panelPauseMs{0};
     void log(const QString &text, bool visible = true, bool stamped = true);
     bool runOnMain(const std::function<void()> &fn);
     void setCurrentPage(TPanelPage *page) { m_currentPage.store(page); }
@@ -136,6 +139,9 @@ public:
     std::atomic_bool BulkRunning{false};
     std::atomic_bool UpdateRunning{false};
     std::atomic_bool radioFilter{false};
+    // The online event log listens: idle turns wait on the line for events.
+    // Set by that page on the main thread, read by the worker every turn.
+    std::atomic_bool onlineListening{false};
     // Whether the last read/write of a page, read-all or write-all ran every
     // page routine to a good end (batch mode reports it in its exit status).
     std::atomic_bool lastOperationOk{true};

@@ -46,8 +46,10 @@ TModem::TModem(const QString &portName, bool raiseRtsOnInit, bool toneDial, TDev
 
 TModem::~TModem()
 {
-    Stop();
-    wait();
+    // Joining here could wait for a thread that waits for the caller: the
+    // owner joins first (JoinWorker), this only checks it did.
+    if (!wait(QDeadlineTimer(0)))
+        qFatal("TModem destroyed while its thread runs");
 }
 
 QString TModem::filterPhone(const QString &text)
@@ -134,13 +136,14 @@ void TModem::run()
         }
         // A command posted meanwhile runs at once; idle turns keep their rhythm.
         if (!m_stop && m_commandCode == 0)
-            waitForCommand(250);
+            waitForCommand(m_idleTurnMs);
     }
     if (m_rebootOnStop && isPortOpen() && m_device) {
         // The last exchange of a disconnect: nothing else runs on the port now,
         // but the panel may still be answering what the stop cut short.
         m_hangingUp = true;
-        settleLine();
+        if (m_replyCutShort)
+            settleLine();
         m_device->RebootPanel();
         m_hangingUp = false;
     }
@@ -214,6 +217,7 @@ bool TModem::writeBytes(const QString &text)
     if (!isPortOpen())
         return false;
     m_lastSend.start();
+    m_awaitingReply = true;
     const QByteArray bytes = Cp1251::encode(text);
     if (m_port->write(bytes) != bytes.size())
         return false;
@@ -285,14 +289,19 @@ bool TModem::waitLoop(QString &text, int timeoutMs, bool extract, StopCheck stop
     for (;;) {
         if (deadline.hasExpired())
             return false;
-        if ((stop == StopCheck::Stopping && isStopping()) || (stop == StopCheck::AnyStop && m_stop))
+        if ((stop == StopCheck::Stopping && isStopping()) ||
+            (stop == StopCheck::AnyStop && m_stop)) {
+            m_replyCutShort = m_replyCutShort || m_awaitingReply;
             return false;
+        }
         if (!readPending(text))
             return false;
         if (extract && text.contains(QLatin1String("Get:")))
             text = ExtractEventLines(text);
-        if (done(text))
+        if (done(text)) {
+            m_awaitingReply = false;
             return true;
+        }
         const qint64 left = deadline.remainingTime();
         const int slice = int(stop == StopCheck::None ? left : qMin<qint64>(left, kStopSliceMs));
         if (!waitReadable(slice))
@@ -336,6 +345,10 @@ void TModem::settleLine()
     constexpr int kMaxMs = 1500;
     const QDeadlineTimer limit(kMaxMs);
     QString text;
+    // A slow panel may not have begun the answer the stop cut short: a quiet
+    // moment now proves nothing, so the answer is awaited first.
+    if (!WaitForData(text, kMaxMs))
+        return;
     while (!limit.hasExpired() && WaitForData(text, kQuietMs)) {
     }
 }
@@ -478,8 +491,10 @@ bool TModem::Exchange(const QString &command, QString &reply, int attempts, int 
             found = WaitForMarker(reply, timeoutMs, kCR);
             // The first line is the echo; the answer is the line after it.
             if (found && reply.contains(echo) && echo != QLatin1String("AT") &&
-                echo != QLatin1String("AT+GMR"))
+                echo != QLatin1String("AT+GMR")) {
+                m_awaitingReply = true; // the answer line is still to come
                 found = WaitForMarker(reply, timeoutMs, kCR);
+            }
         }
         if (!found && isStopping())
             return true;

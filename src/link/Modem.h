@@ -73,6 +73,9 @@ public:
         int dialTimeoutMs = 40000; // for CONNECT after ATD
     };
     void setRemoteTimings(const RemoteTimings &t) { m_remoteTimings = t; }
+    // The rhythm of idle turns (keep-alive, online log); a posted command
+    // never waits for it. Tests lengthen it to show that.
+    void setIdleTurnMs(int ms) { m_idleTurnMs = ms; }
 
     QString portName() const { return m_portName; }
     QString phoneNumber() const { return m_phoneNumber; }
@@ -99,7 +102,8 @@ private:
                   const std::function<bool(const QString &)> &done);
     void portError(const QString &prefix);
     void waitForCommand(int ms);
-    // Reads until the line has been quiet for a moment (bounded).
+    // After a stop cut an answer short: waits for that answer to come and the
+    // line to fall quiet after it (bounded).
     void settleLine();
 
     QString m_portName;
@@ -110,12 +114,17 @@ private:
     TOutArray *m_queue;
     std::unique_ptr<QSerialPort> m_port;
     std::atomic_bool m_rebootOnStop{false};
+    // Something was written and its answer not yet waited out.
+    bool m_awaitingReply = false;
+    // A stop ended a wait for an answer: the panel may still be talking.
+    bool m_replyCutShort = false;
 
     std::atomic<quint8> m_commandCode{0};
     std::atomic_bool m_stop{false};
     std::atomic_bool m_hangingUp{false};
     bool m_remoteLinkUp = false;
     RemoteTimings m_remoteTimings;
+    std::atomic<int> m_idleTurnMs{250};
     QElapsedTimer m_lastSend;
     QMutex m_wakeMutex;
     QWaitCondition m_wake;

@@ -1,6 +1,7 @@
 #include "OutArray.h"
 
 #include "ControlKind.h"
+#include "MainCallGuard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -848,14 +849,35 @@ void TOutArray::apply(TOutElement &element)
     }
 }
 
-void TOutArray::serveCall(const std::shared_ptr<MainCall> &call)
+int TOutArray::waitingCalls() const
+{
+    std::lock_guard lock(m_callsMutex);
+    return int(m_calls.size());
+}
+
+void TOutArray::serveCalls()
 {
     if (m_draining) {
         // Inside a drain (a message box is open): the updates behind it are
         // not applied yet, so come back once the drain is over.
-        QTimer::singleShot(10, this, [this, call] { serveCall(call); });
+        QTimer::singleShot(10, this, [this] { serveCalls(); });
         return;
     }
+    for (;;) {
+        std::shared_ptr<MainCall> call;
+        {
+            std::lock_guard lock(m_callsMutex);
+            if (m_calls.empty())
+                return;
+            call = m_calls.front();
+            m_calls.pop_front();
+        }
+        serveCall(call);
+    }
+}
+
+void TOutArray::serveCall(const std::shared_ptr<MainCall> &call)
+{
     {
         std::lock_guard lock(call->mutex);
         if (call->state == MainCall::Abandoned)
@@ -870,6 +892,7 @@ void TOutArray::serveCall(const std::shared_ptr<MainCall> &call)
     }
     bool ok = true;
     try {
+        MainCallGuard::Scope scope;
         call->fn();
     } catch (...) {
         ok = false;
@@ -896,8 +919,12 @@ bool TOutArray::RunOnMain(const std::function<void()> &fn, const std::atomic_boo
 
     auto call = std::make_shared<MainCall>();
     call->fn = fn;
+    {
+        std::lock_guard lock(m_callsMutex);
+        m_calls.push_back(call);
+    }
     QMetaObject::invokeMethod(
-        this, [this, call] { serveCall(call); }, Qt::QueuedConnection);
+        this, [this] { serveCalls(); }, Qt::QueuedConnection);
 
     std::unique_lock lock(call->mutex);
     for (;;) {
@@ -923,6 +950,9 @@ bool TOutArray::joinThread(QThread *thread, int timeoutMs)
         // for the timer, so no click handler runs in the middle of a join.
         if (m_blockedPosters.load() > 0)
             DrainQueue();
+        // A call the thread waits for would never come back otherwise.
+        if (!m_draining)
+            serveCalls();
         if (deadline.hasExpired())
             return false;
     }

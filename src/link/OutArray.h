@@ -85,6 +85,9 @@ public:
 
     bool isEmpty() const;
     int pending() const;
+    // Threads waiting for room in a full ring, and run-on-main calls not yet served.
+    int blockedPosters() const { return m_blockedPosters.load(); }
+    int waitingCalls() const;
 
     // Main thread: apply everything pending, in posting order.
     void DrainQueue();
@@ -126,6 +129,8 @@ private:
     void post(std::unique_ptr<TOutElement> element);
     void apply(TOutElement &element);
     void applyOne(TOutElement *element);
+    // Serves the run-on-main calls waiting, oldest first.
+    void serveCalls();
     void serveCall(const std::shared_ptr<MainCall> &call);
     void showMessage(const QString &text);
     void wakeProducers();
@@ -145,6 +150,8 @@ private:
     std::deque<TOutElement *> m_overflow;
     std::atomic<int> m_overflowCount{0};
     bool m_draining = false;
+    mutable std::mutex m_callsMutex;
+    std::deque<std::shared_ptr<MainCall>> m_calls;
     QTimer m_timer;
     TOutSinks m_sinks;
 };

@@ -11,6 +11,7 @@
 #include "link/Modem.h"
 #include "link/OutArray.h"
 #include "link/PageRegistry.h"
+#include "link/WorkerJoin.h"
 #include "settings/ConfigPaths.h"
 #include "settings/SettingsFile.h"
 #include "settings/WindowPlacement.h"
@@ -455,13 +456,14 @@ void TForm1::wireSession()
         updateErrors = 0;
         updateRemote = remote;
         // An offer nobody can answer would hold the session: not in batch mode.
+        // Asked later, not inside this call: the worker waits for it to return.
         if (remote && onFirmwareOffer && !m_unattended)
-            onFirmwareOffer();
+            QTimer::singleShot(0, this, [this] {
+                if (m_worker && onFirmwareOffer)
+                    onFirmwareOffer();
+            });
     };
     ui.treeHasPage = [this](int code) { return m_tree->hasPage(code); };
-    // Asked on the worker: the page answers from a flag of its own.
-    const TPageBase *online = page(PageCode::OnlineLog);
-    ui.onlineLogOn = [online] { return online && online->onlineLogOn(); };
     ui.postLock = [this](bool locked) { postLock(locked); };
 }
 
@@ -579,14 +581,7 @@ void TForm1::joinWorker()
     m_joining = true;
     // The worker's closing click must not start a second disconnect meanwhile.
     m_actions[CmdDisconnect]->setEnabled(false);
-    if (!w->stopRequested())
-        w->Stop();
-    // Keep serving the queue: a worker blocked on a full ring must finish.
-    while (!w->wait(10)) {
-        m_queue->DrainQueue();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-    m_queue->DrainQueue();
+    JoinWorker(*w, *m_queue);
     m_device->attach(nullptr);
     m_worker = nullptr;
     // Later, not now: a page may be waiting for this same thread further up.

@@ -55,8 +55,6 @@ public:
     virtual void deactivated() {}
     // For a parent page (the relay overview): may the child page be shown?
     virtual bool childPagePresent(int /*code*/) const { return true; }
-    // The online event log page: is it switched on?
-    virtual bool onlineLogOn() const { return false; }
     // Program options of "current.ini" (kept open for the whole run); a page
     // may keep the pointer to read options later (for example after connect).
     virtual void applyProgramOptions(IniFile *config) { m_config = config; }

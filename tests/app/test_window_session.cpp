@@ -4,6 +4,7 @@
 #include "session_fixture.h"
 
 #include "link/DevVelmar.h"
+#include "link/MainCallGuard.h"
 #include "link/Modem.h"
 #include "link/OutArray.h"
 #include "settings/ConfigPaths.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -366,6 +368,42 @@ private Q_SLOTS:
         m_window->close();
         QVERIFY(m_panel->waitForCommand(QStringLiteral("+rb"), 2000));
         QVERIFY(!m_window->hasSession());
+    }
+
+    void firmwareOfferWaitsUntilTheConnectCallReturned()
+    {
+        // A modem session's connect ends with the window's bookkeeping, run
+        // for the worker; the offer is a modal question asked after it.
+        QVERIFY(connectTo(54));
+        int nested = 0;
+        MainCallGuard::setReaction([&](const char *) { ++nested; });
+        std::atomic_bool callReturned{false};
+        int offers = 0;
+        bool returnedWhileOpen = false;
+        m_window->onFirmwareOffer = [&] {
+            ++offers;
+            QDialog box(m_window.get());
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, &box, [&] {
+                if (callReturned)
+                    box.accept();
+            });
+            poll.start(5);
+            QTimer::singleShot(5000, &box, &QDialog::reject);
+            box.exec();
+            returnedWhileOpen = callReturned;
+        };
+        TDevVelmar *dev = m_window->device();
+        dev->registerCommand(99, [&] {
+            dev->runOnMain([&] { dev->ui().afterConnect(true); });
+            callReturned = true;
+        });
+        m_window->worker()->SetCommand(99);
+        QTRY_COMPARE_WITH_TIMEOUT(offers, 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(returnedWhileOpen, 6000);
+        MainCallGuard::setReaction({});
+        QCOMPARE(nested, 0);
+        QVERIFY(m_window->hasSession());
     }
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Colours.h"
 #include "common/Rig.h"
 
 #include <QStringList>
@@ -44,4 +45,15 @@ template <typename Page> struct PageSession
     }
     // The commands the page sent, without keep-alive polls.
     QStringList sent() const { return rig.commandsWithoutPolls(); }
+    // Only the writes among them.
+    QStringList written() const { return writeCommands(sent()); }
+
+    static QStringList writeCommands(const QStringList &sent)
+    {
+        QStringList out;
+        for (const QString &c : sent)
+            if (c.contains(QLatin1Char('=')))
+                out << c;
+        return out;
+    }
 };

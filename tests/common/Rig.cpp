@@ -1,5 +1,7 @@
 #include "Rig.h"
 
+#include "link/WorkerJoin.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTest>
@@ -26,7 +28,7 @@ Rig::Rig(const QString &phone)
 
 Rig::~Rig()
 {
-    if (modem && modem->isRunning())
+    if (modem && !modem->wait(QDeadlineTimer(0)))
         stopSession();
     modem.reset();
     panel.stop();
@@ -46,10 +48,7 @@ void Rig::startSession()
 
 void Rig::stopSession()
 {
-    modem->Stop();
-    while (!modem->wait(10))
-        queue.DrainQueue();
-    queue.DrainQueue();
+    JoinWorker(*modem, queue);
 }
 
 bool Rig::sessionUp(int timeoutMs)

@@ -1,10 +1,12 @@
 #include "link/ControlKind.h"
+#include "link/MainCallGuard.h"
 #include "link/OutArray.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -123,6 +125,9 @@ private Q_SLOTS:
     void runOnMainGivesUpWhenAbandoned();
     void runOnMainOnMainThread();
     void runOnMainWaitsOutMessageBox();
+    void nestedLoopInMainCallIsCaught_data();
+    void nestedLoopInMainCallIsCaught();
+    void joinServesWaitingCall();
 
 private:
     std::unique_ptr<TOutArray> m_queue;
@@ -175,7 +180,7 @@ void TestOutArray::fullRingBlocksWorkerUntilDrain()
     Poster poster;
     poster.start(*m_queue, 1500);
     QTRY_COMPARE_WITH_TIMEOUT(poster.posted.load(), 1023, 5000);
-    QTest::qWait(30);
+    QTRY_COMPARE_WITH_TIMEOUT(m_queue->blockedPosters(), 1, 5000);
     QCOMPARE(poster.posted.load(), 1023); // blocked, not overwriting
     QCOMPARE(m_queue->pending(), 1023);
 
@@ -882,13 +887,16 @@ void TestOutArray::runOnMainGivesUpWhenAbandoned()
     }));
     worker->start();
     // The main thread is busy (no events served) and then asks the worker to stop.
-    QThread::msleep(30);
+    const QDeadlineTimer bound(5000);
+    while (m_queue->waitingCalls() == 0 && !bound.hasExpired())
+        QThread::yieldCurrentThread();
+    QCOMPARE(m_queue->waitingCalls(), 1);
     QVERIFY(!returned);
     stop = true;
     QVERIFY(worker->wait(2000)); // joined without serving the call: no deadlock
     QVERIFY(!result);
     QCoreApplication::processEvents(); // the queued call arrives late and does nothing
-    QTest::qWait(20);
+    QCOMPARE(m_queue->waitingCalls(), 0);
     QVERIFY(!ran);
 }
 
@@ -921,6 +929,54 @@ void TestOutArray::runOnMainWaitsOutMessageBox()
     m_queue->DrainQueue();
     QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 5000);
     QCOMPARE(seen, QStringList{QStringLiteral("after box")});
+}
+
+void TestOutArray::nestedLoopInMainCallIsCaught_data()
+{
+    QTest::addColumn<bool>("loopInsideCall");
+    QTest::newRow("loop inside the call") << true;
+    // The message box of a drain runs before the call, not inside it.
+    QTest::newRow("loop of a message box before the call") << false;
+}
+
+void TestOutArray::nestedLoopInMainCallIsCaught()
+{
+    QFETCH(bool, loopInsideCall);
+    const auto openLoop = [] {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    QStringList caught;
+    MainCallGuard::setReaction([&](const char *what) { caught << QString::fromLatin1(what); });
+    m_queue->sinks().message = [&](const QString &) { openLoop(); };
+    bool ran = false;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        if (!loopInsideCall)
+            m_queue->PostMessage(QStringLiteral("box"));
+        m_queue->RunOnMain([&] {
+            if (loopInsideCall)
+                openLoop();
+            ran = true;
+        });
+    }));
+    worker->start();
+    QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 5000);
+    MainCallGuard::setReaction({});
+    QVERIFY(ran);
+    QCOMPARE(!caught.isEmpty(), loopInsideCall);
+    QCOMPARE(MainCallGuard::depth(), 0);
+}
+
+void TestOutArray::joinServesWaitingCall()
+{
+    // A thread that is not told to stop waits for its call: the join serves it.
+    bool ran = false;
+    std::unique_ptr<QThread> worker(
+        QThread::create([&] { m_queue->RunOnMain([&] { ran = true; }); }));
+    worker->start();
+    QVERIFY(m_queue->joinThread(worker.get(), 5000));
+    QVERIFY(ran);
 }
 
 QTEST_MAIN(TestOutArray)

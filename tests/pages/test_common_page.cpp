@@ -39,23 +39,9 @@ struct PageRig : PageSession<TformCommon>
             qFatal("no control %s", name);
         return found;
     }
-    QColor colour(const char *name)
-    {
-        return w(name)->palette().color(QPalette::Active, QPalette::WindowText);
-    }
+    QColor colour(const char *name) { return TestColours::text(w(name)); }
 };
 
-const QColor kBlue(0, 0, 255);
-const QColor kRed(255, 0, 0);
-
-QStringList writeCommands(const QStringList &sent)
-{
-    QStringList out;
-    for (const QString &c : sent)
-        if (c.contains(QLatin1Char('=')))
-            out << c;
-    return out;
-}
 } // namespace
 
 class TestCommonPage : public QObject
@@ -334,7 +320,7 @@ void TestCommonPage::writeObjectAndKey()
     QCOMPARE(r.rig.panel.setting("o"), objectSent);
     QCOMPARE(r.rig.panel.masterKey(), keySent);
     for (const char *label : {"lbO", "lbKey", "lbAuto", "lbBothOn", "lbAlarmBtnOn4", "lbSyr"})
-        QCOMPARE(r.colour(label), kBlue);
+        QCOMPARE(r.colour(label), TestColours::Ok);
     // The key is the installer's own: shown in its field, never in the log.
     QVERIFY(!r.rig.log().contains("+FMW=" + keySent));
     QVERIFY(!r.rig.log().contains(kWriteError));
@@ -348,12 +334,12 @@ void TestCommonPage::autoModeForcesBothOff()
     r.w<QRadioButton>("rbAT")->click();
     r.w<QRadioButton>("rbBothOn")->click();
     QVERIFY(r.write());
-    QCOMPARE(writeCommands(r.sent()).at(2), "+e=13");
+    QCOMPARE(r.written().at(2), "+e=13");
 
     r.w<QRadioButton>("rbAuto")->click();
     r.rig.panel.clearCommands();
     QVERIFY(r.write());
-    QCOMPARE(writeCommands(r.sent()).at(2), "+e=00");
+    QCOMPARE(r.written().at(2), "+e=00");
     QCOMPARE(r.rig.panel.setting("e"), "00");
 }
 
@@ -381,7 +367,7 @@ void TestCommonPage::armingDelayFromBuild28()
     if (fromFile)
         r.page.loadSettings(IniFile::fromBytes("[formCommon]\r\nadelay=1\r\nCheckBox1=1\r\n"));
     QVERIFY(r.write());
-    const QStringList writes = writeCommands(r.sent());
+    const QStringList writes = r.written();
     const qsizetype lock = writes.indexOf("+n=C5");
     QVERIFY(lock > 0);
     QCOMPARE(writes.mid(lock + 1), tail);
@@ -472,7 +458,7 @@ void TestCommonPage::readValues()
     QVERIFY(!r.rig.log().contains(kReadError));
     for (const char *label : {"lbO", "lbetTime", "lbKey", "lSignal", "lbAuto", "lbAlarmBtnOn",
                               "lbSyr", "CheckBox1", "RadioButton1"})
-        QCOMPARE(r.colour(label), kBlue);
+        QCOMPARE(r.colour(label), TestColours::Ok);
 }
 
 void TestCommonPage::readEndsOnBrokenAnswer_data()
@@ -508,7 +494,7 @@ void TestCommonPage::readEndsOnBrokenAnswer()
     QCOMPARE(r.sent().last(), last);
     QVERIFY(!r.sent().contains("+P2"));
     QCOMPARE(r.rig.log().count(kReadError), 1);
-    QCOMPARE(r.colour(red.toLatin1()), kRed);
+    QCOMPARE(r.colour(red.toLatin1()), TestColours::Fail);
 }
 
 void TestCommonPage::errAnswerKeepsValue()
@@ -521,9 +507,9 @@ void TestCommonPage::errAnswerKeepsValue()
     r.rig.panel.setSetting("AQ", "1");
     QVERIFY(r.read());
     QCOMPARE(r.w<QLineEdit>("etO")->text(), "1234");
-    QCOMPARE(r.colour("lbO"), kRed);
-    QCOMPARE(r.colour("lSignal"), kRed);
-    QCOMPARE(r.colour("lbetTime"), kBlue);
+    QCOMPARE(r.colour("lbO"), TestColours::Fail);
+    QCOMPARE(r.colour("lSignal"), TestColours::Fail);
+    QCOMPARE(r.colour("lbetTime"), TestColours::Ok);
     QCOMPARE(r.sent().last(), "+P2");
 }
 
@@ -537,7 +523,7 @@ void TestCommonPage::lockTimeOutOfRangeEndsWrite()
     QCOMPARE(r.w<QComboBox>("RzComboBox1")->currentIndex(), -1);
     r.rig.panel.clearCommands();
     QVERIFY(r.write());
-    QCOMPARE(writeCommands(r.sent()).last(), "+yt=00");
+    QCOMPARE(r.written().last(), "+yt=00");
     QCOMPARE(r.rig.log().count(kWriteError), 1);
     QCOMPARE(r.rig.panel.setting("n"), "C4");
 }

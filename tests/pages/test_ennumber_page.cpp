@@ -10,9 +10,6 @@
 
 namespace {
 
-const QColor kBlue(0, 0, 255);
-const QColor kRed(255, 0, 0);
-
 struct PageRig : PageSession<TFormEnNumber>
 {
     PageRig() { page.requestTimeoutMs = 300; }
@@ -30,11 +27,6 @@ struct PageRig : PageSession<TFormEnNumber>
             page.etN[n]->setText(numbers.value(n));
     }
 };
-
-QColor colour(const QWidget *w)
-{
-    return w->palette().color(QPalette::Active, QPalette::WindowText);
-}
 
 } // namespace
 
@@ -158,9 +150,9 @@ void TestEnNumberPage::read()
     QCOMPARE(r.page.cbEnNumber->isChecked(), checked);
     QCOMPARE(r.page.etN[0]->isEnabled(), checked);
     QCOMPARE(r.numbers(), numbers);
-    QCOMPARE(colour(r.page.lbEnNumber), kBlue);
+    QCOMPARE(TestColours::text(r.page.lbEnNumber), TestColours::Ok);
     for (const QLabel *l : r.page.lN)
-        QCOMPARE(colour(l), kBlue);
+        QCOMPARE(TestColours::text(l), TestColours::Ok);
 }
 
 void TestEnNumberPage::unansweredNumberLeftEmpty()
@@ -174,8 +166,8 @@ void TestEnNumberPage::unansweredNumberLeftEmpty()
     r.setNumbers({"9", "9", "9", "9", "9"});
     QVERIFY(r.run(3)); // without the pre-read reset: the failed read itself empties it
     QCOMPARE(r.numbers(), QStringList({"111", "222", "", "444", "555"}));
-    QCOMPARE(colour(r.page.lN[2]), kRed);
-    QCOMPARE(colour(r.page.lN[3]), kBlue);
+    QCOMPARE(TestColours::text(r.page.lN[2]), TestColours::Fail);
+    QCOMPARE(TestColours::text(r.page.lN[3]), TestColours::Ok);
 }
 
 void TestEnNumberPage::write_data()
@@ -213,9 +205,9 @@ void TestEnNumberPage::write()
     QCOMPARE(r.rig.panel.setting("E"), checkedAfter ? "1" : "0");
     for (int n = 0; n < 5; ++n)
         QCOMPARE(r.rig.panel.setting(QStringLiteral("j%1").arg(n)), numbers[n]);
-    QCOMPARE(colour(r.page.lbEnNumber), kBlue);
+    QCOMPARE(TestColours::text(r.page.lbEnNumber), TestColours::Ok);
     for (const QLabel *l : r.page.lN)
-        QCOMPARE(colour(l), kBlue);
+        QCOMPARE(TestColours::text(l), TestColours::Ok);
 }
 
 void TestEnNumberPage::foreignTextNotSent()
@@ -232,7 +224,7 @@ void TestEnNumberPage::foreignTextNotSent()
     QVERIFY(r.write());
     QCOMPARE(r.sent(), QStringList({"+E=1", "+J1=+7916", "+J2=", "+J3=", "+J4="}));
     QCOMPARE(r.rig.panel.setting("j0"), "01");
-    QCOMPARE(colour(r.page.lN[0]), kRed);
+    QCOMPARE(TestColours::text(r.page.lN[0]), TestColours::Fail);
     QVERIFY(r.rig.log().contains(QStringLiteral("Ошибка при записи инженерных номеров!")));
 }
 

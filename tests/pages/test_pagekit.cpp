@@ -14,8 +14,6 @@ using namespace PageKit;
 using sim::Chunk;
 
 namespace {
-const QColor kBlue(0, 0, 255);
-const QColor kRed(255, 0, 0);
 const QString kReadError = QStringLiteral("Ошибка чтения тестовой страницы!");
 const QString kWriteError = QStringLiteral("Ошибка записи тестовой страницы!");
 
@@ -62,9 +60,7 @@ struct KitRig : PageSession<KitPage>
     QColor colour(const char *name)
     {
         rig.queue.DrainQueue();
-        return page.findChild<QLabel *>(QString::fromLatin1(name))
-            ->palette()
-            .color(QPalette::Active, QPalette::WindowText);
+        return TestColours::text(page.findChild<QLabel *>(QString::fromLatin1(name)));
     }
 };
 
@@ -154,7 +150,7 @@ void TestPageKit::readAnswers()
                            reply == "-" ? QList<Chunk>{} : QList<Chunk>{Chunk{reply, 0}});
     QVERIFY(r.run(3));
     QCOMPARE(r.page.etA->text(), shown);
-    QCOMPARE(r.colour("lbA"), blue ? kBlue : kRed);
+    QCOMPARE(r.colour("lbA"), blue ? TestColours::Ok : TestColours::Fail);
     QCOMPARE(r.rig.log().contains(kReadError), errorLine);
     QCOMPARE(r.sent().contains(QStringLiteral("+qb")), nextRead);
     // Anything but a plain answer fails the page.
@@ -171,18 +167,19 @@ void TestPageKit::writeValues_data()
     QTest::addColumn<QColor>("colour"); // lbA afterwards; invalid: untouched
     QTest::addColumn<bool>("ok");
     QTest::newRow("plain") << "7" << 0u << QByteArray() << QStringList{"+qa=07", "+qb=b"} << "7"
-                           << kBlue << true;
-    QTest::newRow("value sent is shown") << "7" << unsigned(EchoValue) << QByteArray()
-                                         << QStringList{"+qa=07", "+qb=b"} << "07" << kBlue << true;
+                           << TestColours::Ok << true;
+    QTest::newRow("value sent is shown")
+        << "7" << unsigned(EchoValue) << QByteArray() << QStringList{"+qa=07", "+qb=b"} << "07"
+        << TestColours::Ok << true;
     QTest::newRow("refused") << "7" << 0u << QByteArray("+qa=07\r\nERR\r\nOK\r\n")
-                             << QStringList{"+qa=07", "+qb=b"} << "7" << kRed << false;
+                             << QStringList{"+qa=07", "+qb=b"} << "7" << TestColours::Fail << false;
     QTest::newRow("refused, nobody looks")
         << "7" << unsigned(Unchecked) << QByteArray("+qa=07\r\nERR\r\nOK\r\n")
         << QStringList{"+qa=07", "+qb=b"} << "7" << QColor() << true;
     QTest::newRow("bad value is not sent")
-        << "x" << 0u << QByteArray() << QStringList{"+qb=b"} << "x" << kRed << false;
-    QTest::newRow("bad value, fatal")
-        << "x" << unsigned(Fatal) << QByteArray() << QStringList{} << "x" << kRed << false;
+        << "x" << 0u << QByteArray() << QStringList{"+qb=b"} << "x" << TestColours::Fail << false;
+    QTest::newRow("bad value, fatal") << "x" << unsigned(Fatal) << QByteArray() << QStringList{}
+                                      << "x" << TestColours::Fail << false;
 }
 
 void TestPageKit::writeValues()

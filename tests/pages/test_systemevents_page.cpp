@@ -16,8 +16,6 @@ using IntList = QList<int>;
 
 namespace {
 
-const QColor kBlue(0, 0, 255);
-const QColor kRed(255, 0, 0);
 const QString kReadError = QStringLiteral("Ошибка при чтении системных событий!");
 
 // The page on a connected simulated panel of the given build.
@@ -29,25 +27,12 @@ struct PageRig : PageSession<TformATests>
         page.requestTimeoutMs = 300;
     }
 
-    QStringList written() const
-    {
-        QStringList out;
-        for (const QString &c : sent())
-            if (c.contains(QLatin1Char('=')))
-                out << c;
-        return out;
-    }
     void setPanel(const QMap<QString, QString> &values)
     {
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             rig.panel.setSetting(it.key(), it.value());
     }
 };
-
-QColor colour(const QWidget *w)
-{
-    return w->palette().color(QPalette::Active, QPalette::WindowText);
-}
 
 IntList indices(const std::array<QComboBox *, 3> &lists)
 {
@@ -263,8 +248,8 @@ void TestSystemEventsPage::readAutoTests()
     QCOMPARE(r.page.ComboBox1->currentIndex(), count.toInt());
     QCOMPARE(indices(r.page.cbH), hours);
     QCOMPARE(indices(r.page.cbM), minutes);
-    QCOMPARE(colour(r.page.Label1), kBlue);
-    QCOMPARE(colour(r.page.Label3), kBlue);
+    QCOMPARE(TestColours::text(r.page.Label1), TestColours::Ok);
+    QCOMPARE(TestColours::text(r.page.Label3), TestColours::Ok);
     QVERIFY(!r.rig.log().contains(kReadError));
 }
 
@@ -306,10 +291,10 @@ void TestSystemEventsPage::writeAutoTests()
     QCOMPARE(r.rig.panel.setting("AN"), QString::number(count));
     QCOMPARE(r.rig.panel.setting("AH1"), commands[3].mid(5));
     for (QLabel *l : r.page.lbH)
-        QCOMPARE(colour(l), kBlue);
+        QCOMPARE(TestColours::text(l), TestColours::Ok);
     for (QLabel *l : r.page.lbM)
-        QCOMPARE(colour(l), kBlue);
-    QCOMPARE(colour(r.page.Label1), kBlue);
+        QCOMPARE(TestColours::text(l), TestColours::Ok);
+    QCOMPARE(TestColours::text(r.page.Label1), TestColours::Ok);
 }
 
 void TestSystemEventsPage::additionalPeriod_data()
@@ -348,14 +333,14 @@ void TestSystemEventsPage::additionalPeriod()
     QVERIFY(r.read());
     QCOMPARE(r.page.DeltaHours->currentText(), hours);
     QCOMPARE(r.page.DeltaMinuts->currentText(), minutes);
-    QCOMPARE(colour(r.page.Label5), kBlue);
-    QCOMPARE(colour(r.page.Label6), kBlue);
+    QCOMPARE(TestColours::text(r.page.Label5), TestColours::Ok);
+    QCOMPARE(TestColours::text(r.page.Label6), TestColours::Ok);
 
     r.rig.panel.clearCommands();
     QVERIFY(r.write());
     QCOMPARE(r.written().filter("+aa="), QStringList{"+aa=" + writtenBack});
     QCOMPARE(r.rig.panel.setting("aa"), writtenBack);
-    QCOMPARE(colour(r.page.Label6), kBlue);
+    QCOMPARE(TestColours::text(r.page.Label6), TestColours::Ok);
 }
 
 void TestSystemEventsPage::mainsEvents_data()
@@ -379,7 +364,7 @@ void TestSystemEventsPage::mainsEvents()
     r.rig.panel.setSetting("PO", panel);
     QVERIFY(r.read());
     QCOMPARE(r.page.cbVosst->isChecked(), checked);
-    QCOMPARE(colour(r.page.lbEvents), kBlue);
+    QCOMPARE(TestColours::text(r.page.lbEvents), TestColours::Ok);
 
     r.rig.panel.clearCommands();
     QVERIFY(r.write());
@@ -429,8 +414,8 @@ void TestSystemEventsPage::tamperFlag()
     QVERIFY(r.read());
     QCOMPARE(r.page.CheckBox1->isChecked(), tamperOff);
     QCOMPARE(partitions.box->isChecked(), arm);
-    QCOMPARE(colour(r.page.Label4), kBlue);
-    QCOMPARE(colour(partitions.label), kBlue);
+    QCOMPARE(TestColours::text(r.page.Label4), TestColours::Ok);
+    QCOMPARE(TestColours::text(partitions.label), TestColours::Ok);
 
     r.page.CheckBox1->setChecked(userTamperOff);
     r.rig.panel.setSetting("dt", atWrite);
@@ -443,7 +428,7 @@ void TestSystemEventsPage::tamperFlag()
     QCOMPARE(r.rig.panel.setting("dt"), written.mid(4));
     QCOMPARE(partitions.box->isChecked(),
              SharedFlags::boxesFromByte(atWrite.toInt(nullptr, 16)).armWithoutLink);
-    QCOMPARE(colour(r.page.Label4), kBlue);
+    QCOMPARE(TestColours::text(r.page.Label4), TestColours::Ok);
 }
 
 void TestSystemEventsPage::brokenPayloads_data()
@@ -487,11 +472,11 @@ void TestSystemEventsPage::brokenPayloads()
     QVERIFY(r.read());
     auto *l = r.page.findChild<QLabel *>(label);
     QVERIFY(l);
-    QCOMPARE(colour(l), kRed);
+    QCOMPARE(TestColours::text(l), TestColours::Fail);
     QCOMPARE(r.rig.log().contains(kReadError), message);
     // The rest of the page is still read.
     QVERIFY(!r.page.cbRstEvent->isChecked());
-    QCOMPARE(colour(r.page.lRstEv), kBlue);
+    QCOMPARE(TestColours::text(r.page.lRstEv), TestColours::Ok);
     QCOMPARE(r.page.ewi->text(), name == "WI" ? "15" : "10");
 }
 
@@ -526,7 +511,7 @@ void TestSystemEventsPage::readThenWriteSendsBackWhatWasRead()
     for (auto it = panel.cbegin(); it != panel.cend(); ++it)
         QCOMPARE(r.rig.panel.setting(it.key()), it.value());
     for (QLabel *l : {r.page.Label1, r.page.lRstEv, r.page.lbEvents, r.page.lwi})
-        QCOMPARE(colour(l), kBlue);
+        QCOMPARE(TestColours::text(l), TestColours::Ok);
 }
 
 void TestSystemEventsPage::settingsFile()

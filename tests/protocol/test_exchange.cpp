@@ -150,8 +150,10 @@ void ExchangeTest::nothingSentAfterStop()
     QString payload;
     QVERIFY(!rig.dev.Request("+v", payload, true, "OK", 500, 1));
     m.SendLine("+l");
-    QTest::qWait(50);
-    QVERIFY(rig.panel.commands().isEmpty());
+    // A raw write ignores the stop: what the calls above sent would come before it.
+    m.WriteRaw("+e\r");
+    QVERIFY(rig.panel.waitForCommand("+e", 2000));
+    QCOMPARE(rig.panel.commands(), QStringList{"+e"});
 }
 
 void ExchangeTest::quickWaitIgnoresStop()

@@ -183,8 +183,10 @@ void SessionTest::stopPanel()
         Rig rig("+79001234567");
         rig.openHere();
         rig.dev.StopPanel();
-        QTest::qWait(50);
-        QVERIFY(rig.panel.commands().isEmpty());
+        // Whatever StopPanel sent would be on the line before this marker.
+        rig.modem->WriteRaw("+e\r");
+        QVERIFY(rig.panel.waitForCommand("+e", 2000));
+        QCOMPARE(rig.panel.commands(), QStringList{"+e"});
     }
     Rig rig;
     rig.openHere();
@@ -239,23 +241,23 @@ void SessionTest::disconnectRebootsAfterRunningExchange()
 
 void SessionTest::commandStartsWithoutWaitingForTimer()
 {
+    // Idle turns far apart: a command that waited for one would be seconds late.
+    constexpr int kIdleTurnMs = 10000;
     Rig rig;
+    rig.modem->setIdleTurnMs(kIdleTurnMs);
     rig.startSession();
     QVERIFY(rig.sessionUp());
-    QTest::qWait(20);
     int worst = 0;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 3; ++i) {
         rig.panel.clearCommands();
         QElapsedTimer t;
         t.start();
         rig.modem->SetCommand(26);
-        QVERIFY(rig.panel.waitForCommand("+t", 1000));
+        QVERIFY(rig.panel.waitForCommand("+t", kIdleTurnMs));
         worst = qMax(worst, int(t.elapsed()));
         QTRY_COMPARE(rig.modem->CurrentCommand(), quint8(0));
-        QTest::qWait(30);
     }
-    // Waiting for the 250 ms loop turn would put most of these far above this.
-    QVERIFY2(worst < 150, qPrintable(QString::number(worst)));
+    QVERIFY2(worst < kIdleTurnMs / 4, qPrintable(QString::number(worst)));
 }
 
 QTEST_MAIN(SessionTest)

@@ -1,3 +1,4 @@
+#include "common/Files.h"
 #include "settings/IniFile.h"
 
 #include <QDir>
@@ -19,17 +20,8 @@ QByteArray cp1251(const QString &text)
     return QStringEncoder("windows-1251")(text);
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
+using TestFiles::readAll;
+using TestFiles::writeAll;
 
 // A file that foreign programs and older versions have written into.
 const QByteArray Foreign = "; written by hand\r\n"

@@ -1,5 +1,6 @@
 #include "page_fixture.h"
 
+#include "common/Files.h"
 #include "settings/ConfigPaths.h"
 #include "settings/CurrentIni.h"
 #include "settings/IniFile.h"
@@ -17,17 +18,8 @@
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
+using TestFiles::readAll;
+using TestFiles::writeAll;
 
 QStringList items(const QComboBox *c)
 {

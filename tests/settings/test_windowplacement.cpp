@@ -1,5 +1,6 @@
 #include "page_fixture.h"
 
+#include "common/Files.h"
 #include "settings/IniFile.h"
 #include "settings/WindowPlacement.h"
 
@@ -63,11 +64,7 @@ QRect available()
 
 QString writeFile(const QTemporaryDir &dir, const QByteArray &bytes)
 {
-    const QString path = dir.filePath(QStringLiteral("windows.ini"));
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
-    return path;
+    return TestFiles::writeFile(dir, QStringLiteral("windows.ini"), bytes);
 }
 
 } // namespace

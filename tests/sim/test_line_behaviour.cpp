@@ -111,7 +111,8 @@ private Q_SLOTS:
         LineBehaviour b;
         b.chunks = chunks;
         b.echoSeparate = echoSeparate;
-        b.chunkDelayMs = chunks > 10 ? 3 : 30;
+        // Far enough apart that a loaded machine still reads them in pieces.
+        b.chunkDelayMs = 30;
         m_sim->setBehaviour(b);
         QElapsedTimer t;
         t.start();
@@ -168,19 +169,20 @@ private Q_SLOTS:
     void pacing()
     {
         QFETCH(bool, pace);
-        // A 100-byte reply: 57 ms at 19200 baud with 11 bits a character.
-        m_sim->setSetting("txt", QString(89, u'A'));
+        // A 1000-byte reply: 573 ms at 19200 baud with 11 bits a character,
+        // far from what a loaded machine adds to an unpaced one.
+        m_sim->setSetting("txt", QString(989, u'A'));
         m_sim->setPace(pace);
         QElapsedTimer t;
         t.start();
         m_client.write("+txt\r");
-        const QByteArray reply = m_client.readUntil("OK\r", 2000);
+        const QByteArray reply = m_client.readUntil("OK\r", 5000);
         const qint64 ms = t.elapsed();
-        QCOMPARE(reply.size(), 100);
+        QCOMPARE(reply.size(), 1000);
         if (pace)
-            QVERIFY2(ms >= 55 && ms < 400, qPrintable(QString::number(ms)));
+            QVERIFY2(ms >= 570 && ms < 3000, qPrintable(QString::number(ms)));
         else
-            QVERIFY2(ms < 50, qPrintable(QString::number(ms)));
+            QVERIFY2(ms < 400, qPrintable(QString::number(ms)));
     }
 
     void unsolicitedLines()
@@ -269,10 +271,12 @@ private Q_SLOTS:
         m_client.close();
         // Written while nobody listens: must not reach the next client.
         m_sim->injectEvent("Get:stale");
-        QTest::qWait(60);
+        QVERIFY(m_sim->waitForIdle(2000));
         QVERIFY(m_client.open(m_sim->portPath()));
         m_client.write("+l\r");
-        QCOMPARE(m_client.readUntil("OK\r", 2000).right(10), QByteArray("+l\r\n0\r\nOK\r"));
+        const QByteArray reply = m_client.readUntil("OK\r", 2000);
+        QCOMPARE(reply.right(10), QByteArray("+l\r\n0\r\nOK\r"));
+        QVERIFY(!reply.contains("stale"));
         QVERIFY(m_sim->isRunning());
     }
 

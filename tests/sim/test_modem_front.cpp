@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <atomic>
+
 #include <memory>
 
 using Dial = sim::ModemFront::Dial;
@@ -35,6 +37,22 @@ class TestModemFront : public QObject
     {
         m_client.write("ATD 5551234\r");
         return m_client.readUntil("9600\r\n", 2000) == "ATD 5551234\r\r\nCONNECT 9600\r\n";
+    }
+
+    // From now on the modem's time moves only when the test says: guard
+    // times and delays hold exactly, however late the threads run.
+    std::atomic<qint64> m_nowMs{0};
+    void holdClock()
+    {
+        m_nowMs = m_modem->nowMs();
+        m_modem->setClock([this] { return m_nowMs.load(); });
+    }
+    // Writes bytes and waits until the modem has taken them, at the present time.
+    bool feed(const QByteArray &bytes)
+    {
+        const qint64 count = m_modem->bytesFromClient() + bytes.size();
+        m_client.write(bytes);
+        return m_modem->waitForBytesFromClient(count, 2000);
     }
 
 private Q_SLOTS:
@@ -107,10 +125,15 @@ private Q_SLOTS:
     {
         m_modem->setAnswerDelayMs(150);
         QVERIFY(powerUp());
-        m_client.write("ATE0\r");
+        holdClock();
+        QVERIFY(feed("ATE0\r"));
         QCOMPARE(m_client.readFor(60), QByteArray("ATE0\r"));
+        m_nowMs += 149;
+        QCOMPARE(m_client.readFor(60), QByteArray());
+        m_nowMs += 1;
         QCOMPARE(m_client.readUntil("OK\r\n", 1000), kOk);
-        m_client.write("AT\r");
+        QVERIFY(feed("AT\r"));
+        m_nowMs += 150;
         QCOMPARE(m_client.readUntil("OK\r\n", 1000), kOk);
     }
 
@@ -144,14 +167,16 @@ private Q_SLOTS:
 
         QVERIFY(powerUp());
         QVERIFY(call());
-        m_client.write("+v\r");
+        holdClock();
+        QVERIFY(feed("+v\r"));
         QCOMPARE(m_client.readUntil("OK\r", 2000), kVersionReply);
-        QTest::qWait(quietBeforeMs);
+        m_nowMs += quietBeforeMs;
         for (int i = 0; i < 3; ++i) {
-            m_client.write("+");
-            QTest::qWait(20);
+            if (i > 0)
+                m_nowMs += 20;
+            QVERIFY(feed("+"));
         }
-        QTest::qWait(quietAfterMs);
+        m_nowMs += quietAfterMs;
         m_client.write("ATH\r");
         if (escaped) {
             QCOMPARE(m_client.readUntil("ATH\r\r\nOK\r\n", 2000), kOk + "ATH\r" + kOk);

@@ -3,6 +3,7 @@
 // the defaults commands.
 #include "window_fixture.h"
 
+#include "common/Files.h"
 #include "link/DevVelmar.h"
 #include "link/OutArray.h"
 #include "settings/ConfigPaths.h"
@@ -25,6 +26,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <memory>
@@ -162,8 +164,21 @@ private Q_SLOTS:
         QWidget other;
         other.show();
         other.activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(other.isActiveWindow(), 5000);
         w->activateWindow();
-        QTest::qWait(100);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow(), 5000);
+        // A connect the activation posted would run before this marker, its
+        // dialog still open when the marker comes.
+        bool marker = false;
+        bool secondDialog = false;
+        QTimer::singleShot(0, w.get(), [&] {
+            marker = true;
+            secondDialog = w->connectDialog()->isVisible();
+            if (secondDialog)
+                w->connectDialog()->reject();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(marker, 5000);
+        QVERIFY(!secondDialog);
         QVERIFY(!w->connectDialog()->isVisible());
     }
 
@@ -208,10 +223,9 @@ private Q_SLOTS:
         const QString path = m_dir->filePath(QStringLiteral("log.txt"));
         QString error;
         QVERIFY2(w->saveLogTo(path, &error), qPrintable(error));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QByteArray("-> com: +v\r\n # \xcf\xe0\xed\xe5\xeb\xfc \xed\xe5 "
-                                         "\xee\xf2\xe2\xe5\xf7\xe0\xe5\xf2\r\n"));
+        QCOMPARE(TestFiles::readAll(path),
+                 QByteArray("-> com: +v\r\n # \xcf\xe0\xed\xe5\xeb\xfc \xed\xe5 "
+                            "\xee\xf2\xe2\xe5\xf7\xe0\xe5\xf2\r\n"));
         // A folder that does not exist: a clear message, no file.
         QVERIFY(!w->saveLogTo(m_dir->filePath(QStringLiteral("no/such/log.txt")), &error));
         QVERIFY(error.contains(QStringLiteral("Не удалось записать файл")));
@@ -319,10 +333,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, ini);
         QFETCH(QString, key);
-        QFile f(currentIniPath());
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(ini);
-        f.close();
+        QVERIFY(TestFiles::writeAll(currentIniPath(), ini));
         auto w = makeWindow();
         QCOMPARE(w->device()->masterKeyFallback(), key);
         QCOMPARE(w->connectDialog()->defaultMasterKey(), key);

@@ -1,4 +1,5 @@
 // The page base: clear page, reset marks and defaults over a page's controls.
+#include "common/Colours.h"
 #include "link/ControlKind.h"
 #include "link/OutArray.h"
 #include "ui/PlaceholderPage.h"
@@ -69,10 +70,6 @@ void makeBold(QWidget *w)
     w->setFont(f);
 }
 
-QColor textColor(const QWidget *w)
-{
-    return w->palette().color(QPalette::WindowText);
-}
 } // namespace
 
 class TestPageBase : public QObject
@@ -89,9 +86,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, clear);
         FixturePage page;
-        const QColor normal = textColor(page.lbO);
+        const QColor normal = TestColours::text(page.lbO);
         TOutArray::applyColor(page.lbO, QColor(255, 0, 0));
-        QCOMPARE(textColor(page.lbO), QColor(255, 0, 0));
+        QCOMPARE(TestColours::text(page.lbO), QColor(255, 0, 0));
         page.statusPanel->setText(QStringLiteral("Рабочий"));
         page.etO->setText(QStringLiteral("1234"));
         page.cbSyr->setChecked(true);
@@ -106,7 +103,7 @@ private Q_SLOTS:
         else
             page.resetMarks();
 
-        QCOMPARE(textColor(page.lbO), normal);
+        QCOMPARE(TestColours::text(page.lbO), normal);
         QVERIFY(!page.lbO->font().bold());
         QVERIFY(!page.etO->font().bold());
         QVERIFY(!page.seDelay->font().bold());
