@@ -337,7 +337,7 @@ void TDevVelmar::RunCommand(quint8 code)
         bool before;
         ~DeadLineNotice()
         {
-            if (!before && code != 1 && d->m_worker->lineDead() && d->m_queue)
+            if (!before && code != WorkerCommand::Connect && d->m_worker->lineDead() && d->m_queue)
                 d->m_queue->PostMessage(NoAnswerMessage);
         }
     } notice{this, code, m_worker->lineDead()};
