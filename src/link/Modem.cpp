@@ -140,7 +140,8 @@ void TModem::run()
         if (!m_stop && m_commandCode == 0)
             waitForCommand(250);
     }
-    if (m_rebootOnStop && isPortOpen() && m_device) {
+    // A dead or broken line would only hold the disconnect for the reboot's attempts.
+    if (m_rebootOnStop && isPortOpen() && m_device && !m_lineDead && !m_portFailed) {
         // The last exchange of a disconnect: nothing else runs on the port now,
         // but the panel may still be answering what the stop cut short.
         m_hangingUp = true;
