@@ -226,11 +226,26 @@ void PanelSim::handleLine(const QByteArray &line)
     QList<Chunk> chunks;
     bool pace = false;
     bool closeHalfway = false;
+    bool dead = false;
     std::shared_ptr<Front> front;
     {
         QMutexLocker lock(&m_mutex);
         front = m_front;
         pace = m_behaviour.pace;
+        ++m_received;
+        dead = m_dieAfter >= 0 && m_received > m_dieAfter;
+        if (dead) {
+            recordCommand(cmd);
+            if (m_dieMode == DieMode::Silent)
+                return;
+        }
+    }
+    if (dead) {
+        closeMaster();
+        return;
+    }
+    {
+        QMutexLocker lock(&m_mutex);
         const auto script = std::find_if(m_expectations.begin(), m_expectations.end(),
                                          [&](const auto &e) { return e.first == cmd; });
         if (script != m_expectations.end()) {
@@ -628,6 +643,13 @@ void PanelSim::linkLossInNextReply(const QString &word)
 {
     QMutexLocker lock(&m_mutex);
     m_linkLossNext = toWire(word);
+}
+
+void PanelSim::setDieAfter(int n, DieMode mode)
+{
+    QMutexLocker lock(&m_mutex);
+    m_dieAfter = n;
+    m_dieMode = mode;
 }
 
 void PanelSim::closeInNextReply()

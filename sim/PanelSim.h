@@ -105,6 +105,11 @@ public:
     void injectLinkLoss(const QString &word = QStringLiteral("NO CARRIER"));
     void linkLossInNextReply(const QString &word = QStringLiteral("NO CARRIER"));
     void closeInNextReply(); // the pty closes halfway through the next reply
+    // A line that dies after n commands (counted from the start, every line
+    // received): later commands get no answer at all (Silent), or the pty
+    // closes when the next one arrives (Close). n < 0 keeps the line alive.
+    enum class DieMode { Silent, Close };
+    void setDieAfter(int n, DieMode mode);
 
     void setBehaviour(const LineBehaviour &b);
     LineBehaviour behaviour() const;
@@ -160,6 +165,9 @@ private:
     QByteArray m_injectNext;
     QByteArray m_linkLossNext;
     bool m_closeNext = false;
+    int m_dieAfter = -1;
+    DieMode m_dieMode = DieMode::Silent;
+    int m_received = 0;
     bool m_busy = false;
     bool m_exitOnClose = false;
     std::shared_ptr<Front> m_front;

@@ -70,8 +70,16 @@ int main(int argc, char *argv[])
     const QCommandLineOption modem(
         QStringLiteral("modem"),
         QStringLiteral("Put a GSM modem in front of the panel: AT commands, then a data call."));
-    parser.addOptions(
-        {versionText, build, board, chip, key, state, saveState, pace, log, exitOnClose, modem});
+    const QCommandLineOption dieAfter(
+        QStringLiteral("die-after"),
+        QStringLiteral("The line dies after N commands (see --die-mode)."), QStringLiteral("N"));
+    const QCommandLineOption dieMode(
+        QStringLiteral("die-mode"),
+        QStringLiteral("How the line dies: silent (no more answers, the default) or close "
+                       "(the port closes at the next command)."),
+        QStringLiteral("silent|close"));
+    parser.addOptions({versionText, build, board, chip, key, state, saveState, pace, log,
+                       exitOnClose, modem, dieAfter, dieMode});
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
@@ -108,6 +116,19 @@ int main(int argc, char *argv[])
     sim.setExitOnClientClose(parser.isSet(exitOnClose));
     if (parser.isSet(log) && !sim.setCommandLog(parser.value(log)))
         return fail(parser.value(log) + QStringLiteral(": ") + sim.errorString());
+
+    if (parser.isSet(dieAfter) || parser.isSet(dieMode)) {
+        bool ok = false;
+        const int n = parser.value(dieAfter).toInt(&ok);
+        if (!parser.isSet(dieAfter) || !ok || n < 0)
+            return fail(QStringLiteral("--die-after needs a number from 0 up"));
+        const QString how =
+            parser.isSet(dieMode) ? parser.value(dieMode) : QStringLiteral("silent");
+        if (how != u"silent" && how != u"close")
+            return fail(QStringLiteral("--die-mode must be silent or close"));
+        sim.setDieAfter(n, how == u"close" ? sim::PanelSim::DieMode::Close
+                                           : sim::PanelSim::DieMode::Silent);
+    }
 
     if (parser.isSet(modem))
         sim.setFront(std::make_shared<sim::ModemFront>());

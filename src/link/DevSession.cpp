@@ -4,6 +4,7 @@
 #include "Modem.h"
 #include "OutArray.h"
 #include "PanelPage.h"
+#include "Timeouts.h"
 
 #include <QRegularExpression>
 #include <QThread>
@@ -17,7 +18,10 @@ constexpr int kStatusImei = 6;
 constexpr int kMaxStopRepeats = 50;
 
 const QString kVersionError = QStringLiteral("ОШИБКА при проверки версии!");
+const QString kLinkFailure = QStringLiteral("ОШИБКА! Сбой соединения!");
 } // namespace
+
+const QString TDevVelmar::NoAnswerMessage = QStringLiteral("Нет ответа от панели");
 
 QString TDevVelmar::modeText(const QString &answer)
 {
@@ -95,16 +99,27 @@ bool TDevVelmar::Authorize(const QString &keyText, QString &message)
     else if (answer.contains(QLatin1String("IGN")))
         message = QStringLiteral("Команды будут игнорироваться минуту!");
     else
-        message = QStringLiteral("Нет ответа от панели");
+        message = NoAnswerMessage;
     return false;
 }
 
 void TDevVelmar::Connect()
 {
     id.DkKind = 1;
+    // A dead line is the cause whatever step noticed it.
     auto fail = [this](const QString &message) {
-        postToSplash(message);
+        postToSplash(m_worker->lineDead() ? NoAnswerMessage : message);
         m_worker->Stop();
+    };
+    // A panel that does not know a probe answers "ERR"; silence is a dead line.
+    QString payload;
+    bool silentProbe = false;
+    auto probe = [&](const QString &command, const QString &endMarker) {
+        if (silentProbe || stopping())
+            return false;
+        const bool ok = Request(command, payload, true, endMarker, 6000, 1);
+        silentProbe = !ok && !stopping() && m_worker->awaitingAnswer();
+        return ok;
     };
 
     if (m_worker->isRemote() && !m_worker->DialRemote(modemBearer.load())) {
@@ -112,10 +127,9 @@ void TDevVelmar::Connect()
         return;
     }
     postToSplash(QStringLiteral("Идёт проверка версии!"));
-    QString payload;
     Request(QStringLiteral("+v"), payload, true, QStringLiteral("OK\r"), 6000, 6);
     if (payload.isEmpty()) {
-        fail(QStringLiteral("ОШИБКА! Сбой соединения!"));
+        fail(kLinkFailure);
         return;
     }
     log(QStringLiteral(" # ") + payload);
@@ -161,11 +175,9 @@ void TDevVelmar::Connect()
     }
     m_queue->PostStatus(modeText(payload), kStatusMode);
 
-    if (id.FirmwareBuild > 29 &&
-        Request(QStringLiteral("+vp"), payload, true, QStringLiteral("OK\r"), 6000, 1)) {
+    if (id.FirmwareBuild > 29 && probe(QStringLiteral("+vp"), QStringLiteral("OK\r"))) {
         applyHardwareProbe(payload);
-        if (id.FirmwareBuild > 35 &&
-            Request(QStringLiteral("+dk"), payload, true, QStringLiteral("OK\r"), 6000, 1)) {
+        if (id.FirmwareBuild > 35 && probe(QStringLiteral("+dk"), QStringLiteral("OK\r"))) {
             bool ok = false;
             const int dk = payload.toInt(&ok, 10);
             if (!ok) {
@@ -174,12 +186,21 @@ void TDevVelmar::Connect()
             }
             id.DkKind = dk != 0 ? 2 : 1;
         }
-        if (id.FirmwareBuild > 48 &&
-            Request(QStringLiteral("+IMEI"), payload, true, QStringLiteral("OK\r"), 6000, 1))
+        if (id.FirmwareBuild > 48 && probe(QStringLiteral("+IMEI"), QStringLiteral("OK\r")))
             m_queue->PostStatus(QStringLiteral("IMEI: ") + payload, kStatusImei);
         if (id.FirmwareBuild > 49)
-            Request(QStringLiteral("+vd"), payload, true, QStringLiteral("OK"), 6000, 1);
+            probe(QStringLiteral("+vd"), QStringLiteral("OK"));
         m_queue->PostStatus(id.ChipName, kStatusChip);
+    }
+    if (silentProbe) {
+        fail(NoAnswerMessage);
+        return;
+    }
+    // The port failed or the line died during the probes: say so, rather
+    // than leave the last progress text standing. A cancel needs no words.
+    if (m_worker->lineDead() || m_worker->portFailed()) {
+        fail(kLinkFailure);
+        return;
     }
 
     programBuild = id.FirmwareBuild;
@@ -188,8 +209,11 @@ void TDevVelmar::Connect()
         runOnMain(m_ui.adaptToPanel);
 
     m_worker->finishCommand(1);
-    if (stopping())
+    if (stopping()) {
+        if (m_worker->lineDead() || m_worker->portFailed())
+            postToSplash(m_worker->lineDead() ? NoAnswerMessage : kLinkFailure);
         return;
+    }
     m_lastKeepAlive.restart();
     KeepAliveInterval = 5;
     postToSplash(QStringLiteral("СОЕДИНЕНИЕ УСТАНОВЛЕНО"));
@@ -224,8 +248,8 @@ void TDevVelmar::KeepAlive()
     if (stopping())
         return;
     const qint64 interval = qint64(KeepAliveInterval) * 1000;
-    if (m_lastKeepAlive.elapsed() / 1000 * 1000 > interval &&
-        m_worker->msSinceLastSend() / 1000 * 1000 > keepAliveSilenceMs) {
+    if (m_lastKeepAlive.elapsed() / 1000 * 1000 > Timeouts::scaled(interval) &&
+        m_worker->msSinceLastSend() / 1000 * 1000 > Timeouts::scaled(keepAliveSilenceMs)) {
         log(QStringLiteral("  Поддержка связи с ретранслятором"), false, true);
         QString payload;
         if (Request(QStringLiteral("+l"), payload, true, QStringLiteral("OK\r"), 6000, 3)) {
@@ -305,6 +329,18 @@ void TDevVelmar::RunCommand(quint8 code)
 {
     if (!m_worker)
         return;
+    // A job the dead line ended says why; a connect says it in its own dialog.
+    struct DeadLineNotice
+    {
+        TDevVelmar *d;
+        quint8 code;
+        bool before;
+        ~DeadLineNotice()
+        {
+            if (!before && code != WorkerCommand::Connect && d->m_worker->lineDead() && d->m_queue)
+                d->m_queue->PostMessage(NoAnswerMessage);
+        }
+    } notice{this, code, m_worker->lineDead()};
     switch (code) {
     case WorkerCommand::Idle:
         KeepAlive();

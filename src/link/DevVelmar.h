@@ -56,6 +56,8 @@ class TDevVelmar : public QObject, public TDevice
     Q_OBJECT
 public:
     static constexpr const char *DefaultMasterKey = "7486";
+    // Shown when a command got no byte back for the dead-line time.
+    static const QString NoAnswerMessage;
 
     explicit TDevVelmar(TOutArray *queue, QObject *parent = nullptr);
     ~TDevVelmar() override;
@@ -100,7 +102,10 @@ public:
     static QString keyToSend(const QString &keyText, const QString &fallback);
 
     // Requests (worker only). Each returns immediately with failure and an
-    // empty payload once the worker is stopping.
+    // empty payload once the worker is stopping. A command that gets no byte
+    // back for Timeouts::DeadLineMs ends the job and the session; a wait where
+    // the panel waits for a person (radio-device search) holds a
+    // TModem::PatientWait on worker() while it runs.
     bool Request(const QString &command, QString &payload, bool logged, const QString &endMarker,
                  int timeoutMs, int attempts);
     bool RequestRetried(const QString &command, QString &payload);

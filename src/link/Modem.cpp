@@ -4,6 +4,7 @@
 #include "DevVelmar.h"
 #include "LogMask.h"
 #include "OutArray.h"
+#include "Timeouts.h"
 
 #include <QDeadlineTimer>
 #include <QMutexLocker>
@@ -18,6 +19,9 @@ const QString kCR = QStringLiteral("\r");
 constexpr int kStopSliceMs = 50;
 // How long the worker's writes may take before they count as failed.
 constexpr int kWriteTimeoutMs = 6000;
+// Waits of n attempts end a hair short of n times their timeout when scaled
+// timeouts round; the dead-line limit allows for it.
+constexpr int kDeadLineSlackMs = 100;
 
 bool linkLost(const QString &text)
 {
@@ -138,7 +142,8 @@ void TModem::run()
         if (!m_stop && m_commandCode == 0)
             waitForCommand(m_idleTurnMs);
     }
-    if (m_rebootOnStop && isPortOpen() && m_device) {
+    // A dead or broken line would only hold the disconnect for the reboot's attempts.
+    if (m_rebootOnStop && isPortOpen() && m_device && !m_lineDead && !m_portFailed) {
         // The last exchange of a disconnect: nothing else runs on the port now,
         // but the panel may still be answering what the stop cut short.
         m_hangingUp = true;
@@ -208,6 +213,7 @@ void TModem::ClosePort()
 
 void TModem::portError(const QString &prefix)
 {
+    m_portFailed = true;
     LogLine(prefix + (m_port ? m_port->errorString() : QStringLiteral("порт закрыт")));
     Stop();
 }
@@ -222,9 +228,11 @@ bool TModem::writeBytes(const QString &text)
     if (m_port->write(bytes) != bytes.size())
         return false;
     while (m_port->bytesToWrite() > 0) {
-        if (!m_port->waitForBytesWritten(kWriteTimeoutMs))
+        if (!m_port->waitForBytesWritten(Timeouts::scaled(kWriteTimeoutMs)))
             return false;
     }
+    if (!m_unanswered.isValid())
+        m_unanswered.start();
     return true;
 }
 
@@ -260,8 +268,10 @@ bool TModem::readPending(QString &text)
     }
     m_port->clearError();
     const QByteArray bytes = m_port->readAll();
-    if (!bytes.isEmpty())
+    if (!bytes.isEmpty()) {
+        m_unanswered.invalidate();
         text += Cp1251::decode(bytes);
+    }
     return true;
 }
 
@@ -285,10 +295,8 @@ bool TModem::waitLoop(QString &text, int timeoutMs, bool extract, StopCheck stop
                       const std::function<bool(const QString &)> &done)
 {
     text.clear();
-    const QDeadlineTimer deadline(timeoutMs);
+    const QDeadlineTimer deadline(Timeouts::scaled(timeoutMs));
     for (;;) {
-        if (deadline.hasExpired())
-            return false;
         if ((stop == StopCheck::Stopping && isStopping()) ||
             (stop == StopCheck::AnyStop && m_stop)) {
             m_replyCutShort = m_replyCutShort || m_awaitingReply;
@@ -302,9 +310,19 @@ bool TModem::waitLoop(QString &text, int timeoutMs, bool extract, StopCheck stop
             m_awaitingReply = false;
             return true;
         }
-        const qint64 left = deadline.remainingTime();
-        const int slice = int(stop == StopCheck::None ? left : qMin<qint64>(left, kStopSliceMs));
-        if (!waitReadable(slice))
+        const qint64 untilDead = msUntilDead();
+        if (untilDead == 0) {
+            declareLineDead();
+            return false;
+        }
+        if (deadline.hasExpired())
+            return false;
+        qint64 slice = deadline.remainingTime();
+        if (stop != StopCheck::None)
+            slice = qMin<qint64>(slice, kStopSliceMs);
+        if (untilDead > 0)
+            slice = qMin(slice, untilDead);
+        if (!waitReadable(int(qMax<qint64>(1, slice))))
             return false;
     }
 }
@@ -339,10 +357,41 @@ bool TModem::WaitForMarkerQuick(QString &text, int timeoutMs, const QString &mar
     });
 }
 
+qint64 TModem::msUntilDead() const
+{
+    if (!m_unanswered.isValid() || m_patient > 0 || m_stop)
+        return -1;
+    const qint64 limit = Timeouts::scaled(qint64(Timeouts::DeadLineMs - kDeadLineSlackMs));
+    return qMax<qint64>(0, limit - m_unanswered.elapsed());
+}
+
+void TModem::declareLineDead()
+{
+    // Ends the job and the session as a lost link does; the device tells the user.
+    m_lineDead = true;
+    LogLine(QStringLiteral(" # !!! Нет ответа от панели: линия молчит %1 с")
+                .arg(double(m_unanswered.elapsed()) / 1000.0, 0, 'f', 1));
+    Stop();
+}
+
+TModem::PatientWait::PatientWait(TModem &modem)
+    : m_modem(modem)
+{
+    ++m_modem.m_patient;
+}
+
+TModem::PatientWait::~PatientWait()
+{
+    --m_modem.m_patient;
+    // The wait is over: silence counts again from now, not from the search's start.
+    if (m_modem.m_patient == 0 && m_modem.m_unanswered.isValid())
+        m_modem.m_unanswered.restart();
+}
+
 void TModem::settleLine()
 {
-    constexpr int kQuietMs = 150;
-    constexpr int kMaxMs = 1500;
+    const int kQuietMs = 150;
+    const int kMaxMs = Timeouts::scaled(1500);
     const QDeadlineTimer limit(kMaxMs);
     QString text;
     // A slow panel may not have begun the answer the stop cut short: a quiet

@@ -88,6 +88,28 @@ public:
     // Keeps only the characters a modem dials: digits, W/w, '+', ',' and ';'.
     static QString filterPhone(const QString &text);
 
+    // While one lives, silence after a command is not a dead line: the panel
+    // (or the modem) waits for a person or the network, as in a radio-device
+    // search. Worker thread only.
+    class PatientWait
+    {
+    public:
+        explicit PatientWait(TModem &modem);
+        ~PatientWait();
+        PatientWait(const PatientWait &) = delete;
+        PatientWait &operator=(const PatientWait &) = delete;
+
+    private:
+        TModem &m_modem;
+    };
+    // Something was sent that got no byte back yet (the last command may be
+    // unanswered on a line that went silent).
+    bool awaitingAnswer() const { return m_unanswered.isValid(); }
+    // The session ended because a command got no byte back for the dead-line time.
+    bool lineDead() const { return m_lineDead.load(); }
+    // The session ended on an error of the port (closed, unplugged).
+    bool portFailed() const { return m_portFailed.load(); }
+
 protected:
     void run() override;
 
@@ -105,6 +127,9 @@ private:
     // After a stop cut an answer short: waits for that answer to come and the
     // line to fall quiet after it (bounded).
     void settleLine();
+    // Milliseconds until silence makes the line dead; -1 when no limit runs.
+    qint64 msUntilDead() const;
+    void declareLineDead();
 
     QString m_portName;
     QString m_phoneNumber;
@@ -126,6 +151,10 @@ private:
     RemoteTimings m_remoteTimings;
     std::atomic<int> m_idleTurnMs{250};
     QElapsedTimer m_lastSend;
+    QElapsedTimer m_unanswered; // since the first write no byte has answered
+    int m_patient = 0;
+    std::atomic_bool m_lineDead{false};
+    std::atomic_bool m_portFailed{false};
     QMutex m_wakeMutex;
     QWaitCondition m_wake;
     bool m_woken = false;

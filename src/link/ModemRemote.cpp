@@ -2,6 +2,7 @@
 #include "DevVelmar.h"
 #include "Modem.h"
 #include "OutArray.h"
+#include "Timeouts.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -44,7 +45,7 @@ bool TModem::DialRemote(int bearer)
             LogLine(heard, true, false);
     };
     auto pause = [this](int ms) {
-        QDeadlineTimer t(ms);
+        QDeadlineTimer t(Timeouts::scaled(ms));
         while (!t.hasExpired() && !isStopping())
             QThread::msleep(qMin<qint64>(50, qMax<qint64>(1, t.remainingTime())));
     };
@@ -113,6 +114,8 @@ bool TModem::DialRemote(int bearer)
         QString reply;
         const QString dial =
             (m_toneDial ? QStringLiteral("ATD ") : QStringLiteral("ATDP ")) + number;
+        // The network, not the panel, takes its time to connect the call.
+        PatientWait patient(*this);
         const bool failed = Exchange(dial, reply, 1, m_remoteTimings.dialTimeoutMs,
                                      QStringLiteral("CONNECT"), false, true);
         int code = 0;

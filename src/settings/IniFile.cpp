@@ -3,10 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 #include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <new>
 
 namespace {
 
@@ -17,7 +22,7 @@ QString fold(const QString &name)
     return name.trimmed().toCaseFolded();
 }
 
-bool isBlank(const QByteArray &raw)
+bool isBlank(QByteArrayView raw)
 {
     return raw.trimmed().isEmpty();
 }
@@ -78,12 +83,131 @@ QString folderProblem(const QString &path)
     return {};
 }
 
+// One line of the text: [start, end) without its line end; next is where the
+// following line starts. CR LF, LF and a lone CR all end a line.
+struct LineSpan
+{
+    qsizetype start;
+    qsizetype end;
+    qsizetype next;
+};
+
+LineSpan lineFrom(const QByteArray &text, qsizetype pos)
+{
+    const char *d = text.constData();
+    const qsizetype n = text.size();
+    qsizetype end = pos;
+    while (end < n && d[end] != '\n' && d[end] != '\r')
+        ++end;
+    const qsizetype next =
+        (end + 1 < n && d[end] == '\r' && d[end + 1] == '\n') ? end + 2 : end + 1;
+    return {pos, end, next};
+}
+
+QByteArrayView viewOf(const QByteArray &text, const LineSpan &l)
+{
+    return QByteArrayView(text.constData() + l.start, l.end - l.start);
+}
+
+// The bytes QString::trimmed() drops once the line is decoded: ASCII blanks
+// and the no-break space (0xA0).
+bool blankByte(char c)
+{
+    const auto u = uchar(c);
+    return u == ' ' || (u >= 9 && u <= 13) || u == 0xA0;
+}
+
+QByteArrayView trimBytes(QByteArrayView v)
+{
+    while (!v.isEmpty() && blankByte(v.front()))
+        v = v.sliced(1);
+    while (!v.isEmpty() && blankByte(v.back()))
+        v.chop(1);
+    return v;
+}
+
+bool isAscii(QByteArrayView v)
+{
+    for (const char c : v)
+        if (uchar(c) >= 0x80)
+            return false;
+    return true;
+}
+
+QString decodeName(QByteArrayView v)
+{
+    if (isAscii(v))
+        return QString::fromLatin1(v);
+    QStringDecoder decode(Codec);
+    return decode(v);
+}
+
+// What a line of the file is, worked out on the bytes: most lines of a large
+// file need no text at all.
+struct Parsed
+{
+    enum Kind { Other, Header, Key } kind = Other;
+    bool named = false;  // a header with its "]"
+    QByteArrayView name; // of a header, or the key of a key line, trimmed
+};
+
+Parsed parseLine(QByteArrayView raw)
+{
+    Parsed p;
+    const QByteArrayView t = trimBytes(raw);
+    if (t.isEmpty() || t.front() == ';')
+        return p;
+    if (t.front() == '[') {
+        p.kind = Parsed::Header;
+        const qsizetype close = t.indexOf(']');
+        if (close > 0) {
+            p.name = trimBytes(t.sliced(1, close - 1));
+            p.named = true;
+        }
+        return p;
+    }
+    const qsizetype eq = raw.indexOf('=');
+    if (eq < 0)
+        return p;
+    // One byte is one character in this code page.
+    p.name = trimBytes(raw.first(eq));
+    if (!p.name.isEmpty())
+        p.kind = Parsed::Key;
+    return p;
+}
+
+quint32 hashOf(QStringView folded)
+{
+    return quint32(qHash(folded, QHashSeed::globalSeed()));
+}
+
+// The hash of fold(decoded name) without building the text for ASCII names.
+quint32 hashOfName(QByteArrayView name)
+{
+    if (!isAscii(name))
+        return hashOf(fold(decodeName(name)));
+    QVarLengthArray<char16_t, 128> folded(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        folded[i] = char16_t(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return hashOf(QStringView(folded.constData(), folded.size()));
+}
+
 } // namespace
 
 void IniFile::clear()
 {
-    m_sections.clear();
-    m_sectionIndex.clear();
+    m_text.clear();
+    std::vector<quint32>().swap(m_sectionStart);
+    std::vector<NameRef>().swap(m_names);
+    std::vector<KeyRef>().swap(m_keys);
+    m_changed.clear();
+    m_added.clear();
+    m_appendedTo.clear();
+    m_newSections.clear();
+    m_newSectionIndex.clear();
+    m_addedIndex.clear();
 }
 
 bool IniFile::load(const QString &path, QString *error)
@@ -100,28 +224,41 @@ bool IniFile::load(const QString &path, QString *error)
                                                     : QStringLiteral("это не обычный файл"));
         return false;
     }
+    const QString tooLarge =
+        readFailure(path, QStringLiteral("файл слишком велик для файла настроек (более "
+                                         "%1 МБ)")
+                              .arg(MaxFileSize / (1024 * 1024)));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
             *error = readFailure(path, f.errorString());
         return false;
     }
-    // Read one byte past the limit so a file that grows meanwhile is caught too.
-    const QByteArray bytes = f.read(MaxFileSize + 1);
-    if (f.error() != QFileDevice::NoError) {
+    if (f.size() > MaxFileSize) {
         if (error)
-            *error = readFailure(path, f.errorString());
+            *error = tooLarge;
         return false;
     }
-    if (bytes.size() > MaxFileSize) {
+    try {
+        // One byte past the size so a file that grows meanwhile is caught too.
+        const QByteArray bytes = f.read(f.size() + 1);
+        if (f.error() != QFileDevice::NoError) {
+            if (error)
+                *error = readFailure(path, f.errorString());
+            return false;
+        }
+        if (bytes.size() > MaxFileSize) {
+            if (error)
+                *error = tooLarge;
+            return false;
+        }
+        *this = fromBytes(bytes);
+    } catch (const std::bad_alloc &) {
+        clear();
         if (error)
-            *error =
-                readFailure(path, QStringLiteral("файл слишком велик для файла настроек (более "
-                                                 "%1 МБ)")
-                                      .arg(MaxFileSize / (1024 * 1024)));
+            *error = readFailure(path, QStringLiteral("недостаточно памяти"));
         return false;
     }
-    *this = fromBytes(bytes);
     m_fileName = path;
     return true;
 }
@@ -129,76 +266,218 @@ bool IniFile::load(const QString &path, QString *error)
 IniFile IniFile::fromBytes(const QByteArray &bytes)
 {
     IniFile ini;
-    QStringDecoder decode(Codec);
-    Section current; // the lines before the first section
-    bool haveCurrent = false;
-
-    auto finish = [&] {
-        if (haveCurrent || !current.lines.isEmpty())
-            ini.m_sections.append(std::move(current));
-        current = Section();
-        haveCurrent = true;
-    };
-
-    qsizetype pos = 0;
-    const qsizetype n = bytes.size();
-    while (pos < n) {
-        qsizetype end = pos;
-        while (end < n && bytes[end] != '\n' && bytes[end] != '\r')
-            ++end;
-        const QByteArray raw = bytes.mid(pos, end - pos);
-        // CR LF, LF and a lone CR all end a line.
-        if (end < n && bytes[end] == '\r' && end + 1 < n && bytes[end + 1] == '\n')
-            pos = end + 2;
-        else
-            pos = end + 1;
-
-        const QString text = decode(raw);
-        const QString trimmed = text.trimmed();
-        if (trimmed.startsWith(QLatin1Char('['))) {
-            finish();
-            current.header = raw;
-            const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
-            if (close > 0) {
-                current.name = trimmed.mid(1, close - 1).trimmed();
-                current.named = true;
-            }
+    // Offsets are 32-bit; files are refused long before that.
+    if (bytes.isEmpty() || quint64(bytes.size()) >= quint64(0xFFFFFFFFu))
+        return ini;
+    ini.m_text = bytes;
+    const QByteArray &text = ini.m_text;
+    const qsizetype n = text.size();
+    // Counted first, so every table is allocated once at its final size.
+    size_t sectionCount = 0;
+    size_t namedCount = 0;
+    size_t keyCount = 0;
+    bool inNamed = false;
+    for (qsizetype pos = 0; pos < n;) {
+        const LineSpan l = lineFrom(text, pos);
+        pos = l.next;
+        const Parsed p = parseLine(viewOf(text, l));
+        if (p.kind == Parsed::Header) {
+            ++sectionCount;
+            namedCount += p.named ? 1 : 0;
             // Without "]" the lines up to the next section belong to no section,
             // so they are not mistaken for keys of the one before.
-            continue;
+            inNamed = p.named;
+        } else if (p.kind == Parsed::Key && inNamed) {
+            ++keyCount;
         }
-        Line line;
-        line.raw = raw;
-        if (!trimmed.isEmpty() && !trimmed.startsWith(QLatin1Char(';'))) {
-            const qsizetype eq = raw.indexOf('=');
-            if (eq >= 0) {
-                // One byte is one character in this code page.
-                const QString key = text.left(eq).trimmed();
-                if (!key.isEmpty()) {
-                    line.key = key;
-                    line.value = text.mid(eq + 1);
-                    line.keyPartLength = eq + 1;
+    }
+    ini.m_sectionStart.reserve(sectionCount);
+    ini.m_keys.reserve(keyCount);
+    std::vector<NameRef> named;
+    named.reserve(namedCount);
+
+    inNamed = false;
+    for (qsizetype pos = 0; pos < n;) {
+        const LineSpan l = lineFrom(text, pos);
+        pos = l.next;
+        const Parsed p = parseLine(viewOf(text, l));
+        if (p.kind == Parsed::Header) {
+            const quint32 index = quint32(ini.m_sectionStart.size());
+            ini.m_sectionStart.push_back(quint32(l.start));
+            inNamed = p.named;
+            if (p.named)
+                named.push_back({hashOfName(p.name), index});
+        } else if (p.kind == Parsed::Key && inNamed) {
+            ini.m_keys.push_back(
+                {quint32(ini.m_sectionStart.size() - 1), hashOfName(p.name), quint32(l.start)});
+        }
+    }
+
+    // Every section gets the index of the first one of its name.
+    std::sort(named.begin(), named.end(), [](const NameRef &a, const NameRef &b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.section < b.section;
+    });
+    std::vector<quint32> first(ini.m_sectionStart.size(), 0);
+    for (size_t i = 0; i < named.size();) {
+        size_t j = i;
+        while (j < named.size() && named[j].hash == named[i].hash)
+            ++j;
+        // Names that share a hash: usually one, spelt the same way.
+        struct Distinct
+        {
+            QByteArrayView bytes;
+            QString folded;
+            quint32 section;
+        };
+        QList<Distinct> distinct;
+        for (size_t k = i; k < j; ++k) {
+            const QByteArrayView bytes = ini.nameBytes(named[k].section);
+            auto same = std::find_if(distinct.cbegin(), distinct.cend(),
+                                     [&](const Distinct &d) { return d.bytes == bytes; });
+            if (same == distinct.cend()) {
+                const QString folded = fold(decodeName(bytes));
+                same = std::find_if(distinct.cbegin(), distinct.cend(),
+                                    [&](const Distinct &d) { return d.folded == folded; });
+                if (same == distinct.cend()) {
+                    distinct.append({bytes, folded, named[k].section});
+                    ini.m_names.push_back(named[k]);
+                    same = distinct.cend() - 1;
                 }
             }
+            first[named[k].section] = same->section;
         }
-        current.lines.append(std::move(line));
+        i = j;
     }
-    if (haveCurrent || !current.lines.isEmpty())
-        ini.m_sections.append(std::move(current));
-    ini.rebuildSectionIndex();
+    std::vector<NameRef>().swap(named);
+    for (KeyRef &k : ini.m_keys)
+        k.section = first[k.section];
+    std::vector<quint32>().swap(first);
+    std::sort(ini.m_keys.begin(), ini.m_keys.end(), [](const KeyRef &a, const KeyRef &b) {
+        if (a.section != b.section)
+            return a.section < b.section;
+        return a.hash != b.hash ? a.hash < b.hash : a.line < b.line;
+    });
     return ini;
+}
+
+QByteArrayView IniFile::nameBytes(qsizetype section) const
+{
+    const LineSpan l = lineFrom(m_text, m_sectionStart[size_t(section)]);
+    return parseLine(viewOf(m_text, l)).name;
+}
+
+QString IniFile::sectionName(qsizetype section) const
+{
+    return decodeName(nameBytes(section));
+}
+
+qsizetype IniFile::sectionEnd(qsizetype section) const
+{
+    return size_t(section + 1) < m_sectionStart.size() ? m_sectionStart[size_t(section + 1)]
+                                                       : m_text.size();
+}
+
+qsizetype IniFile::findSection(const QString &folded) const
+{
+    const quint32 h = hashOf(folded);
+    auto it = std::lower_bound(m_names.cbegin(), m_names.cend(), h,
+                               [](const NameRef &r, quint32 v) { return r.hash < v; });
+    for (; it != m_names.cend() && it->hash == h; ++it) {
+        if (fold(sectionName(it->section)) == folded)
+            return it->section;
+    }
+    return -1;
+}
+
+QByteArray IniFile::lineAt(qsizetype offset) const
+{
+    if (!m_changed.isEmpty()) {
+        const auto it = m_changed.constFind(offset);
+        if (it != m_changed.cend())
+            return *it;
+    }
+    const LineSpan l = lineFrom(m_text, offset);
+    return m_text.mid(l.start, l.end - l.start);
+}
+
+IniFile::Where IniFile::find(const QString &section, const QString &key) const
+{
+    Where w;
+    const QString fs = fold(section);
+    const QString fk = fold(key);
+    const qsizetype sec = findSection(fs);
+    if (sec >= 0) {
+        const quint32 h = hashOf(fk);
+        const KeyRef probe{quint32(sec), h, 0};
+        auto it = std::lower_bound(
+            m_keys.cbegin(), m_keys.cend(), probe, [](const KeyRef &a, const KeyRef &b) {
+                return a.section != b.section ? a.section < b.section : a.hash < b.hash;
+            });
+        // In file order, so the first of duplicate keys wins.
+        for (; it != m_keys.cend() && it->section == quint32(sec) && it->hash == h; ++it) {
+            const LineSpan l = lineFrom(m_text, it->line);
+            if (fold(decodeName(parseLine(viewOf(m_text, l)).name)) == fk) {
+                w.line = it->line;
+                return w;
+            }
+        }
+    }
+    w.added = m_addedIndex.value({fs, fk}, -1);
+    return w;
 }
 
 QByteArray IniFile::toBytes() const
 {
     QByteArray out;
-    for (const Section &s : m_sections) {
-        if (!s.header.isNull()) {
-            out += s.header;
+    out.reserve(m_text.size() + m_text.size() / 8 + 64);
+    const auto emitLines = [&](qsizetype from, qsizetype to) {
+        for (qsizetype pos = from; pos < to;) {
+            const LineSpan l = lineFrom(m_text, pos);
+            pos = l.next;
+            const auto changed =
+                m_changed.isEmpty() ? m_changed.cend() : m_changed.constFind(l.start);
+            if (changed != m_changed.cend())
+                out += *changed;
+            else
+                out += viewOf(m_text, l);
             out += "\r\n";
         }
-        for (const Line &l : s.lines) {
-            out += l.raw;
+    };
+    const qsizetype sections = qsizetype(m_sectionStart.size());
+    emitLines(0, sections > 0 ? qsizetype(m_sectionStart[0]) : m_text.size());
+    for (qsizetype s = 0; s < sections; ++s) {
+        const LineSpan header = lineFrom(m_text, m_sectionStart[size_t(s)]);
+        out += viewOf(m_text, header);
+        out += "\r\n";
+        const qsizetype end = sectionEnd(s);
+        const auto added = m_appendedTo.constFind(s);
+        if (added == m_appendedTo.cend()) {
+            emitLines(header.next, end);
+            continue;
+        }
+        // Added keys go after the section's last non-blank line, so the blank
+        // line that separates it from the next section stays below.
+        qsizetype at = header.next;
+        for (qsizetype pos = header.next; pos < end;) {
+            const LineSpan l = lineFrom(m_text, pos);
+            pos = l.next;
+            if (!isBlank(viewOf(m_text, l)))
+                at = qMin(l.next, end);
+        }
+        emitLines(header.next, at);
+        for (qsizetype i : *added) {
+            out += m_added[i].raw;
+            out += "\r\n";
+        }
+        emitLines(at, end);
+    }
+    for (const NewSection &s : m_newSections) {
+        if (s.blankBefore)
+            out += "\r\n";
+        out += s.header;
+        out += "\r\n";
+        for (qsizetype i : s.lines) {
+            out += m_added[i].raw;
             out += "\r\n";
         }
     }
@@ -221,7 +500,14 @@ bool IniFile::save(const QString &path, QString *error) const
             *error = writeFailure(path, QStringLiteral("файл защищён от записи"));
         return false;
     }
-    const QByteArray bytes = toBytes();
+    QByteArray bytes;
+    try {
+        bytes = toBytes();
+    } catch (const std::bad_alloc &) {
+        if (error)
+            *error = writeFailure(path, QStringLiteral("недостаточно памяти"));
+        return false;
+    }
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
         if (error) {
@@ -245,56 +531,44 @@ bool IniFile::save(const QString &path, QString *error) const
     return true;
 }
 
-void IniFile::indexSection(Section &s)
-{
-    s.keyIndex.clear();
-    // The first of duplicate keys counts: walk backwards so it wins.
-    for (qsizetype i = s.lines.size() - 1; i >= 0; --i) {
-        if (!s.lines[i].key.isEmpty())
-            s.keyIndex.insert(fold(s.lines[i].key), i);
-    }
-}
-
-void IniFile::rebuildSectionIndex()
-{
-    m_sectionIndex.clear();
-    for (qsizetype i = 0; i < m_sections.size(); ++i) {
-        Section &s = m_sections[i];
-        indexSection(s);
-        if (s.named)
-            m_sectionIndex[fold(s.name)].append(i);
-    }
-}
-
-const IniFile::Line *IniFile::findLine(const QString &section, const QString &key) const
-{
-    const auto it = m_sectionIndex.constFind(fold(section));
-    if (it == m_sectionIndex.cend())
-        return nullptr;
-    const QString k = fold(key);
-    for (qsizetype si : *it) {
-        const Section &s = m_sections[si];
-        const auto li = s.keyIndex.constFind(k);
-        if (li != s.keyIndex.cend())
-            return &s.lines[*li];
-    }
-    return nullptr;
-}
-
-IniFile::Line *IniFile::findLine(const QString &section, const QString &key)
-{
-    return const_cast<Line *>(std::as_const(*this).findLine(section, key));
-}
-
 QString IniFile::value(const QString &section, const QString &key, const QString &def) const
 {
-    const Line *l = findLine(section, key);
-    return l ? l->value : def;
+    const Where w = find(section, key);
+    return w.found() ? valueOf(w) : def;
+}
+
+QString IniFile::valueOf(const Where &w) const
+{
+    QStringDecoder decode(Codec);
+    if (w.line >= 0) {
+        const QByteArray raw = lineAt(w.line);
+        return decode(QByteArrayView(raw).sliced(raw.indexOf('=') + 1));
+    }
+    const AddedLine &a = m_added[w.added];
+    return decode(QByteArrayView(a.raw).sliced(a.keyPartLength));
 }
 
 bool IniFile::contains(const QString &section, const QString &key) const
 {
-    return findLine(section, key) != nullptr;
+    return find(section, key).found();
+}
+
+bool IniFile::endsWithBlank() const
+{
+    if (!m_newSections.isEmpty())
+        return false; // a new section ends with its header or a key line
+    if (m_text.isEmpty())
+        return true; // nothing to keep apart
+    qsizetype last = 0;
+    for (qsizetype pos = 0; pos < m_text.size();) {
+        last = pos;
+        pos = lineFrom(m_text, pos).next;
+    }
+    // A section without lines ends with its header, which keys added to it
+    // follow; otherwise those keys stand before its trailing blank lines.
+    if (!m_sectionStart.empty() && qsizetype(m_sectionStart.back()) == last)
+        return false;
+    return isBlank(lineAt(last));
 }
 
 void IniFile::setValue(const QString &section, const QString &key, const QString &value)
@@ -304,11 +578,18 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
     // Keep in memory exactly what the file will hold.
     const QString stored = decode(valueBytes);
 
-    if (Line *l = findLine(section, key)) {
-        if (l->value == stored)
-            return;
-        l->value = stored;
-        l->raw = l->raw.left(l->keyPartLength) + valueBytes;
+    const Where w = find(section, key);
+    if (w.line >= 0) {
+        const QByteArray raw = lineAt(w.line);
+        const qsizetype keyPart = raw.indexOf('=') + 1;
+        if (decode(QByteArrayView(raw).sliced(keyPart)) != stored)
+            m_changed.insert(w.line, raw.left(keyPart) + valueBytes);
+        return;
+    }
+    if (w.added >= 0) {
+        AddedLine &a = m_added[w.added];
+        if (decode(QByteArrayView(a.raw).sliced(a.keyPartLength)) != stored)
+            a.raw = a.raw.left(a.keyPartLength) + valueBytes;
         return;
     }
 
@@ -316,68 +597,52 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
     const QString keyName = oneLine(key).trimmed();
     if (keyName.isEmpty())
         return;
+    const QString folded = fold(sectionName);
 
-    const auto it = m_sectionIndex.constFind(fold(sectionName));
-    qsizetype si;
-    if (it != m_sectionIndex.cend()) {
-        si = it->first();
-    } else {
-        // A blank line between sections, as people write them.
-        if (!m_sections.isEmpty()) {
-            Section &last = m_sections.last();
-            const bool endsBlank =
-                last.lines.isEmpty() ? last.header.isNull() : isBlank(last.lines.last().raw);
-            if (!endsBlank)
-                last.lines.append(Line());
-        }
-        Section s;
-        s.name = sectionName;
-        s.named = true;
-        s.header = '[' + encodeText(sectionName) + ']';
-        m_sections.append(std::move(s));
-        si = m_sections.size() - 1;
-        m_sectionIndex[fold(sectionName)].append(si);
-    }
-
-    Section &s = m_sections[si];
-    Line line;
+    AddedLine line;
     const QByteArray keyBytes = encodeText(keyName);
     line.key = decode(keyBytes);
-    line.value = stored;
     line.raw = keyBytes + '=' + valueBytes;
     line.keyPartLength = keyBytes.size() + 1;
+    const qsizetype index = m_added.size();
 
-    // After the section's last non-blank line, so the blank line that
-    // separates it from the next section stays below.
-    qsizetype at = s.lines.size();
-    while (at > 0 && isBlank(s.lines[at - 1].raw))
-        --at;
-    if (at == s.lines.size()) {
-        s.keyIndex.insert(fold(line.key), at);
-        s.lines.append(std::move(line));
+    const qsizetype sec = findSection(folded);
+    if (sec >= 0) {
+        m_appendedTo[sec].append(index);
     } else {
-        s.lines.insert(at, std::move(line));
-        indexSection(s);
+        auto it = m_newSectionIndex.constFind(folded);
+        if (it == m_newSectionIndex.cend()) {
+            NewSection s;
+            s.name = sectionName;
+            s.header = '[' + encodeText(sectionName) + ']';
+            // A blank line between sections, as people write them.
+            s.blankBefore = !endsWithBlank();
+            m_newSections.append(std::move(s));
+            it = m_newSectionIndex.insert(folded, m_newSections.size() - 1);
+        }
+        m_newSections[*it].lines.append(index);
     }
+    m_addedIndex.insert({folded, fold(line.key)}, index);
+    m_added.append(std::move(line));
 }
 
 int IniFile::intValue(const QString &section, const QString &key, int def) const
 {
-    const Line *l = findLine(section, key);
-    if (!l)
+    const Where w = find(section, key);
+    if (!w.found())
         return def;
     bool ok = false;
-    const int v = l->value.trimmed().toInt(&ok, 10);
+    const int v = valueOf(w).trimmed().toInt(&ok, 10);
     return ok ? v : def;
 }
 
 bool IniFile::boolValue(const QString &section, const QString &key, bool def) const
 {
-    const Line *l = findLine(section, key);
-    if (!l)
+    const Where w = find(section, key);
+    if (!w.found())
         return def;
     bool ok = false;
-    const qlonglong v = l->value.trimmed().toLongLong(&ok, 10);
+    const qlonglong v = valueOf(w).trimmed().toLongLong(&ok, 10);
     return ok ? v != 0 : def;
 }
 
@@ -394,13 +659,15 @@ void IniFile::setBool(const QString &section, const QString &key, bool value)
 QStringList IniFile::sections() const
 {
     QStringList out;
-    for (const Section &s : m_sections) {
-        if (!s.named)
-            continue;
-        const QList<qsizetype> &same = m_sectionIndex.value(fold(s.name));
-        if (!same.isEmpty() && &m_sections[same.first()] == &s)
-            out.append(s.name);
-    }
+    std::vector<quint32> firsts;
+    firsts.reserve(m_names.size());
+    for (const NameRef &r : m_names)
+        firsts.push_back(r.section);
+    std::sort(firsts.begin(), firsts.end());
+    for (quint32 s : firsts)
+        out.append(sectionName(s));
+    for (const NewSection &s : m_newSections)
+        out.append(s.name);
     return out;
 }
 
@@ -408,19 +675,42 @@ QStringList IniFile::keys(const QString &section) const
 {
     QStringList out;
     QSet<QString> seen;
-    const auto it = m_sectionIndex.constFind(fold(section));
-    if (it == m_sectionIndex.cend())
-        return out;
-    for (qsizetype si : *it) {
-        for (const Line &l : m_sections[si].lines) {
-            if (l.key.isEmpty())
-                continue;
-            const QString k = fold(l.key);
-            if (!seen.contains(k)) {
-                seen.insert(k);
-                out.append(l.key);
-            }
+    const auto add = [&](const QString &key) {
+        const QString k = fold(key);
+        if (!seen.contains(k)) {
+            seen.insert(k);
+            out.append(key);
         }
+    };
+    const QString folded = fold(section);
+    const qsizetype sec = findSection(folded);
+    if (sec < 0) {
+        const auto it = m_newSectionIndex.constFind(folded);
+        if (it != m_newSectionIndex.cend())
+            for (qsizetype i : m_newSections[*it].lines)
+                add(m_added[i].key);
+        return out;
     }
+    std::vector<quint32> lines;
+    auto it = std::lower_bound(m_keys.cbegin(), m_keys.cend(), quint32(sec),
+                               [](const KeyRef &r, quint32 s) { return r.section < s; });
+    for (; it != m_keys.cend() && it->section == quint32(sec); ++it)
+        lines.push_back(it->line);
+    std::sort(lines.begin(), lines.end());
+    // Added keys stand at the end of the first section of the name.
+    const qsizetype firstEnd = sectionEnd(sec);
+    bool addedDone = false;
+    const auto addAdded = [&] {
+        addedDone = true;
+        for (qsizetype i : m_appendedTo.value(sec))
+            add(m_added[i].key);
+    };
+    for (quint32 line : lines) {
+        if (!addedDone && qsizetype(line) >= firstEnd)
+            addAdded();
+        add(decodeName(parseLine(viewOf(m_text, lineFrom(m_text, line))).name));
+    }
+    if (!addedDone)
+        addAdded();
     return out;
 }

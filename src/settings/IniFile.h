@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
+#include <vector>
 
 // An INI document kept in memory as the lines of its Windows-1251 text.
 // Section and key names compare without regard to case; lines nobody set
@@ -19,7 +23,8 @@ public:
     IniFile() = default;
 
     // A missing file gives an empty document and is not an error. On an
-    // error the document is left empty and *error says why.
+    // error (also when memory runs out) the document is left empty and
+    // *error says why.
     bool load(const QString &path, QString *error = nullptr);
     static IniFile fromBytes(const QByteArray &bytes);
     QByteArray toBytes() const;
@@ -29,7 +34,7 @@ public:
 
     // The path of the last load(), for writing back.
     QString fileName() const { return m_fileName; }
-    bool isEmpty() const { return m_sections.isEmpty(); }
+    bool isEmpty() const { return m_text.isEmpty() && m_newSections.isEmpty(); }
     void clear();
 
     QString value(const QString &section, const QString &key, const QString &def = {}) const;
@@ -51,29 +56,63 @@ public:
     QStringList keys(const QString &section) const;
 
 private:
-    struct Line
+    // The text as read stays one byte array; what load() learns about it is a
+    // few integers per section and per key line, so memory stays a small
+    // multiple of the file however it is cut into lines. Changes live beside
+    // it and are merged in when the text is written.
+    struct KeyRef
     {
-        QByteArray raw;              // as read, without the line end; rebuilt when set
-        QString key;                 // empty for lines that are not key lines
-        QString value;               // decoded value of a key line
-        qsizetype keyPartLength = 0; // bytes of raw up to and including '='
+        quint32 section; // first section of the same name
+        quint32 hash;    // of the folded key
+        quint32 line;    // offset of the key line in m_text
     };
-    struct Section
+    struct NameRef
     {
-        QString name;       // as spelt in the file
-        bool named = false; // false for the lines before the first section and
-                            // after a broken section line: never looked up
-        QByteArray header;  // raw "[name]" line; empty for the leading lines
-        QList<Line> lines;
-        QHash<QString, qsizetype> keyIndex; // folded key -> first line with it
+        quint32 hash;    // of the folded section name
+        quint32 section; // first section with this name
+    };
+    // Where a key lives: an original line (offset) or an added line (index).
+    struct Where
+    {
+        qsizetype line = -1;
+        qsizetype added = -1;
+        bool found() const { return line >= 0 || added >= 0; }
+    };
+    struct AddedLine
+    {
+        QByteArray raw;
+        QString key;
+        qsizetype keyPartLength = 0;
+    };
+    struct NewSection
+    {
+        QString name;
+        QByteArray header;
+        bool blankBefore = false;
+        QList<qsizetype> lines; // into m_added
     };
 
-    const Line *findLine(const QString &section, const QString &key) const;
-    Line *findLine(const QString &section, const QString &key);
-    void indexSection(Section &s);
-    void rebuildSectionIndex();
+    Where find(const QString &section, const QString &key) const;
+    QString valueOf(const Where &w) const;
+    // Index of the first original section named so, or -1.
+    qsizetype findSection(const QString &folded) const;
+    QByteArrayView nameBytes(qsizetype section) const;
+    QString sectionName(qsizetype section) const;
+    qsizetype sectionEnd(qsizetype section) const;
+    // The raw line at an offset of m_text, as changed.
+    QByteArray lineAt(qsizetype offset) const;
+    bool endsWithBlank() const;
 
-    QList<Section> m_sections;
-    QHash<QString, QList<qsizetype>> m_sectionIndex; // folded name -> sections
+    QByteArray m_text;
+    std::vector<quint32> m_sectionStart; // offsets of the "[" lines
+    std::vector<NameRef> m_names;        // sorted by hash
+    std::vector<KeyRef> m_keys;          // sorted by section, hash, line
+
+    QHash<qsizetype, QByteArray> m_changed;          // original key line -> new raw
+    QList<AddedLine> m_added;                        // every key line setValue added
+    QHash<qsizetype, QList<qsizetype>> m_appendedTo; // original section -> added lines
+    QList<NewSection> m_newSections;
+    QHash<QString, qsizetype> m_newSectionIndex;                // folded name -> new section
+    QHash<std::pair<QString, QString>, qsizetype> m_addedIndex; // folded names -> added
     QString m_fileName;
 };

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -61,6 +62,8 @@ private Q_SLOTS:
     void saveFailures_data();
     void saveFailures();
     void saveToFullDiskKeepsOldFile();
+    void largestFileStaysSmallInMemory_data();
+    void largestFileStaysSmallInMemory();
 };
 
 void TestIniFile::roundTrip_data()
@@ -455,6 +458,91 @@ void TestIniFile::saveToFullDiskKeepsOldFile()
     QVERIFY2(error.startsWith(QStringLiteral("Не удалось записать файл")), qPrintable(error));
     QCOMPARE(readAll(path), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("current.ini")});
+}
+
+namespace {
+// Address space of this process now, in bytes.
+qint64 addressSpace()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
+    return -1;
+}
+
+// Loads the file in a child whose address space may grow by at most `extra`
+// bytes. The exit status says how it went: 0 loaded, 3 refused with a
+// message; a crash (an escaped std::bad_alloc) shows as a signal.
+int loadCapped(const QString &path, qint64 extra, const QString &section, const QString &value,
+               QString *problem)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit cap{rlim_t(addressSpace() + extra), rlim_t(addressSpace() + extra)};
+        setrlimit(RLIMIT_AS, &cap);
+        IniFile ini;
+        QString error;
+        if (!ini.load(path, &error))
+            _exit(error.isEmpty() ? 4 : 3);
+        _exit(ini.value(section, QStringLiteral("k"), QStringLiteral("-")) == value ? 0 : 5);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFSIGNALED(status)) {
+        *problem = QStringLiteral("killed by signal %1").arg(WTERMSIG(status));
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+} // namespace
+
+void TestIniFile::largestFileStaysSmallInMemory_data()
+{
+    QTest::addColumn<QByteArray>("unit"); // repeated to the largest size accepted
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("value"); // of the key "k" there, "-" when missing
+    QTest::newRow("tiny sections") << QByteArray("[a]\nk=\n") << "a"
+                                   << "";
+    QTest::newRow("tiny sections, CR LF") << QByteArray("[a]\r\nk=\r\n") << "A"
+                                          << "";
+    QTest::newRow("bare headers") << QByteArray("[]\n") << ""
+                                  << "-";
+    QTest::newRow("one section of tiny keys") << QByteArray("k=\n") << ""
+                                              << "";
+    QTest::newRow("empty lines") << QByteArray("\n") << ""
+                                 << "-";
+}
+
+void TestIniFile::largestFileStaysSmallInMemory()
+{
+    QFETCH(QByteArray, unit);
+    QFETCH(QString, section);
+    QFETCH(QString, value);
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the address sanitizer reserves more address space than any cap allows");
+#endif
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.ini"));
+    {
+        QByteArray bytes;
+        bytes.reserve(IniFile::MaxFileSize);
+        if (!unit.startsWith('['))
+            bytes += "[]\n";
+        while (bytes.size() + unit.size() <= IniFile::MaxFileSize)
+            bytes += unit;
+        QVERIFY(writeAll(path, bytes));
+    }
+    const qint64 size = QFileInfo(path).size();
+    QString problem;
+    // Loads within ten times its size.
+    const int loaded = loadCapped(path, 10 * size, section, value, &problem);
+    QVERIFY2(loaded == 0, qPrintable(problem + QString::number(loaded)));
+    // Where memory is short, a clear refusal rather than a crash.
+    const int refused = loadCapped(path, size / 2, section, value, &problem);
+    QVERIFY2(refused == 3, qPrintable(problem + QString::number(refused)));
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

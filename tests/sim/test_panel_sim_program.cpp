@@ -108,6 +108,10 @@ private Q_SLOTS:
         QTest::newRow("bad build") << QStringList{"--build", "x"};
         QTest::newRow("unknown option") << QStringList{"--frobnicate"};
         QTest::newRow("missing state") << QStringList{"--state", "/nonexistent/panel.json"};
+        QTest::newRow("die after no number") << QStringList{"--die-after", "x"};
+        QTest::newRow("die after below zero") << QStringList{"--die-after", "-1"};
+        QTest::newRow("die mode alone") << QStringList{"--die-mode", "close"};
+        QTest::newRow("bad die mode") << QStringList{"--die-after", "3", "--die-mode", "loud"};
     }
     void refusedStart()
     {
