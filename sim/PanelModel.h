@@ -7,10 +7,13 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <limits>
 #include <optional>
 
 namespace sim {
+
+struct FirmwareReceiver;
 
 // What the panel answers to one command line, before framing (see Framing.h).
 struct Answer
@@ -104,6 +107,7 @@ public:
     int loopLevel = 0x0200;
     int loopDrift = 0;         // each "+c1" moves the level by up to this much
     int lockoutMs = 60 * 1000; // "IGN" period after three wrong keys
+    std::shared_ptr<FirmwareReceiver> firmware; // FirmwareCommands.cpp
     bool authorized = false;
     int wrongKeys = 0;
     QDeadlineTimer lockout{QDeadlineTimer::Forever};
