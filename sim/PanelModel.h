@@ -28,6 +28,7 @@ struct Answer
     Kind kind = Kind::Ok;
     QString text; // the payload for Payload, the whole answer for Raw
     bool echo = true;
+    int thinkMs = 0; // pause between the echo and the rest, as a panel at work makes
 
     static Answer ok() { return {Kind::Ok, {}, true}; }
     static Answer payload(const QString &p) { return {Kind::Payload, p, true}; }

@@ -1,6 +1,8 @@
 // The pure parts of the firmware update: the installed-image container and
 // its version, the Intel HEX reader, blocks, check bytes, the transfer sum,
 // the confirmation, the offer rule and the image picking.
+#include "transfer_fixture.h"
+
 #include "firmware/BlockCodec.h"
 #include "firmware/FirmwareImage.h"
 #include "firmware/HexFile.h"
@@ -12,16 +14,6 @@
 #include <QTest>
 
 namespace {
-FirmwareImage loadTestImage(int id)
-{
-    QFile f(QStringLiteral(TEST_IMAGES_DIR "/image%1.fw").arg(id));
-    FirmwareImage image;
-    QString error;
-    if (!f.open(QIODevice::ReadOnly) || !readImageContainer(f.readAll(), image, &error))
-        qFatal("test image %d: %s", id, qPrintable(error));
-    return image;
-}
-
 // An Intel HEX data record with its checksum.
 QByteArray record(int address, const QByteArray &bytes, int type = 0)
 {
@@ -174,7 +166,7 @@ void FirmwareCodecTest::imageBlocksOfTestImages_data()
 void FirmwareCodecTest::imageBlocksOfTestImages()
 {
     QFETCH(int, id);
-    const FirmwareImage image = loadTestImage(id);
+    const FirmwareImage image = testImage(id);
     QTEST(image.recordCount(), "records");
     const QList<FirmwareBlock> blocks = imageBlocks(image);
     QTEST(int(blocks.size()), "blocks");
