@@ -6,6 +6,7 @@
 #include "common/Rig.h"
 #include "firmware/BlockTransfer.h"
 #include "firmware/FirmwareImage.h"
+#include "link/WorkerCommand.h"
 #include "sim/Framing.h"
 
 #include <QApplication>
@@ -40,13 +41,13 @@ int main(int argc, char *argv[])
     TransferTimings timings;
     TransferOutcome outcome = TransferOutcome::BlockFailed;
     qint64 ms = 0;
-    rig.dev.registerCommand(50, [&] {
+    rig.dev.registerCommand(WorkerCommand::SendFirmwareImage, [&] {
         QElapsedTimer t;
         t.start();
         outcome = SendImage(rig.dev, blocks, resume, true, timings, {});
         ms = t.elapsed();
     });
-    if (!rig.runCommand(50, 30 * 60 * 1000)) {
+    if (!rig.runCommand(WorkerCommand::SendFirmwareImage, 30 * 60 * 1000)) {
         std::fprintf(stderr, "the transfer did not end\n");
         return 1;
     }

@@ -4,6 +4,8 @@
 #include "BlockTransfer.h"
 #include "ImageStore.h"
 
+#include "link/WorkerCommand.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -25,8 +27,8 @@ class TFirmwareUpdater : public QObject
     Q_OBJECT
 public:
     // Worker command codes of the two jobs.
-    static constexpr quint8 CmdSendImage = 50;
-    static constexpr quint8 CmdSendFile = 51;
+    static constexpr quint8 CmdSendImage = WorkerCommand::SendFirmwareImage;
+    static constexpr quint8 CmdSendFile = WorkerCommand::SendFirmwareFile;
 
     enum class Outcome { None, Running, Sent, Failed };
 

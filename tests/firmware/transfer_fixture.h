@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Rig.h"
+#include "link/WorkerCommand.h"
 #include "firmware/BlockTransfer.h"
 #include "firmware/FirmwareImage.h"
 #include "sim/FirmwareReceiver.h"
@@ -17,7 +18,7 @@ FirmwareImage testImage(int id);
 class TransferRig
 {
 public:
-    static constexpr quint8 Job = 50;
+    static constexpr quint8 Job = WorkerCommand::SendFirmwareImage;
     static constexpr const char *Phone = "+79001234567";
 
     explicit TransferRig(bool remote = false);
