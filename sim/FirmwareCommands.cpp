@@ -21,8 +21,8 @@ quint8 checkByte(QStringView data)
 
 std::optional<Answer> block(FirmwareReceiver &fw, const QString &command)
 {
-    static const QRegularExpression re(QStringLiteral(
-        "^\\+W([0-9A-F]{4}):((?:[0-9A-F]{32}){1,4}):([0-9A-F]{2})$"));
+    static const QRegularExpression re(
+        QStringLiteral("^\\+W([0-9A-F]{4}):((?:[0-9A-F]{32}){1,4}):([0-9A-F]{2})$"));
     static const QRegularExpression looksLikeBlock(QStringLiteral("^\\+W[0-9A-F]{4}:"));
     if (!looksLikeBlock.match(command).hasMatch())
         return std::nullopt; // another "+W..." command
@@ -101,9 +101,8 @@ void installFirmwareCommands(PanelModel &m)
     const std::shared_ptr<FirmwareReceiver> fw = m.firmware;
     m.registerHandler(QStringLiteral("+W"),
                       [fw](PanelModel &, const QString &c) { return block(*fw, c); });
-    m.registerHandler(QStringLiteral("+EE"), [fw](PanelModel &model, const QString &c) {
-        return finish(model, *fw, c);
-    });
+    m.registerHandler(QStringLiteral("+EE"),
+                      [fw](PanelModel &model, const QString &c) { return finish(model, *fw, c); });
 }
 
 } // namespace sim

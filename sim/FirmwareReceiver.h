@@ -11,11 +11,11 @@ namespace sim {
 // refused or the call dropped at a chosen block (see ModemFront::dropCallOn).
 struct FirmwareReceiver
 {
-    QMap<int, QString> blocks;  // block number -> data as received (the last copy counts)
-    QStringList storedRows;     // rows of the last image taken, 32 hex digits each
+    QMap<int, QString> blocks; // block number -> data as received (the last copy counts)
+    QStringList storedRows;    // rows of the last image taken, 32 hex digits each
     int imagesStored = 0;
     int finishRefused = 0;
-    int refuseBlock = -1;       // this block number is answered "ERR" (once)
+    int refuseBlock = -1; // this block number is answered "ERR" (once)
 
     // The rows of the received blocks, in block order.
     QStringList receivedRows() const;

@@ -47,9 +47,16 @@ int main(int argc, char *argv[])
         outcome = SendImage(rig.dev, blocks, resume, true, timings, {});
         ms = t.elapsed();
     });
-    if (!rig.runCommand(WorkerCommand::SendFirmwareImage, 30 * 60 * 1000)) {
-        std::fprintf(stderr, "the transfer did not end\n");
-        return 1;
+    // The log lines of the exchange fill the queue: keep draining it.
+    rig.modem->SetCommand(WorkerCommand::SendFirmwareImage);
+    QDeadlineTimer deadline(30 * 60 * 1000);
+    while (rig.modem->CurrentCommand() != 0) {
+        if (deadline.hasExpired()) {
+            std::fprintf(stderr, "the transfer did not end\n");
+            return 1;
+        }
+        rig.queue.DrainQueue();
+        QTest::qWait(20);
     }
     // What the panel sends: per block the echo, CR LF, the number, CR LF, "OK" CR;
     // for the finish the echo, CR LF, "OK" CR LF.

@@ -3,10 +3,10 @@
 // say in their "VER" line that they are test images: never for a real panel.
 //   make_test_images DIR          image1.fw, image2.fw, image3.fw in DIR
 //   make_test_images --bin FILE N N pseudo-random bytes (for objcopy tests)
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <string>
 

@@ -56,8 +56,8 @@ quint8 blockCheckByte(QStringView data)
 
 QString blockCommand(const FirmwareBlock &block)
 {
-    return QStringLiteral("+W") + block.number + QLatin1Char(':') + block.data +
-           QLatin1Char(':') + hex(blockCheckByte(block.data), 2);
+    return QStringLiteral("+W") + block.number + QLatin1Char(':') + block.data + QLatin1Char(':') +
+           hex(blockCheckByte(block.data), 2);
 }
 
 bool blockConfirmed(const QString &payload, const QString &number)

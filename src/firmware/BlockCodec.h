@@ -12,8 +12,8 @@
 // One block of the transfer: up to four 16-byte rows.
 struct FirmwareBlock
 {
-    QString number; // four hex digits
-    QString data;   // the rows' hex digits in row order
+    QString number;   // four hex digits
+    QString data;     // the rows' hex digits in row order
     int firstRow = 0; // 0-based index of its first row in the image
     int rows = 0;
 };

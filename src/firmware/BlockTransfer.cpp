@@ -18,8 +18,8 @@ void call(const std::function<void()> &f)
 }
 } // namespace
 
-TransferOutcome SendImage(TDevVelmar &dev, const QList<FirmwareBlock> &blocks,
-                          ResumeState &resume, bool storeResume, const TransferTimings &timings,
+TransferOutcome SendImage(TDevVelmar &dev, const QList<FirmwareBlock> &blocks, ResumeState &resume,
+                          bool storeResume, const TransferTimings &timings,
                           const TransferEvents &events)
 {
     const QByteArray key = blocksKey(blocks);
@@ -68,9 +68,9 @@ TransferOutcome SendImage(TDevVelmar &dev, const QList<FirmwareBlock> &blocks,
     for (int t = 0; t < kTries && !dev.stopping(); ++t) {
         call(events.beforeFinish);
         QString payload;
-        const bool ok = dev.Request(finish, payload, true, QString(), timings.finishTimeoutMs,
-                                    kAttempts) &&
-                        !payload.contains(QLatin1String("ERR"));
+        const bool ok =
+            dev.Request(finish, payload, true, QString(), timings.finishTimeoutMs, kAttempts) &&
+            !payload.contains(QLatin1String("ERR"));
         call(events.afterFinish);
         if (ok) {
             resume.reset();

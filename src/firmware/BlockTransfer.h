@@ -19,12 +19,12 @@ struct TransferTimings
 // What the sender tells its caller as it goes (worker thread; each may be empty).
 struct TransferEvents
 {
-    std::function<void()> step;          // a block skipped or confirmed
-    std::function<void()> beforeBlock;   // before the first try of a block
-    std::function<void()> afterTry;      // after each try of a block
-    std::function<void()> allConfirmed;  // every block confirmed, the finish comes
-    std::function<void()> beforeFinish;  // before each try of the finish
-    std::function<void()> afterFinish;   // after each try of the finish
+    std::function<void()> step;         // a block skipped or confirmed
+    std::function<void()> beforeBlock;  // before the first try of a block
+    std::function<void()> afterTry;     // after each try of a block
+    std::function<void()> allConfirmed; // every block confirmed, the finish comes
+    std::function<void()> beforeFinish; // before each try of the finish
+    std::function<void()> afterFinish;  // after each try of the finish
 };
 
 enum class TransferOutcome { Sent, BlockFailed, FinishFailed };
@@ -32,8 +32,8 @@ enum class TransferOutcome { Sent, BlockFailed, FinishFailed };
 // Sends the blocks from the resume state on (worker thread, user interface
 // locked by the caller). storeResume: keep the state after each confirmed
 // block. A cancel or a lost link ends it as a failed block.
-TransferOutcome SendImage(TDevVelmar &dev, const QList<FirmwareBlock> &blocks,
-                          ResumeState &resume, bool storeResume, const TransferTimings &timings,
+TransferOutcome SendImage(TDevVelmar &dev, const QList<FirmwareBlock> &blocks, ResumeState &resume,
+                          bool storeResume, const TransferTimings &timings,
                           const TransferEvents &events);
 
 // The panel reprograms itself: ms long, step every stepMs; false when the

@@ -73,8 +73,10 @@ TFirmwareUpdater *TFirmwareUpdater::of(TForm1 *form)
 
 QString TFirmwareUpdater::configuredFolder() const
 {
-    const QString folder =
-        m_form->config().ini().value(QStringLiteral("Firmware"), QStringLiteral("Folder")).trimmed();
+    const QString folder = m_form->config()
+                               .ini()
+                               .value(QStringLiteral("Firmware"), QStringLiteral("Folder"))
+                               .trimmed();
     return folder.isEmpty() ? ImageStore::defaultFolder() : folder;
 }
 

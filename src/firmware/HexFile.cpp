@@ -32,8 +32,7 @@ QString HexReadResult::stopText() const
     case Stop::BadLine:
         return QStringLiteral("Строка %1 не является записью HEX: прочитано до неё").arg(line);
     case Stop::BadChecksum:
-        return QStringLiteral("Неверная контрольная сумма в строке %1: прочитано до неё")
-            .arg(line);
+        return QStringLiteral("Неверная контрольная сумма в строке %1: прочитано до неё").arg(line);
     }
     return {};
 }
@@ -42,9 +41,9 @@ HexReadResult readHexFile(const QByteArray &bytes)
 {
     HexReadResult result;
     const QList<QByteArray> lines = bytes.split('\n');
-    quint32 base = 0;          // from the extended address records
-    bool extended = false;     // the file has said where its segments are
-    qint64 previousRow = -1;   // absolute row of the last byte placed
+    quint32 base = 0;        // from the extended address records
+    bool extended = false;   // the file has said where its segments are
+    qint64 previousRow = -1; // absolute row of the last byte placed
     QString *current = nullptr;
 
     const auto stopAt = [&result](HexReadResult::Stop why, int line) {

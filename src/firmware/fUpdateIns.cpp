@@ -17,8 +17,8 @@ QLabel *label(QWidget *parent, const char *name, const QString &text = {})
 } // namespace
 
 TformUpdateIns::TformUpdateIns(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowStaysOnTopHint)
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("formUpdateIns"));
     setWindowTitle(QStringLiteral("Перепрошивка панели"));

@@ -46,6 +46,7 @@ TformUpdateInsertion::TformUpdateInsertion(QWidget *parent)
         headers << QStringLiteral("%1").arg(c, 2, 16, QLatin1Char('0')).toUpper();
     sgHex->setHorizontalHeaderLabels(headers);
     sgHex->verticalHeader()->hide();
+    sgHex->verticalHeader()->setDefaultSectionSize(sgHex->fontMetrics().height() + 6);
     sgHex->setEditTriggers(QAbstractItemView::NoEditTriggers);
     const int cell = sgHex->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12;
     for (int c = 0; c < kColumns; ++c)

@@ -145,8 +145,9 @@ private Q_SLOTS:
     {
         m_panel->withModel([](sim::PanelModel &m) { m.firmware->blocks.insert(0x7FF0, "5A"); });
         QCOMPARE(run({"--update-firmware-file", OBJCOPY_HEX}), 1);
-        QCOMPARE(m_errors, QStringList{"ОШИБКА! Прошивка не обновлена! Не удалось записать строку из "
-                                       "файла прошивки."});
+        QCOMPARE(m_errors,
+                 QStringList{"ОШИБКА! Прошивка не обновлена! Не удалось записать строку из "
+                             "файла прошивки."});
     }
 };
 

@@ -97,12 +97,11 @@ void FirmwareCodecTest::containerRefused_data()
     const QByteArray good = container("VER 14.010.053", 3);
     QTest::newRow("empty") << QByteArray() << "VER";
     QTest::newRow("no VER line") << good.mid(good.indexOf('\n') + 1) << "VER";
-    QTest::newRow("VER without a version") << QByteArray("VER test\r\n") + record(0, row(1))
-                                           << "версии";
+    QTest::newRow("VER without a version")
+        << QByteArray("VER test\r\n") + record(0, row(1)) << "версии";
     QTest::newRow("no records") << QByteArray("VER 14.010.053\r\n") << "нет записей";
-    QTest::newRow("8-byte record") << QByteArray("VER 14.010.053\r\n") +
-                                          record(0, QByteArray(8, 'a'))
-                                   << "строка 2";
+    QTest::newRow("8-byte record")
+        << QByteArray("VER 14.010.053\r\n") + record(0, QByteArray(8, 'a')) << "строка 2";
     QTest::newRow("address record")
         << QByteArray("VER 14.010.053\r\n") + record(0, QByteArray(16, 0), 4) << "строка 2";
     QTest::newRow("address out of order")
@@ -134,8 +133,8 @@ void FirmwareCodecTest::version_data()
     QTest::addColumn<QString>("suffix");
 
     QTest::newRow("image 1") << "VER 14.010.053" << true << 10 << 53 << "";
-    QTest::newRow("image 2, test mark") << "VER 14.010.059 TEST IMAGE, simulator only" << true
-                                        << 10 << 59 << "";
+    QTest::newRow("image 2, test mark")
+        << "VER 14.010.059 TEST IMAGE, simulator only" << true << 10 << 59 << "";
     QTest::newRow("letter suffix") << "VER 14.010.060b" << true << 10 << 60 << "b";
     QTest::newRow("too large") << "VER 14.99999999999.1" << true << -1 << 1 << "";
     QTest::newRow("none") << "VER" << false << -1 << -1 << "";
@@ -172,8 +171,8 @@ void FirmwareCodecTest::imageBlocksOfTestImages()
     QTEST(int(blocks.size()), "blocks");
     QTEST(blocks.last().number, "last");
     QCOMPARE(blocks.at(1).number, QStringLiteral("0004"));
-    QCOMPARE(blocks.at(1).data, image.recordData(5) + image.recordData(6) +
-                                    image.recordData(7) + image.recordData(8));
+    QCOMPARE(blocks.at(1).data,
+             image.recordData(5) + image.recordData(6) + image.recordData(7) + image.recordData(8));
     QVERIFY(readImageVersion(image.verLine()).found);
     QVERIFY(image.verLine().contains(QLatin1String("TEST IMAGE")));
 }
@@ -192,15 +191,15 @@ void FirmwareCodecTest::shortLastBlocks()
     // ... a file fills its last block up with FF.
     QList<HexRow> rows;
     for (int r = 0; r < 5; ++r)
-        rows.append({QStringLiteral("%1").arg(0x100 + r, 4, 16, QLatin1Char('0')).toUpper(),
-                     hexRow(r)});
+        rows.append(
+            {QStringLiteral("%1").arg(0x100 + r, 4, 16, QLatin1Char('0')).toUpper(), hexRow(r)});
     const QList<FirmwareBlock> fb = fileBlocks(rows);
     QCOMPARE(fb.size(), 2);
     QCOMPARE(fb.at(1).number, QStringLiteral("0104"));
     QCOMPARE(fb.at(1).data, hexRow(4) + QString(96, QLatin1Char('F')));
     // Sixteen equal bytes and the FF padding cancel out.
-    QCOMPARE(blockCommand(fb.at(1)), QStringLiteral("+W0104:") + fb.at(1).data +
-                                         QStringLiteral(":00"));
+    QCOMPARE(blockCommand(fb.at(1)),
+             QStringLiteral("+W0104:") + fb.at(1).data + QStringLiteral(":00"));
 }
 
 void FirmwareCodecTest::checkByteAndCommand()
@@ -259,25 +258,24 @@ void FirmwareCodecTest::hexReader_data()
     const QString ff = QString(32, QLatin1Char('F'));
     QTest::newRow("0, 10, 30 ends after the second row")
         << record(0, row(1)) + record(0x10, row(2)) + record(0x30, row(3))
-        << QStringList{"0000", "0001"} << QStringList{hexRow(1), hexRow(2)} << int(Stop::Gap)
-        << 3;
+        << QStringList{"0000", "0001"} << QStringList{hexRow(1), hexRow(2)} << int(Stop::Gap) << 3;
     QTest::newRow("a repeated address overwrites its row")
         << record(0x20, row(1)) + record(0x20, row(2)) + record(0x30, row(3))
-        << QStringList{"0002", "0003"} << QStringList{hexRow(2), hexRow(3)}
-        << int(Stop::EndOfFile) << 0;
+        << QStringList{"0002", "0003"} << QStringList{hexRow(2), hexRow(3)} << int(Stop::EndOfFile)
+        << 0;
     QTest::newRow("past FFF0 without address records: rows 1000 on")
         << record(0xFFE0, row(1)) + record(0xFFF0, row(2)) + record(0, row(3)) +
                record(0x10, row(4))
         << QStringList{"0FFE", "0FFF", "1000", "1001"}
         << QStringList{hexRow(1), hexRow(2), hexRow(3), hexRow(4)} << int(Stop::EndOfFile) << 0;
     QTest::newRow("extended linear address record")
-        << record(0xFFF0, row(1)) + record(0, QByteArray::fromHex("0001"), 4) +
-               record(0, row(2)) + record(0, QByteArray(), 1) + record(0x10, row(9))
-        << QStringList{"0FFF", "1000"} << QStringList{hexRow(1), hexRow(2)}
-        << int(Stop::EndRecord) << 4;
+        << record(0xFFF0, row(1)) + record(0, QByteArray::fromHex("0001"), 4) + record(0, row(2)) +
+               record(0, QByteArray(), 1) + record(0x10, row(9))
+        << QStringList{"0FFF", "1000"} << QStringList{hexRow(1), hexRow(2)} << int(Stop::EndRecord)
+        << 4;
     QTest::newRow("extended segment address record")
-        << record(0, QByteArray::fromHex("1000"), 2) + record(0, row(5))
-        << QStringList{"1000"} << QStringList{hexRow(5)} << int(Stop::EndOfFile) << 0;
+        << record(0, QByteArray::fromHex("1000"), 2) + record(0, row(5)) << QStringList{"1000"}
+        << QStringList{hexRow(5)} << int(Stop::EndOfFile) << 0;
     QTest::newRow("short records leave FF; a record may cross rows")
         << record(0, QByteArray(8, 1)) + record(0x08, QByteArray(16, 2))
         << QStringList{"0000", "0001"}
@@ -288,8 +286,8 @@ void FirmwareCodecTest::hexReader_data()
         << record(0, row(1)) + QByteArray(record(0x10, row(2))).replace(41, 1, "0")
         << QStringList{"0000"} << QStringList{hexRow(1)} << int(Stop::BadChecksum) << 2;
     QTest::newRow("line too short for an address")
-        << record(0, row(1)) + ":0100\r\n" << QStringList{"0000"} << QStringList{hexRow(1)}
-        << int(Stop::BadLine) << 2;
+        << record(0, row(1)) + ":0100\r\n"
+        << QStringList{"0000"} << QStringList{hexRow(1)} << int(Stop::BadLine) << 2;
     QTest::newRow("not a record") << QByteArray("hello\r\n") << QStringList{} << QStringList{}
                                   << int(Stop::BadLine) << 1;
     QTest::newRow("start address records are skipped; lower case, LF")

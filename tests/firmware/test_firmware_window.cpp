@@ -105,9 +105,11 @@ class FirmwareWindowTest : public QObject
         });
         accept.start(20);
         win()->btnExit->click();
-        return QTest::qWaitFor([&] { return m_form->hasSession() && !session.isEmpty() &&
-                                            session.last().at(0).toBool(); },
-                               30000);
+        return QTest::qWaitFor(
+            [&] {
+                return m_form->hasSession() && !session.isEmpty() && session.last().at(0).toBool();
+            },
+            30000);
     }
 
 private Q_SLOTS:
@@ -186,7 +188,8 @@ private Q_SLOTS:
         QVERIFY(imageJobEnds());
         QVERIFY(win()->isVisible());
         QCOMPARE(win()->state.load(), int(TformUpdateIns::Running));
-        QCOMPARE(win()->lbError->text(), QStringLiteral("В процессе перепрошивки возникли ошибки!"));
+        QCOMPARE(win()->lbError->text(),
+                 QStringLiteral("В процессе перепрошивки возникли ошибки!"));
         QCOMPARE(win()->lbError->palette().color(QPalette::WindowText), QColor(Qt::red));
         QVERIFY(win()->btnExit->isEnabled());
         QVERIFY(m_updater->resume().nextRow > 1);
@@ -207,7 +210,8 @@ private Q_SLOTS:
         m_modem->dropCallOn(blockCommand(blocks.at(10)));
         win()->btnUpdateVer->click();
         QVERIFY(imageJobEnds());
-        QCOMPARE(win()->lbError->text(), QStringLiteral("В процессе перепрошивки возникли ошибки!"));
+        QCOMPARE(win()->lbError->text(),
+                 QStringLiteral("В процессе перепрошивки возникли ошибки!"));
         m_modem->dropCallOn(QString());
 
         m_panel->clearCommands();

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "common/Rig.h"
-#include "link/WorkerCommand.h"
 #include "firmware/BlockTransfer.h"
 #include "firmware/FirmwareImage.h"
+#include "link/WorkerCommand.h"
 #include "sim/FirmwareReceiver.h"
 #include "sim/ModemFront.h"
 
