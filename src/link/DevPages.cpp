@@ -132,6 +132,8 @@ void TDevVelmar::bulk(bool write)
     log(kSeparator, false, false);
     log(write ? QStringLiteral("Пишем всё") : QStringLiteral("Читаем всё"), false, true);
     const auto run = [&](int code) {
+        if (!page(code))
+            return true;
         // A page the tree holds only for some panels runs only when it is there.
         const PageEntry *entry = PageRegistry::find(code);
         if (entry && entry->conditional() && m_ui.treeHasPage) {

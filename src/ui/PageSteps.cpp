@@ -51,39 +51,36 @@ Step readStep(const Field &f)
     const Read r = f.read;
     const QStringList controls = f.controls;
     const QStringList status = f.status;
-    Step step;
-    step.flags = r.flags;
-    step.gate = r.gate;
-    step.controls = controls + status;
-    step.body = [r, controls, status](Run &run) {
-        const std::optional<QString> payload = run.ask(r.command, status, r.flags);
-        if (!payload) {
-            if (r.flags & ClearOnFail)
-                run.post(controls, Values(controls.size(), QString()));
-            run.mark(status, false);
-            if (r.flags & Fatal)
-                return run.fail();
-            run.failed();
-            return true;
-        }
-        if (payload->isEmpty() && !(r.flags & DecodeEmpty)) {
-            run.mark(status, true);
-            return true;
-        }
-        const std::optional<Values> values = r.decode ? r.decode(*payload) : Values{*payload};
-        if (!values || values->size() != controls.size()) {
-            if (r.flags & Fatal) {
-                run.mark(status, false);
-                return run.fail();
-            }
-            run.garbled(status, r.flags & QuietGarble);
-            return true;
-        }
-        run.post(controls, *values);
-        run.mark(status, true);
-        return true;
-    };
-    return step;
+    return {[r, controls, status](Run &run) {
+                const std::optional<QString> payload = run.ask(r.command, status, r.flags);
+                if (!payload) {
+                    if (r.flags & ClearOnFail)
+                        run.post(controls, Values(controls.size(), QString()));
+                    run.mark(status, false);
+                    if (r.flags & Fatal)
+                        return run.fail();
+                    run.failed();
+                    return true;
+                }
+                if (payload->isEmpty() && !(r.flags & DecodeEmpty)) {
+                    run.mark(status, true);
+                    return true;
+                }
+                const std::optional<Values> values =
+                    r.decode ? r.decode(*payload) : Values{*payload};
+                if (!values || values->size() != controls.size()) {
+                    if (r.flags & Fatal) {
+                        run.mark(status, false);
+                        return run.fail();
+                    }
+                    run.garbled(status, r.flags & QuietGarble);
+                    return true;
+                }
+                run.post(controls, *values);
+                run.mark(status, true);
+                return true;
+            },
+            r.flags, r.gate, controls + status};
 }
 
 Step writeStep(const Field &f)
@@ -91,29 +88,26 @@ Step writeStep(const Field &f)
     const Write w = f.write;
     const QStringList controls = f.controls;
     const QStringList status = f.status;
-    Step step;
-    step.flags = w.flags;
-    step.gate = w.gate;
-    step.controls = controls + status;
-    step.body = [w, controls, status](Run &run) {
-        const std::optional<QString> command = w.encode(run.values(controls), run);
-        if (!command) {
-            run.mark(status, false);
-            if (w.badValue.isEmpty())
-                run.fail();
-            else
-                run.fail(w.badValue);
-            return !(w.flags & Fatal);
-        }
-        if ((w.flags & EchoValue) && !controls.isEmpty())
-            run.post(controls.first(), command->mid(command->indexOf(QLatin1Char('=')) + 1));
-        if (w.flags & Unchecked)
-            run.send(*command);
-        else if (!run.write(*command, status))
-            run.failed();
-        return true;
-    };
-    return step;
+    return {[w, controls, status](Run &run) {
+                const std::optional<QString> command = w.encode(run.values(controls), run);
+                if (!command) {
+                    run.mark(status, false);
+                    if (w.badValue.isEmpty())
+                        run.fail();
+                    else
+                        run.fail(w.badValue);
+                    return !(w.flags & Fatal);
+                }
+                if ((w.flags & EchoValue) && !controls.isEmpty())
+                    run.post(controls.first(),
+                             command->mid(command->indexOf(QLatin1Char('=')) + 1));
+                if (w.flags & Unchecked)
+                    run.send(*command);
+                else if (!run.write(*command, status))
+                    run.failed();
+                return true;
+            },
+            w.flags, w.gate, controls + status};
 }
 
 QList<Step> readSteps(const QList<Field> &table)

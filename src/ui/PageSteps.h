@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 class QObject;
 class QWidget;
@@ -52,6 +53,51 @@ using Values = QStringList;
 class Run;
 using Decode = std::function<std::optional<Values>(const QString &payload)>;
 using Encode = std::function<std::optional<QString>(const Values &values, const Run &run)>;
+
+inline QString flagText(bool on)
+{
+    return on ? QStringLiteral("true") : QStringLiteral("false");
+}
+inline bool isOn(const QString &value)
+{
+    return value == QLatin1String("true");
+}
+
+// Decoders and encoders of one control made from a codec's plain functions:
+// a check box from bool (or optional bool), a list or edit from int (or
+// optional int), a write command from the box's state.
+template <typename F> Decode flagFrom(F decode)
+{
+    return [decode](const QString &p) -> std::optional<Values> {
+        const auto v = decode(p);
+        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, bool>)
+            return Values{flagText(v)};
+        else
+            return v ? std::optional(Values{flagText(*v)}) : std::nullopt;
+    };
+}
+template <typename F> Decode numberFrom(F decode)
+{
+    return [decode](const QString &p) -> std::optional<Values> {
+        const auto v = decode(p);
+        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, int>)
+            return Values{QString::number(v)};
+        else
+            return v ? std::optional(Values{QString::number(*v)}) : std::nullopt;
+    };
+}
+// A decoder from a codec's optional result and a function that shows it.
+template <typename F, typename G> Decode via(F decode, G show)
+{
+    return [decode, show](const QString &p) -> std::optional<Values> {
+        const auto v = decode(p);
+        return v ? std::optional<Values>(show(*v)) : std::nullopt;
+    };
+}
+template <typename F> Encode flagTo(F encode)
+{
+    return [encode](const Values &v, const Run &) { return std::optional(encode(isOn(v[0]))); };
+}
 
 struct Read
 {

@@ -17,17 +17,12 @@ namespace {
 const QString kReadError = QStringLiteral("Ошибка при чтении общих настроек!");
 const QString kWriteError = QStringLiteral("Ошибка при записи общих настроек!");
 
-QString flag(bool on)
-{
-    return on ? QStringLiteral("true") : QStringLiteral("false");
-}
-
 // Values for radio buttons: the one to check.
 Values pick(int count, int chosen)
 {
     Values v;
     for (int i = 0; i < count; ++i)
-        v << flag(i == chosen);
+        v << flagText(i == chosen);
     return v;
 }
 
@@ -62,36 +57,24 @@ const QList<Field> &settings()
         {{"etSignal", "PSignal", "etError", "PEr"},
          {"lSignal", "lError"},
          {"+AQ",
-          [](const QString &p) -> std::optional<Values> {
-              const auto q = decodeGsmQuality(p);
-              if (!q)
-                  return std::nullopt;
-              return Values{QString::number(q->signal), QString::number(q->signalBar),
-                            QString::number(q->errorRate), QString::number(q->errorBar)};
-          },
+          via(decodeGsmQuality,
+              [](const GsmQuality &q) {
+                  return Values{QString::number(q.signal), QString::number(q.signalBar),
+                                QString::number(q.errorRate), QString::number(q.errorBar)};
+              }),
           DecodeEmpty}},
         {{"rbAuto", "rbAT", "RzGroupBox4"},
          kOutputLabels,
          {"+e",
-          [](const QString &p) -> std::optional<Values> {
-              const auto o = decodeOutputs(p);
-              if (!o)
-                  return std::nullopt;
-              return pick(2, o->automatic ? 0 : 1) << QString::number(o->state);
-          },
+          via(decodeOutputs,
+              [](const Outputs &o) {
+                  return pick(2, o.automatic ? 0 : 1) << QString::number(o.state);
+              }),
           DecodeEmpty},
-         {[](const Values &v, const Run &) {
-             return outputsCommand(v[0] == QLatin1String("true"), v[2].toInt());
-         }}},
+         {[](const Values &v, const Run &) { return outputsCommand(isOn(v[0]), v[2].toInt()); }}},
         {{"rbAlarmBtnOn", "rbAlarmBtnOff", "rbAlarmBtnOn4"},
          {"lbAlarmBtnOn", "lbAlarmBtnOn4", "lbAlarmBtnOff"},
-         {"+C",
-          [](const QString &p) -> std::optional<Values> {
-              const auto mode = decodeAlarmButtons(p);
-              if (!mode)
-                  return std::nullopt;
-              return pick(3, int(*mode));
-          },
+         {"+C", via(decodeAlarmButtons, [](AlarmButtons mode) { return pick(3, int(mode)); }),
           DecodeEmpty},
          {[](const Values &v, const Run &) -> std::optional<QString> {
              const int chosen = v.indexOf(QStringLiteral("true"));
@@ -102,74 +85,45 @@ const QList<Field> &settings()
         {{"cbSyr", "cbSyrB"},
          {"lbSyr", "lbSyrB"},
          {"+yt",
-          [](const QString &p) -> std::optional<Values> {
-              const auto s = decodeSirens(p);
-              if (!s)
-                  return std::nullopt;
-              return Values{flag(s->keypad), flag(s->keyFob)};
-          },
+          via(decodeSirens,
+              [](const Sirens &s) {
+                  return Values{flagText(s.keypad), flagText(s.keyFob)};
+              }),
           DecodeEmpty},
          {[](const Values &v, const Run &) {
-             return std::optional(
-                 sirensCommand({v[0] == QLatin1String("true"), v[1] == QLatin1String("true")}));
+             return std::optional(sirensCommand({isOn(v[0]), isOn(v[1])}));
          }}},
         {{"CheckBox1", "RzComboBox1"},
          {"CheckBox1"},
          {"+n",
-          [](const QString &p) -> std::optional<Values> {
-              const auto lock = decodeKeypadLock(p);
-              if (!lock)
-                  return std::nullopt;
-              return Values{flag(lock->enabled), QString::number(lock->entry)};
-          },
+          via(decodeKeypadLock,
+              [](const KeypadLock &lock) {
+                  return Values{flagText(lock.enabled), QString::number(lock.entry)};
+              }),
           NoCancel | Fatal | DecodeEmpty},
          {[](const Values &v, const Run &) {
               const QStringList entries = keypadLockEntries();
               const int entry = v[1].toInt();
-              return keypadLockCommand(entry >= 0 && entry < entries.size() ? entries[entry]
-                                                                            : QString(),
-                                       v[0] == QLatin1String("true"));
+              return keypadLockCommand(
+                  entry >= 0 && entry < entries.size() ? entries[entry] : QString(), isOn(v[0]));
           },
           NoCancel | Unchecked | Fatal}},
         // Its group is never shown: never read, but written from build 28 on.
         {{"adelay"},
          {},
-         {"+dw",
-          [](const QString &p) { return std::optional(Values{flag(decodeArmingDelay(p))}); },
-          NoCancel,
-          {.shownBy = "RzGroupBox8"}},
-         {[](const Values &v, const Run &) {
-              return std::optional(armingDelayCommand(v[0] == QLatin1String("true")));
-          },
-          NoCancel | Unchecked,
-          {.minBuild = 28}}},
+         {"+dw", flagFrom(decodeArmingDelay), NoCancel, {.shownBy = "RzGroupBox8"}},
+         {flagTo(armingDelayCommand), NoCancel | Unchecked, {.minBuild = 28}}},
         {{"RadioButton1", "RadioButton2"},
          {"RadioButton1", "RadioButton2"},
          {"+db",
-          [](const QString &p) -> std::optional<Values> {
-              const auto on = decodeBuzzer(p);
-              if (!on)
-                  return std::nullopt;
-              return pick(2, *on ? 0 : 1);
-          },
+          via(decodeBuzzer, [](bool on) { return pick(2, on ? 0 : 1); }),
           NoCancel | Retried | Fatal | DecodeEmpty,
           {.shownBy = "RzGroupBox9"}},
-         {[](const Values &v, const Run &) {
-              return std::optional(buzzerCommand(v[0] == QLatin1String("true")));
-          },
-          NoCancel | Unchecked,
-          {.shownBy = "RzGroupBox9"}}},
+         {flagTo(buzzerCommand), NoCancel | Unchecked, {.shownBy = "RzGroupBox9"}}},
         {{"IMEIidentChB"},
          {},
-         {"+P2",
-          [](const QString &p) { return std::optional(Values{flag(decodeImeiIdent(p))}); },
-          NoCancel | Retried,
-          {.shownBy = "IMEIident"}},
-         {[](const Values &v, const Run &) {
-              return std::optional(imeiIdentCommand(v[0] == QLatin1String("true")));
-          },
-          NoCancel | Unchecked,
-          {.shownBy = "IMEIident"}}},
+         {"+P2", flagFrom(decodeImeiIdent), NoCancel | Retried, {.shownBy = "IMEIident"}},
+         {flagTo(imeiIdentCommand), NoCancel | Unchecked, {.shownBy = "IMEIident"}}},
     };
     return table;
 }

@@ -278,33 +278,16 @@ namespace {
 
 using namespace PageKit;
 
-QString flagText(bool on)
-{
-    return on ? QStringLiteral("true") : QStringLiteral("false");
-}
-
 const QStringList kHours{"cbH1", "cbH2", "cbH3"};
 const QStringList kMinutes{"cbM1", "cbM2", "cbM3"};
 const QStringList kHourLabels{"lbH1", "lbH2", "lbH3"};
 const QStringList kMinuteLabels{"lbM1", "lbM2", "lbM3"};
 
-std::optional<Values> hexValue(const QString &p)
-{
-    const auto n = hexNumber(p);
-    return n ? std::optional(Values{QString::number(*n)}) : std::nullopt;
-}
-
 // A check box the panel reports as a plain on/off answer.
 Field onOff(const char *box, const char *label, const char *command,
             bool (*decode)(const QString &), QString (*encode)(bool))
 {
-    return {{box},
-            {label},
-            {command,
-             [decode](const QString &p) { return std::optional(Values{flagText(decode(p))}); }},
-            {[encode](const Values &v, const Run &) {
-                return std::optional(encode(v[0] == QLatin1String("true")));
-            }}};
+    return {{box}, {label}, {command, flagFrom(decode)}, {flagTo(encode)}};
 }
 
 // The times of the auto-tests: as many as the count the page shows (the
@@ -390,11 +373,7 @@ const Gate kNewBuilds{.minBuild = FirstDeltaBuild};
 
 const Field kCount{{"ComboBox1"},
                    {"Label1"},
-                   {"+AN",
-                    [](const QString &p) -> std::optional<Values> {
-                        const auto n = autoTestCount(p);
-                        return n ? std::optional(Values{QString::number(*n)}) : std::nullopt;
-                    }},
+                   {"+AN", numberFrom(autoTestCount)},
                    {[](const Values &v, const Run &) -> std::optional<QString> {
                        const int count = v[0].toInt();
                        if (count < 0 || count > MaxAutoTests)
@@ -406,7 +385,7 @@ const Field kCount{{"ComboBox1"},
 // minutes from 44 on (read by its own step).
 const Field kPeriod{{"caa"},
                     {"laa"},
-                    {"+AA", hexValue, QuietGarble | DecodeEmpty, kOldBuilds},
+                    {"+AA", numberFrom(hexNumber), QuietGarble | DecodeEmpty, kOldBuilds},
                     {[](const Values &v, const Run &) -> std::optional<QString> {
                          bool ok = false;
                          const int n = v[0].trimmed().toInt(&ok);
@@ -433,7 +412,7 @@ const Field kRestart = onOff("cbRstEvent", "lRstEv", "+r", restartEvent, restart
 const Field kMains = onOff("cbVosst", "lbEvents", "+PO", mainsEvents, mainsEventsCommand);
 const Field kMainsDelay{{"ewi"},
                         {"lwi"},
-                        {"+WI", hexValue, QuietGarble | DecodeEmpty},
+                        {"+WI", numberFrom(hexNumber), QuietGarble | DecodeEmpty},
                         {[](const Values &v, const Run &) {
                             const auto hex = twoHexDigits(v[0]);
                             return hex ? std::optional(QStringLiteral("+WI=") + *hex)
