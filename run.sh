@@ -34,5 +34,7 @@ if [ -z "$PORT" ]; then
     rm -f "$SIM_OUT"
     [ -n "$PORT" ] || { echo "the panel simulator did not start" >&2; exit 1; }
     echo "Simulated panel on $PORT" >&2
+    # The test firmware images go to the simulator only, never to a real panel.
+    APP_ARGS=(--firmware-dir "$BUILD_DIR/testdata/firmware" "${APP_ARGS[@]}")
 fi
 "$BUILD_DIR/src/app/velmar-config" --port "$PORT" "${APP_ARGS[@]}"

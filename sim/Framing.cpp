@@ -65,6 +65,13 @@ QList<Chunk> frameReply(const QByteArray &echo, const Answer &answer, const Line
     }
 
     QList<QByteArray> pieces;
+    if (answer.thinkMs > 0 && !head.isEmpty() && !rest.isEmpty()) {
+        // The panel works on the command after echoing it.
+        QList<Chunk> chunks{{head, b.replyDelayMs}};
+        for (const QByteArray &p : split(rest, std::max(1, b.chunks - 1)))
+            chunks.append({p, chunks.size() == 1 ? answer.thinkMs : b.chunkDelayMs});
+        return chunks;
+    }
     if (b.echoSeparate && !head.isEmpty() && !rest.isEmpty()) {
         pieces.append(head);
         pieces.append(split(rest, std::max(1, b.chunks - 1)));

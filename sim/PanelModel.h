@@ -7,10 +7,13 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <limits>
 #include <optional>
 
 namespace sim {
+
+struct FirmwareReceiver;
 
 // What the panel answers to one command line, before framing (see Framing.h).
 struct Answer
@@ -25,6 +28,7 @@ struct Answer
     Kind kind = Kind::Ok;
     QString text; // the payload for Payload, the whole answer for Raw
     bool echo = true;
+    int thinkMs = 0; // pause between the echo and the rest, as a panel at work makes
 
     static Answer ok() { return {Kind::Ok, {}, true}; }
     static Answer payload(const QString &p) { return {Kind::Payload, p, true}; }
@@ -104,6 +108,7 @@ public:
     int loopLevel = 0x0200;
     int loopDrift = 0;         // each "+c1" moves the level by up to this much
     int lockoutMs = 60 * 1000; // "IGN" period after three wrong keys
+    std::shared_ptr<FirmwareReceiver> firmware; // FirmwareCommands.cpp
     bool authorized = false;
     int wrongKeys = 0;
     QDeadlineTimer lockout{QDeadlineTimer::Forever};

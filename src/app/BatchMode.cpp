@@ -64,6 +64,10 @@ QString BatchMode::helpText()
         "  --read-page CODE     прочитать страницу с кодом CODE (например 16)\n"
         "  --write-page CODE    записать страницу с кодом CODE\n"
         "  --save FILE          сохранить настройки в файл\n"
+        "  --update-firmware    обновить прошивку панели подходящим установленным образом;\n"
+        "                       сеанс после этого завершается (для продолжения снова --port)\n"
+        "  --update-firmware-file FILE  отправить в панель прошивку из HEX-файла\n"
+        "  --firmware-dir DIR   папка установленных образов прошивки\n"
         "  --log FILE           сохранить журнал обмена в файл при выходе\n"
         "  --config-dir DIR     папка для current.ini и windows.ini\n"
         "  --quit               отключиться (панель перезагружается) и выйти\n"
@@ -86,7 +90,9 @@ BatchMode::Parse BatchMode::parse(const QStringList &arguments, BatchOptions &op
                                    QStringLiteral("--phone"),      QStringLiteral("--key"),
                                    QStringLiteral("--load"),       QStringLiteral("--read-page"),
                                    QStringLiteral("--write-page"), QStringLiteral("--save"),
-                                   QStringLiteral("--log"),        QStringLiteral("--config-dir")};
+                                   QStringLiteral("--log"),        QStringLiteral("--config-dir"),
+                                   QStringLiteral("--update-firmware-file"),
+                                   QStringLiteral("--firmware-dir")};
     for (int i = 1; i < arguments.size(); ++i) {
         QString name = arguments.at(i);
         QString value;
@@ -151,6 +157,12 @@ BatchMode::Parse BatchMode::parse(const QStringList &arguments, BatchOptions &op
             options.logFile = value;
         } else if (name == QLatin1String("--config-dir")) {
             options.configDir = value;
+        } else if (name == QLatin1String("--update-firmware")) {
+            options.steps.append(BatchStep{BatchStep::UpdateFirmware, QString()});
+        } else if (name == QLatin1String("--update-firmware-file")) {
+            options.steps.append({BatchStep::UpdateFirmwareFile, value});
+        } else if (name == QLatin1String("--firmware-dir")) {
+            options.firmwareDir = value;
         } else if (name == QLatin1String("--quit")) {
             options.steps.append(BatchStep{BatchStep::Quit, QString()});
         } else {
@@ -232,6 +244,9 @@ bool TBatchRunner::runStep(const BatchStep &step)
         return pageStep(step.code, false);
     case BatchStep::WritePage:
         return pageStep(step.code, true);
+    case BatchStep::UpdateFirmware:
+    case BatchStep::UpdateFirmwareFile:
+        return firmwareStep(step);
     case BatchStep::Quit:
         m_form->close();
         return true;

@@ -13,7 +13,18 @@ class TForm1;
 // One command of a batch run, in command-line order.
 struct BatchStep
 {
-    enum Kind { Connect, Load, ReadAll, WriteAll, ReadPage, WritePage, Save, Quit };
+    enum Kind {
+        Connect,
+        Load,
+        ReadAll,
+        WriteAll,
+        ReadPage,
+        WritePage,
+        Save,
+        UpdateFirmware,
+        UpdateFirmwareFile,
+        Quit
+    };
     Kind kind;
     QString argument; // port, file name
     int code = 0;     // page code
@@ -28,6 +39,7 @@ struct BatchOptions
     bool keyGiven = false;
     QString logFile;
     QString configDir;
+    QString firmwareDir; // the installed images' folder instead of the configured one
 
     bool quits() const;
 };
@@ -50,6 +62,7 @@ public:
     // Bounds on the wait for one operation.
     static constexpr int PageBoundMs = 5 * 60 * 1000;
     static constexpr int BulkBoundMs = 30 * 60 * 1000;
+    static constexpr int FirmwareBoundMs = 60 * 60 * 1000;
 
     TBatchRunner(TForm1 *form, BatchOptions options, QObject *parent = nullptr);
 
@@ -69,6 +82,7 @@ private:
     bool connectStep(const QString &port);
     bool pageStep(int code, bool write);
     bool bulkStep(bool write);
+    bool firmwareStep(const BatchStep &step); // FirmwareBatch.cpp
     bool waitForCommand(int boundMs);
     bool sessionAlive() const;
     bool fail(const QString &message);

@@ -2,6 +2,7 @@
 #include "BatchMode.h"
 #include "Pages.h"
 
+#include "firmware/FirmwareUpdater.h"
 #include "settings/ConfigPaths.h"
 #include "ui/MainForm.h"
 
@@ -43,6 +44,9 @@ int main(int argc, char *argv[])
         setConfigDir(options.configDir);
 
     TForm1 window(createPages());
+    auto *firmware = new TFirmwareUpdater(&window);
+    if (!options.firmwareDir.isEmpty())
+        firmware->loadImages(options.firmwareDir);
     const bool batch = !options.steps.isEmpty();
     window.setAutoConnect(!batch);
     window.show();

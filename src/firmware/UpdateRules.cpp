@@ -1,0 +1,12 @@
+#include "UpdateRules.h"
+
+#include "link/DevVelmar.h"
+
+bool updateOffered(const PanelIdentity &panel, const ImageVersion &reference)
+{
+    if (!reference.found || panel.FirmwareLine != 10 || panel.FirmwareBuild == 18)
+        return false;
+    const int line = panel.FirmwareLine;
+    const int build = panel.FirmwareBuild;
+    return line < reference.line || (line == reference.line && build < reference.build);
+}

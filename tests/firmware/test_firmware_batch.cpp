@@ -1,0 +1,155 @@
+// Batch mode's firmware verbs on the main window against the simulated
+// panel: the installed image, a hex file, and the failures' exit status and text.
+#include "transfer_fixture.h"
+
+#include "app/BatchMode.h"
+#include "app/Pages.h"
+#include "firmware/FirmwareUpdater.h"
+#include "link/OutArray.h"
+#include "settings/ConfigPaths.h"
+#include "sim/PanelModel.h"
+#include "sim/PanelSim.h"
+#include "ui/MainForm.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+class FirmwareBatchTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<sim::PanelSim> m_panel;
+    std::unique_ptr<TForm1> m_form;
+    QStringList m_errors;
+    QStringList m_infos;
+
+    int run(const QStringList &verbs)
+    {
+        BatchOptions options;
+        QString message;
+        const QStringList args =
+            QStringList{"velmar-config", "--port", m_panel->portPath()} + verbs;
+        if (BatchMode::parse(args, options, &message) != BatchMode::Parse::Ok)
+            qFatal("parse: %s", qPrintable(message));
+        TBatchRunner runner(m_form.get(), options);
+        runner.errorOut = [this](const QString &t) { m_errors << t; };
+        runner.infoOut = [this](const QString &t) { m_infos << t; };
+        return runner.run();
+    }
+    sim::FirmwareReceiver receiver()
+    {
+        sim::FirmwareReceiver copy;
+        m_panel->withModel([&copy](sim::PanelModel &m) { copy = *m.firmware; });
+        return copy;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        setConfigDir(m_dir->path());
+        m_panel = std::make_unique<sim::PanelSim>();
+        QVERIFY(m_panel->start());
+        m_panel->setBuild(53);
+        QVERIFY(m_panel->setChip(QStringLiteral("6722"))); // image 1 fits
+        m_form = std::make_unique<TForm1>(createPages());
+        m_form->setAutoConnect(false);
+        auto *updater = new TFirmwareUpdater(m_form.get());
+        updater->loadImages(QStringLiteral(TEST_IMAGES_DIR));
+        updater->timings.imageWaitMs = 200;
+        updater->timings.fileWaitMs = 200;
+        updater->timings.stepMs = 50;
+        updater->timings.finishTimeoutMs = 1000;
+        m_errors.clear();
+        m_infos.clear();
+    }
+    void cleanup()
+    {
+        m_form.reset();
+        m_panel.reset();
+    }
+
+    void parsesTheVerbs()
+    {
+        BatchOptions o;
+        QString message;
+        QCOMPARE(BatchMode::parse({"x", "--update-firmware-file"}, o, &message),
+                 BatchMode::Parse::Error);
+        QCOMPARE(BatchMode::parse({"x", "--firmware-dir", "/d", "--update-firmware",
+                                   "--update-firmware-file=a.hex"},
+                                  o, &message),
+                 BatchMode::Parse::Ok);
+        QCOMPARE(o.firmwareDir, QStringLiteral("/d"));
+        QCOMPARE(o.steps.size(), 2);
+        QCOMPARE(o.steps.at(1).argument, QStringLiteral("a.hex"));
+        QVERIFY(BatchMode::helpText().contains("--update-firmware-file FILE"));
+    }
+
+    void installedImage()
+    {
+        QCOMPARE(run({"--update-firmware"}), 0);
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+        QVERIFY(m_infos.contains(QStringLiteral("Перепрошивка успешно завершена!")));
+        QCOMPARE(receiver().storedRows.size(), testImage(1).recordCount());
+        QVERIFY(!m_form->hasSession()); // the panel reprograms itself: the session ended
+    }
+
+    void installedImageFails()
+    {
+        // A block the panel never got spoils the sum: the finish is refused.
+        m_panel->withModel([](sim::PanelModel &m) { m.firmware->blocks.insert(0x7FF0, "5A"); });
+        QCOMPARE(run({"--update-firmware"}), 1);
+        QCOMPARE(m_errors, QStringList{"В процессе перепрошивки возникли ошибки!"});
+        QCOMPARE(receiver().imagesStored, 0);
+    }
+
+    void notNeeded()
+    {
+        m_panel->setBuild(59);
+        QCOMPARE(run({"--update-firmware"}), 0);
+        QVERIFY(m_errors.isEmpty());
+        QVERIFY(!m_panel->commands().contains(QRegularExpression("^\\+W")));
+    }
+
+    void hexFile()
+    {
+        QCOMPARE(run({"--update-firmware-file", OBJCOPY_HEX}), 0);
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+        QCOMPARE(receiver().imagesStored, 1);
+    }
+
+    void brokenHexFileIsNotSent()
+    {
+        QFile in(QStringLiteral(OBJCOPY_HEX));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QByteArray text = in.readAll();
+        const qsizetype at = text.indexOf('\n', 200) - 2; // a checksum digit
+        text[at] = text[at] == '0' ? '1' : '0';
+        const QString path = m_dir->filePath("broken.hex");
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(text);
+        out.close();
+        QCOMPARE(run({"--update-firmware-file", path}), 1);
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY2(m_errors.first().startsWith("Неверная контрольная сумма в строке"),
+                 qPrintable(m_errors.first()));
+        QVERIFY(!m_panel->commands().contains(QRegularExpression("^\\+W")));
+    }
+
+    void hexFileRefused()
+    {
+        m_panel->withModel([](sim::PanelModel &m) { m.firmware->blocks.insert(0x7FF0, "5A"); });
+        QCOMPARE(run({"--update-firmware-file", OBJCOPY_HEX}), 1);
+        QCOMPARE(m_errors,
+                 QStringList{"ОШИБКА! Прошивка не обновлена! Не удалось записать строку из "
+                             "файла прошивки."});
+    }
+};
+
+QTEST_MAIN(FirmwareBatchTest)
+#include "test_firmware_batch.moc"

@@ -1,0 +1,304 @@
+// The update window on the main window against the simulated panel: a manual
+// update to its end and the reconnect, a stop during the transfer, the offer
+// after a modem connect with a dropped call resumed on the next call, no
+// offer for build 18, and the file update.
+#include "transfer_fixture.h"
+
+#include "app/Pages.h"
+#include "firmware/FirmwareUpdater.h"
+#include "firmware/fUpdateIns.h"
+#include "link/DevVelmar.h"
+#include "link/Modem.h"
+#include "link/OutArray.h"
+#include "settings/ConfigPaths.h"
+#include "sim/ModemFront.h"
+#include "sim/PanelModel.h"
+#include "sim/PanelSim.h"
+#include "ui/ConnectDlg.h"
+#include "ui/MainForm.h"
+#include "ui/PageTree.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+const QString kPhone = QStringLiteral("+79001234567");
+
+QStringList recordsOf(const FirmwareImage &image)
+{
+    QStringList rows;
+    for (int k = 1; k <= image.recordCount(); ++k)
+        rows << image.recordData(k);
+    return rows;
+}
+} // namespace
+
+class FirmwareWindowTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<sim::PanelSim> m_panel;
+    std::shared_ptr<sim::ModemFront> m_modem;
+    std::unique_ptr<TForm1> m_form;
+    TFirmwareUpdater *m_updater = nullptr;
+    QStringList m_messages;
+
+    TformUpdateIns *win() const { return m_updater->window(); }
+    sim::FirmwareReceiver receiver()
+    {
+        sim::FirmwareReceiver copy;
+        m_panel->withModel([&copy](sim::PanelModel &m) { copy = *m.firmware; });
+        return copy;
+    }
+    void setPanel(int build)
+    {
+        m_panel->setBuild(build);
+        QVERIFY(m_panel->setChip(QStringLiteral("67k22"))); // image 2 fits
+    }
+    bool connectByCable()
+    {
+        m_form->connectDialog()->setConnectMode(TdlgConnect::Cable);
+        m_form->connectDialog()->setPortText(m_panel->portPath());
+        return m_form->connectCommand(TForm1::ConnectHow::Unattended);
+    }
+    bool connectByModem()
+    {
+        m_modem = std::make_shared<sim::ModemFront>();
+        m_modem->setCpinDelayMs(700);
+        m_modem->setDial(sim::ModemFront::Dial::Connect, 50);
+        m_panel->setFront(m_modem);
+        m_form->connectDialog()->setConnectMode(TdlgConnect::ModemV32);
+        m_form->connectDialog()->setPortText(m_panel->portPath());
+        m_form->connectDialog()->setPhoneText(kPhone);
+        return m_form->connectCommand(TForm1::ConnectHow::Unattended);
+    }
+    // Whatever was posted to run later before this call has run.
+    void runPosted()
+    {
+        bool done = false;
+        QTimer::singleShot(0, this, [&done] { done = true; });
+        QTRY_VERIFY(done);
+    }
+    bool imageJobEnds(int timeoutMs = 60000)
+    {
+        QSignalSpy ended(m_updater, &TFirmwareUpdater::imageJobEnded);
+        return ended.wait(timeoutMs);
+    }
+    // Leaves the window; the reconnect's connection dialog is confirmed as a person would.
+    bool leaveAndReconnect()
+    {
+        QSignalSpy session(m_form.get(), &TForm1::sessionChanged);
+        QTimer accept;
+        connect(&accept, &QTimer::timeout, this, [this] {
+            if (m_form->connectDialog()->isVisible())
+                m_form->connectDialog()->accept();
+        });
+        accept.start(20);
+        win()->btnExit->click();
+        return QTest::qWaitFor(
+            [&] {
+                return m_form->hasSession() && !session.isEmpty() && session.last().at(0).toBool();
+            },
+            30000);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        setConfigDir(m_dir->path());
+        m_panel = std::make_unique<sim::PanelSim>();
+        QVERIFY(m_panel->start());
+        m_form = std::make_unique<TForm1>(createPages());
+        m_form->setAutoConnect(false);
+        m_messages.clear();
+        m_form->queue()->sinks().message = [this](const QString &t) { m_messages.append(t); };
+        m_updater = new TFirmwareUpdater(m_form.get());
+        m_updater->loadImages(QStringLiteral(TEST_IMAGES_DIR));
+        m_updater->timings.imageWaitMs = 300;
+        m_updater->timings.fileWaitMs = 300;
+        m_updater->timings.stepMs = 50;
+        m_form->show();
+    }
+    void cleanup()
+    {
+        m_form.reset();
+        m_panel.reset();
+        m_modem.reset();
+    }
+
+    void manualUpdateToTheEnd()
+    {
+        setPanel(53);
+        QVERIFY(connectByCable());
+        QVERIFY(m_updater->offer(true));
+        QVERIFY(win()->isVisible());
+        QCOMPARE(win()->state.load(), int(TformUpdateIns::Shown));
+        QCOMPARE(win()->lbOldName->text(), QStringLiteral("14.010.053"));
+        QVERIFY(win()->lbNewName->text().startsWith(QLatin1String("VER 14.010.059")));
+        QVERIFY(!m_form->tree()->isEnabled());
+        QVERIFY(!m_form->action(TForm1::CmdReadAll)->isEnabled());
+        QVERIFY(win()->lbTimeAfter->isHidden());
+
+        win()->btnUpdateVer->click();
+        QVERIFY(!win()->btnUpdateVer->isEnabled());
+        QVERIFY(win()->lbTimeAfter->isVisibleTo(win()));
+        QVERIFY(imageJobEnds());
+        QCOMPARE(win()->state.load(), int(TformUpdateIns::Finished));
+        QCOMPARE(win()->lbError->text(), QStringLiteral("Перепрошивка успешно завершена!"));
+        QCOMPARE(win()->btnExit->text(), QStringLiteral("Завершить перепрошивку"));
+        QVERIFY(win()->btnExit->isEnabled());
+        QVERIFY(win()->lbNewName->isHidden());
+        QVERIFY(win()->lbOldName->text().startsWith(QLatin1String("VER 14.010.059")));
+        QCOMPARE(win()->RzProgressBar1->value(), win()->RzProgressBar1->maximum());
+        QCOMPARE(receiver().storedRows, recordsOf(testImage(2)));
+
+        // Leaving ends the session without "+rb" and connects again.
+        m_panel->clearCommands();
+        QVERIFY(leaveAndReconnect());
+        QVERIFY(!win()->isVisible());
+        QVERIFY(!m_panel->commands().contains(QStringLiteral("+rb")));
+        QCOMPARE(m_form->statusPanel(TForm1::PanelFirmware)->text(), QStringLiteral("14.010.059"));
+        QVERIFY(m_form->tree()->isEnabled());
+        // The panel is as new as the image now: the menu asks, then shows nothing.
+        QVERIFY(!m_updater->offer(true));
+        QVERIFY(!win()->isVisible());
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    void stopDuringTheTransfer()
+    {
+        setPanel(53);
+        QVERIFY(connectByCable());
+        QVERIFY(m_updater->offer(true));
+        win()->btnUpdateVer->click();
+        QVERIFY(m_panel->waitForCommandCount(30, 10000));
+        win()->btnExit->click();
+        QVERIFY(imageJobEnds());
+        QVERIFY(win()->isVisible());
+        QCOMPARE(win()->state.load(), int(TformUpdateIns::Running));
+        QCOMPARE(win()->lbError->text(),
+                 QStringLiteral("В процессе перепрошивки возникли ошибки!"));
+        QCOMPARE(win()->lbError->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QVERIFY(win()->btnExit->isEnabled());
+        QVERIFY(m_updater->resume().nextRow > 1);
+        QCOMPARE(receiver().imagesStored, 0);
+        // The next press closes it and connects again; a cable connect forgets the resume state.
+        QVERIFY(leaveAndReconnect());
+        QVERIFY(!win()->isVisible());
+        QCOMPARE(m_updater->resume().nextRow, 1);
+    }
+
+    void modemOfferAndResume()
+    {
+        setPanel(53);
+        const FirmwareImage image = testImage(2);
+        const QList<FirmwareBlock> blocks = imageBlocks(image);
+        QVERIFY(connectByModem());
+        QTRY_VERIFY_WITH_TIMEOUT(win()->isVisible(), 10000); // offered after the modem connect
+        m_modem->dropCallOn(blockCommand(blocks.at(10)));
+        win()->btnUpdateVer->click();
+        QVERIFY(imageJobEnds());
+        QCOMPARE(win()->lbError->text(),
+                 QStringLiteral("В процессе перепрошивки возникли ошибки!"));
+        m_modem->dropCallOn(QString());
+
+        m_panel->clearCommands();
+        QVERIFY(leaveAndReconnect());
+        // Offered again: the panel is still older.
+        QTRY_VERIFY_WITH_TIMEOUT(win()->isVisible(), 10000);
+        win()->btnUpdateVer->click();
+        QVERIFY(imageJobEnds());
+        QCOMPARE(win()->state.load(), int(TformUpdateIns::Finished));
+        QStringList blocksSent;
+        for (const QString &c : m_panel->commands())
+            if (c.startsWith(QLatin1String("+W")))
+                blocksSent << c;
+        QCOMPARE(blocksSent.first(), blockCommand(blocks.at(10)));
+        QCOMPARE(receiver().storedRows, recordsOf(image));
+        QCOMPARE(receiver().finishRefused, 0);
+    }
+
+    void noOfferForBuild18()
+    {
+        setPanel(18);
+        QVERIFY(connectByModem());
+        // The connect's bookkeeping has run, and the offer posted by it too.
+        QTRY_VERIFY_WITH_TIMEOUT(m_form->updateRemote, 10000);
+        runPosted();
+        QVERIFY(!win()->isVisible());
+        QVERIFY(!m_updater->offer(true));
+        QVERIFY(!win()->isVisible());
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    void noFittingImage()
+    {
+        setPanel(53);
+        m_updater->loadImages(m_dir->path()); // nothing installed there
+        QVERIFY(connectByCable());
+        QVERIFY(!m_updater->offer(true));
+        QCOMPARE(m_messages, QStringList{"Не найдена подходящая пошивка"});
+        QVERIFY(!win()->isVisible());
+        QVERIFY(m_form->tree()->isEnabled());
+    }
+
+    void fileUpdate_data()
+    {
+        QTest::addColumn<bool>("refuseFirst");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("sent") << false << "";
+        QTest::newRow("a block is refused")
+            << true << "ОШИБКА! Прошивка не обновлена! Не удалось стереть содержимое флэш.";
+    }
+
+    void fileUpdate()
+    {
+        QFETCH(bool, refuseFirst);
+        QFETCH(QString, logged);
+        setPanel(53);
+        QVERIFY(connectByCable());
+        QFile f(QStringLiteral(OBJCOPY_HEX));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const HexReadResult hex = readHexFile(f.readAll());
+        if (refuseFirst) {
+            // Refused on each of the three tries.
+            for (int i = 0; i < 3; ++i)
+                m_panel->expect(blockCommand(fileBlocks(hex.rows).first()),
+                                {{"+W0000\r\nERR\r\nOK\r\n", 0}});
+        }
+        QSignalSpy ended(m_updater, &TFirmwareUpdater::fileJobEnded);
+        QVERIFY(m_updater->startFile(hex.rows));
+        QVERIFY(!m_form->tree()->isEnabled());
+        QVERIFY(ended.wait(60000));
+        QCOMPARE(ended.first().at(0).toBool(), !refuseFirst);
+        m_form->queue()->DrainQueue();
+        QVERIFY(m_form->tree()->isEnabled());
+        QVERIFY(!m_form->device()->UpdateRunning);
+        if (refuseFirst) {
+            QVERIFY(m_form->logMemo()->toPlainText().contains(logged));
+            QCOMPARE(receiver().imagesStored, 0);
+        } else {
+            QStringList rows;
+            for (const HexRow &r : hex.rows)
+                rows << r.data;
+            const QStringList stored = receiver().storedRows;
+            QCOMPARE(stored.mid(0, rows.size()), rows);
+            QCOMPARE(m_form->statusProgress()->value(), m_form->statusProgress()->maximum());
+        }
+    }
+};
+
+QTEST_MAIN(FirmwareWindowTest)
+#include "test_firmware_window.moc"
