@@ -35,7 +35,9 @@ QByteArray bytes(const QList<QStringList> &table)
     columns = qMin<qsizetype>(columns, 256);
     for (qsizetype c = 0; c < columns; ++c) {
         for (qsizetype r = 0; r < rows; ++r) {
-            const QByteArray text = Cp1251::encode(table.at(r).value(c)).left(255);
+            QByteArray text = Cp1251::encode(table.at(r).value(c)).left(255);
+            // The encoder marks what the code page lacks with SUB; a reader shows "?".
+            text.replace('\x1a', '?');
             for (quint16 w : {0x0204, int(8 + text.size()), int(r), int(c), 0, int(text.size())})
                 word(out, quint16(w));
             out.append(text);
