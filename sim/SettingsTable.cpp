@@ -10,8 +10,9 @@ static void registerKnownSettings(PanelModel &m)
     Q_UNUSED(m);
 }
 
-void installCommonCommands(PanelModel &m); // CommonCommands.cpp
+void installCommonCommands(PanelModel &m);       // CommonCommands.cpp
 void installSystemEventsCommands(PanelModel &m); // SystemEventsCommands.cpp
+void installHistoryCommands(PanelModel &m);      // HistoryCommands.cpp
 
 // Commands that are not a plain get/set: each page adds its install call here.
 void installExtensions(PanelModel &model)
@@ -19,6 +20,7 @@ void installExtensions(PanelModel &model)
     registerKnownSettings(model);
     installCommonCommands(model);
     installSystemEventsCommands(model);
+    installHistoryCommands(model);
 }
 
 } // namespace sim

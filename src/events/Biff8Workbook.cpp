@@ -12,7 +12,9 @@ constexpr quint16 CellXf = 15; // the first cell format after the 15 style forma
 class Record
 {
 public:
-    explicit Record(quint16 type) : m_type(type) {}
+    explicit Record(quint16 type)
+        : m_type(type)
+    {}
     Record &u8(quint8 v)
     {
         m_data.append(char(v));
@@ -200,8 +202,7 @@ QByteArray Biff8Workbook::stream() const
     for (const Sheet &s : m_sheets) {
         const QString name = s.name.left(31);
         offsetAt << int(globals.size()) + 4;
-        globals +=
-            Record(0x0085).u32(0).u8(0).u8(0).u8(quint8(name.size())).chars(name).bytes();
+        globals += Record(0x0085).u32(0).u8(0).u8(0).u8(quint8(name.size())).chars(name).bytes();
     }
     globals += eof();
 

@@ -84,8 +84,8 @@ void TestContactId::flags_data()
         << "7F00" << true << true
         << "1:GSM цифр.; 2:GPRS; 3:SMS; 4:Голос; 5:GSM цифр.; 6:GPRS; 7:SMS; 8:Голос; ";
     QTest::newRow("FFFF: nothing went out") << "FFFF" << true << false << "";
-    QTest::newRow("GPRS online and channels 1, 3") << "FEFA" << true << false
-                                                   << "GPRS online SIM; 1:GSM цифр.; 3:SMS; ";
+    QTest::newRow("GPRS online and channels 1, 3")
+        << "FEFA" << true << false << "GPRS online SIM; 1:GSM цифр.; 3:SMS; ";
     QTest::newRow("lower-case hex") << "7eff" << true << true << "GPRS online SIM; ";
     QTest::newRow("not hex") << "7G00" << false << false << "";
     QTest::newRow("three digits") << "7F0" << false << false << "";

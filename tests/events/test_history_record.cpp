@@ -2,6 +2,7 @@
 // and session workbook) and the line of the history text file.
 #include "events/HistoryRecord.h"
 #include "events/MsgFileU.h"
+#include "sim/HistoryRing.h"
 
 #include <QTest>
 
@@ -37,6 +38,7 @@ private Q_SLOTS:
     void fileLine_data();
     void fileLine();
     void headers();
+    void simulatorSamples();
 };
 
 void TestHistoryRecord::validity_data()
@@ -56,9 +58,9 @@ void TestHistoryRecord::validity_data()
                                         << u"12:30:45 13/12/26 7F00 567818113001001G"_s << false;
     QTest::newRow("sign of a message") << u"12:30:45 13/12/26 7F00 5678181130+,0018"_s
                                        << u"12:30:45 13/12/26 7F00 5678181130+,0018"_s << false;
-    QTest::newRow("flags and message all F") << u"12:30:45 13/12/26 FFFF FFFFFFFFFFFFFFFF"_s
-                                             << u"12:30:45 13/12/26 FFFF FFFFFFFFFFFFFFFF"_s
-                                             << false;
+    QTest::newRow("flags and message all F")
+        << u"12:30:45 13/12/26 FFFF FFFFFFFFFFFFFFFF"_s
+        << u"12:30:45 13/12/26 FFFF FFFFFFFFFFFFFFFF"_s << false;
     QTest::newRow("empty entry is valid") << u"31:63:63 31/15/63 FFFF 5678181130010018"_s
                                           << u"31:63:63 31/15/63 FFFF 5678181130010018"_s << true;
 }
@@ -82,44 +84,121 @@ void TestHistoryRecord::gridFields_data()
     const QString t = u"13/12/26 12:30:45"_s;
     QTest::newRow("alarm 130, group 01, zone 001")
         << u"12:30:45 13/12/26 7F00 5678181130010018"_s << true
-        << row({u"5"_s, t, u"5678"_s, u"130"_s, u"Тревога"_s, {}, u"1"_s, u"001"_s,
-                u"5678181130010018"_s, u"Да"_s, u"Да"_s, AllChannels});
+        << row({u"5"_s,
+                t,
+                u"5678"_s,
+                u"130"_s,
+                u"Тревога"_s,
+                {},
+                u"1"_s,
+                u"001"_s,
+                u"5678181130010018"_s,
+                u"Да"_s,
+                u"Да"_s,
+                AllChannels});
     QTest::newRow("group 07: sensor removed")
         << u"12:30:45 13/12/26 7F00 5678181130070018"_s << true
-        << row({u"5"_s, t, u"5678"_s, u"130"_s, u"Тревога"_s, {}, u"Датчик удален"_s, u"001"_s,
-                u"5678181130070018"_s, u"Нет"_s, u"Да"_s, AllChannels});
-    QTest::newRow("group 0A shows 10")
-        << u"12:30:45 13/12/26 7F00 56781811300A001E"_s << true
-        << row({u"5"_s, t, u"5678"_s, u"130"_s, u"Тревога"_s, {}, u"10"_s, u"001"_s,
-                u"56781811300A001E"_s, u"Да"_s, u"Да"_s, AllChannels});
+        << row({u"5"_s,
+                t,
+                u"5678"_s,
+                u"130"_s,
+                u"Тревога"_s,
+                {},
+                u"Датчик удален"_s,
+                u"001"_s,
+                u"5678181130070018"_s,
+                u"Нет"_s,
+                u"Да"_s,
+                AllChannels});
+    QTest::newRow("group 0A shows 10") << u"12:30:45 13/12/26 7F00 56781811300A001E"_s << true
+                                       << row({u"5"_s,
+                                               t,
+                                               u"5678"_s,
+                                               u"130"_s,
+                                               u"Тревога"_s,
+                                               {},
+                                               u"10"_s,
+                                               u"001"_s,
+                                               u"56781811300A001E"_s,
+                                               u"Да"_s,
+                                               u"Да"_s,
+                                               AllChannels});
     QTest::newRow("group not hex stays empty")
         << u"12:30:45 13/12/26 7F00 5678181130+,0014"_s << true
-        << row({u"5"_s, t, u"5678"_s, u"130"_s, u"Тревога"_s, {}, {}, u"001"_s,
-                u"5678181130+,0014"_s, u"Да"_s, u"Да"_s, AllChannels});
+        << row({u"5"_s,
+                t,
+                u"5678"_s,
+                u"130"_s,
+                u"Тревога"_s,
+                {},
+                {},
+                u"001"_s,
+                u"5678181130+,0014"_s,
+                u"Да"_s,
+                u"Да"_s,
+                AllChannels});
     QTest::newRow("flags FFFF: not delivered, no channel")
         << u"12:30:45 13/12/26 FFFF 5678181130010018"_s << true
-        << row({u"5"_s, t, u"5678"_s, u"130"_s, u"Тревога"_s, {}, u"1"_s, u"001"_s,
-                u"5678181130010018"_s, u"Да"_s, u"Нет"_s, {}});
+        << row({u"5"_s,
+                t,
+                u"5678"_s,
+                u"130"_s,
+                u"Тревога"_s,
+                {},
+                u"1"_s,
+                u"001"_s,
+                u"5678181130010018"_s,
+                u"Да"_s,
+                u"Нет"_s,
+                {}});
     QTest::newRow("GPRS online and channels 1, 3, restore")
         << u"12:30:45 13/12/26 FEFA 5678183130010016"_s << true
-        << row({u"5"_s, t, u"5678"_s, u"130"_s, u"Восстановление"_s, {}, u"1"_s, u"001"_s,
-                u"5678183130010016"_s, u"Да"_s, u"Нет"_s,
+        << row({u"5"_s,
+                t,
+                u"5678"_s,
+                u"130"_s,
+                u"Восстановление"_s,
+                {},
+                u"1"_s,
+                u"001"_s,
+                u"5678183130010016"_s,
+                u"Да"_s,
+                u"Нет"_s,
                 u"GPRS online SIM; 1:GSM цифр.; 3:SMS; "_s});
     QTest::newRow("flags not hex: no delivery columns")
         << u"12:30:45 13/12/26 7F:0 5678181130010018"_s << true
-        << row({u"5"_s, t, u"5678"_s, u"130"_s, u"Тревога"_s, {}, u"1"_s, u"001"_s,
-                u"5678181130010018"_s, u"Да"_s, {}, {}});
-    QTest::newRow("qualifier 6: no kind")
-        << u"12:30:45 13/12/26 7F00 5678186130010013"_s << true
-        << row({u"5"_s, t, u"5678"_s, u"130"_s, {}, {}, u"1"_s, u"001"_s, u"5678186130010013"_s,
-                u"Да"_s, u"Да"_s, AllChannels});
+        << row({u"5"_s,
+                t,
+                u"5678"_s,
+                u"130"_s,
+                u"Тревога"_s,
+                {},
+                u"1"_s,
+                u"001"_s,
+                u"5678181130010018"_s,
+                u"Да"_s,
+                {},
+                {}});
+    QTest::newRow("qualifier 6: no kind") << u"12:30:45 13/12/26 7F00 5678186130010013"_s << true
+                                          << row({u"5"_s,
+                                                  t,
+                                                  u"5678"_s,
+                                                  u"130"_s,
+                                                  {},
+                                                  {},
+                                                  u"1"_s,
+                                                  u"001"_s,
+                                                  u"5678186130010013"_s,
+                                                  u"Да"_s,
+                                                  u"Да"_s,
+                                                  AllChannels});
     QTest::newRow("not read") << QString() << false << row({u"5"_s, {}, u"Ошибка"_s});
     QTest::newRow("empty entry") << u"31:63:63 31/15/63 FFFF 5678181130010018"_s << true
                                  << row({u"5"_s});
     QTest::newRow("message cut by a blank")
         << u"12:30:45 13/12/26 7F00 5678 81130010018"_s << true << row({u"5"_s, {}, u"Ошибка"_s});
-    QTest::newRow("blank message") << u"12:30:45 13/12/26 7F00 FFFFFFFFFFFFFFFF"_s << true
-                                   << row({u"5"_s});
+    QTest::newRow("blank message")
+        << u"12:30:45 13/12/26 7F00 FFFFFFFFFFFFFFFF"_s << true << row({u"5"_s});
 }
 
 void TestHistoryRecord::gridFields()
@@ -138,21 +217,38 @@ void TestHistoryRecord::sessionExportFields_data()
     const QString t = u"13/12/26 12:30:45"_s;
     QTest::newRow("group 0A as received, event text for 1301")
         << u"12:30:45 13/12/26 FEFF 56781811300A001E"_s
-        << row({u"5"_s, t, u"5678"_s, u"130"_s, u"Тревога"_s, u"Проникновение"_s, u"0A"_s,
-                u"001"_s, u"56781811300A001E"_s, u"Да"_s, u"Нет"_s, u"GPRS online SIM1; "_s});
+        << row({u"5"_s, t, u"5678"_s, u"130"_s, u"Тревога"_s, u"Проникновение"_s, u"0A"_s, u"001"_s,
+                u"56781811300A001E"_s, u"Да"_s, u"Нет"_s, u"GPRS online SIM1; "_s});
     QTest::newRow("group 07, restore key 1303")
         << u"12:30:45 13/12/26 7F00 5678183130070016"_s
-        << row({u"5"_s, t, u"5678"_s, u"130"_s, u"Восстановление"_s, u"Норма"_s,
-                u"Датчик удален"_s, u"001"_s, u"5678183130070016"_s, u"Нет"_s, u"Да"_s,
-                AllChannels});
-    QTest::newRow("no kind looks up 1")
-        << u"12:30:45 13/12/26 FFFF 5678186130+,0013"_s
-        << row({u"5"_s, t, u"5678"_s, u"130"_s, {}, u"Проникновение"_s, u"+,"_s, u"001"_s,
-                u"5678186130+,0013"_s, u"Нет"_s, u"Нет"_s, {}});
+        << row({u"5"_s, t, u"5678"_s, u"130"_s, u"Восстановление"_s, u"Норма"_s, u"Датчик удален"_s,
+                u"001"_s, u"5678183130070016"_s, u"Нет"_s, u"Да"_s, AllChannels});
+    QTest::newRow("no kind looks up 1") << u"12:30:45 13/12/26 FFFF 5678186130+,0013"_s
+                                        << row({u"5"_s,
+                                                t,
+                                                u"5678"_s,
+                                                u"130"_s,
+                                                {},
+                                                u"Проникновение"_s,
+                                                u"+,"_s,
+                                                u"001"_s,
+                                                u"5678186130+,0013"_s,
+                                                u"Нет"_s,
+                                                u"Нет"_s,
+                                                {}});
     QTest::newRow("code without text") << u"12:30:45 13/12/26 FFFF 5678181999010018"_s
-                                       << row({u"5"_s, t, u"5678"_s, u"999"_s, u"Тревога"_s,
-                                               u" "_s, u"01"_s, u"001"_s, u"5678181999010018"_s,
-                                               u"Нет"_s, u"Нет"_s, {}});
+                                       << row({u"5"_s,
+                                               t,
+                                               u"5678"_s,
+                                               u"999"_s,
+                                               u"Тревога"_s,
+                                               u" "_s,
+                                               u"01"_s,
+                                               u"001"_s,
+                                               u"5678181999010018"_s,
+                                               u"Нет"_s,
+                                               u"Нет"_s,
+                                               {}});
     QTest::newRow("unread marker: number only")
         << u"12:30:45 13/12/26 FFFF FFFFFFFFFFFFFFFF"_s << row({u"5"_s});
     QTest::newRow("empty entry: number only")
@@ -193,8 +289,8 @@ void TestHistoryRecord::fileLine_data()
                                  << u"2 2 "_s;
     QTest::newRow("message cut by a blank")
         << u"12:30:45 13/12/26 7F00 5678 81130010018"_s << true << u"2 Ошибка  "_s;
-    QTest::newRow("blank message") << u"12:30:45 13/12/26 7F00 FFFFFFFFFFFFFFFF"_s << true
-                                   << u"2   "_s;
+    QTest::newRow("blank message")
+        << u"12:30:45 13/12/26 7F00 FFFFFFFFFFFFFFFF"_s << true << u"2   "_s;
 }
 
 void TestHistoryRecord::fileLine()
@@ -211,6 +307,22 @@ void TestHistoryRecord::headers()
     QCOMPARE(h.size(), HistoryRecord::ColumnCount);
     QCOMPARE(h.at(4), u"Т\\В"_s);
     QCOMPARE(h.at(11), u"Каналы"_s);
+}
+
+void TestHistoryRecord::simulatorSamples()
+{
+    // The simulator's made-up records are what a panel would send: valid, with
+    // a matching check digit, and covering group 07 and 0A.
+    QSet<QString> groups;
+    for (int i = 0; i < 200; ++i) {
+        const QString record = sim::HistoryRing::sample(i);
+        QVERIFY2(HistoryRecord::isValid(record), qPrintable(record));
+        const QStringList f = HistoryRecord::decode(i, record, true, Types);
+        QCOMPARE(f.at(HistoryRecord::Checksum), u"Да"_s);
+        groups << f.at(HistoryRecord::Group);
+    }
+    QVERIFY(groups.contains(u"Датчик удален"_s));
+    QVERIFY(groups.contains(u"10"_s));
 }
 
 QTEST_APPLESS_MAIN(TestHistoryRecord)

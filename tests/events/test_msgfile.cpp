@@ -143,12 +143,11 @@ void TestMsgFile::builtInTable_data()
     QTest::newRow("mains lost") << "3011" << u"Пропадание сети 220 В"_s << QColor(255, 255, 190);
     QTest::newRow("mains back") << "3013" << u"Восстановление сети 220 В"_s
                                 << QColor(200, 255, 200);
-    QTest::newRow("disarm by user") << "4011" << u"Снятие с охраны пользователем"_s
-                                    << QColor(210, 230, 255);
+    QTest::newRow("disarm by user")
+        << "4011" << u"Снятие с охраны пользователем"_s << QColor(210, 230, 255);
     QTest::newRow("arm by user") << "4013" << u"Постановка на охрану пользователем"_s
                                  << QColor(210, 230, 255);
-    QTest::newRow("periodic test") << "6021" << u"Периодический тест"_s
-                                   << QColor(235, 235, 235);
+    QTest::newRow("periodic test") << "6021" << u"Периодический тест"_s << QColor(235, 235, 235);
 }
 
 void TestMsgFile::builtInTable()

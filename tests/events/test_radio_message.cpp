@@ -71,8 +71,7 @@ void TestRadioMessage::rows_data()
     QTest::newRow("keypad self-test, tamper") << "01K03A2" << Rows{pad(u"Автотест"_s, u"Тампер"_s)};
     QTest::newRow("keypad W, tamper") << "01K03W2" << Rows{pad(u"Автотест"_s, u"Тампер"_s)};
     QTest::newRow("keypad fire") << "01K03F1" << Rows{pad(press, u"Пожарная тревога"_s)};
-    QTest::newRow("keypad FF")
-        << "01K03FF" << Rows{pad(u"Автотест"_s, u"Автотест не прошел"_s)};
+    QTest::newRow("keypad FF") << "01K03FF" << Rows{pad(u"Автотест"_s, u"Автотест не прошел"_s)};
     QTest::newRow("keypad medical") << "01K03M0" << Rows{pad(press, u"Медицинская тревога"_s)};
     QTest::newRow("keypad panic") << "01K03P0" << Rows{pad(press, u"Тревога"_s)};
     QTest::newRow("keypad T") << "01K03T0" << Rows{pad(u"Тревога"_s, u"Тампер"_s)};
@@ -86,8 +85,7 @@ void TestRadioMessage::rows_data()
     QTest::newRow("keypad number not hex") << "01KZZ35" << Rows{};
 
     QTest::newRow("sensor 00: nothing") << "01Z0700" << Rows{};
-    QTest::newRow("sensor alarm") << "01Z0701"
-                                  << Rows{sensor(u"7"_s, u"Тревога"_s, u"Основной"_s)};
+    QTest::newRow("sensor alarm") << "01Z0701" << Rows{sensor(u"7"_s, u"Тревога"_s, u"Основной"_s)};
     QTest::newRow("sensor restore only")
         << "01Z0710" << Rows{sensor(u"7"_s, u"Восстановление"_s, u"Основной"_s)};
     QTest::newRow("sensor alarm and restore")
@@ -97,8 +95,8 @@ void TestRadioMessage::rows_data()
     QTest::newRow("sensor bit 3 without bit 7") << "01Z0708" << Rows{};
     QTest::newRow("sensor self-test")
         << "01Z078F" << Rows{sensor(u"7"_s, u"Автотест"_s, u"Основной; Тампер; Шлейф; Батарея"_s)};
-    QTest::newRow("sensor self-test, all good") << "01Z0780"
-                                                << Rows{sensor(u"7"_s, u"Автотест"_s, {})};
+    QTest::newRow("sensor self-test, all good")
+        << "01Z0780" << Rows{sensor(u"7"_s, u"Автотест"_s, {})};
     QTest::newRow("sensor self-test failed")
         << "01Z07FF" << Rows{sensor(u"7"_s, u"Автотест"_s, u"Автотест не прошел"_s)};
     QTest::newRow("sensor number not hex: rows with -1")
@@ -107,12 +105,10 @@ void TestRadioMessage::rows_data()
                 sensor(u"-1"_s, u"Восстановление"_s, u"Тампер"_s)};
     QTest::newRow("sensor data not hex") << "01Z07QQ" << Rows{};
 
-    QTest::newRow("relay FF") << "01R02FF"
-                              << Rows{relay(u"Автотест"_s, u"Автотест не прошел"_s)};
-    QTest::newRow("relay alarm is CPW") << "01R0205"
-                                        << Rows{relay(u"Тревога"_s, u"CPW; Шлейф"_s)};
-    QTest::newRow("relay restore") << "01R0230"
-                                   << Rows{relay(u"Восстановление"_s, u"CPW; Тампер"_s)};
+    QTest::newRow("relay FF") << "01R02FF" << Rows{relay(u"Автотест"_s, u"Автотест не прошел"_s)};
+    QTest::newRow("relay alarm is CPW") << "01R0205" << Rows{relay(u"Тревога"_s, u"CPW; Шлейф"_s)};
+    QTest::newRow("relay restore")
+        << "01R0230" << Rows{relay(u"Восстановление"_s, u"CPW; Тампер"_s)};
     QTest::newRow("relay self-test: no main, bit 3 CPW")
         << "01R028F" << Rows{relay(u"Автотест"_s, u"Тампер; Шлейф; CPW"_s)};
 
@@ -127,13 +123,12 @@ void TestRadioMessage::rows_data()
                 output(6, now, u"Включить на 10 секунд"_s)};
     const QString power = u"Состояние после сброса питания"_s;
     QTest::newRow("relay report after power loss, unknown state")
-        << "01R0301DEF4c0"
-        << Rows{output(1, power, u"Включено на 5 секунд"_s),
-                output(2, power, u"Включено на 1 секунду"_s),
-                output(3, power, u"Включено на миг"_s),
-                output(4, power, u"РАСШИФРОВКЕ"_s),
-                output(5, power, u"РАСШИФРОВКЕ"_s),
-                output(6, power, u"Выключено"_s)};
+        << "01R0301DEF4c0" << Rows{output(1, power, u"Включено на 5 секунд"_s),
+                                   output(2, power, u"Включено на 1 секунду"_s),
+                                   output(3, power, u"Включено на миг"_s),
+                                   output(4, power, u"РАСШИФРОВКЕ"_s),
+                                   output(5, power, u"РАСШИФРОВКЕ"_s),
+                                   output(6, power, u"Выключено"_s)};
     const QString link = u"Состояние при потере связи"_s;
     const QString unknown = u"Неизвестное событие"_s;
     QTest::newRow("relay report on link loss")
@@ -165,15 +160,24 @@ void TestRadioMessage::level_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("level"); // empty: no row
 
-    QTest::newRow("plain") << "01B0501\r\n-75" << "-75";
-    QTest::newRow("-150 gains a hundred") << "01B0501\r\n-150" << "-50";
-    QTest::newRow("-110 stays") << "01B0501\r\n-110" << "-110";
-    QTest::newRow("-111") << "01B0501\r\n-111" << "-11";
-    QTest::newRow("part after the colon dropped") << "01B0501\r\n-90:5" << "-90";
-    QTest::newRow("not a number") << "01B0501\r\n12-34" << "0";
-    QTest::newRow("zero") << "01B0501\r\n0" << "0";
-    QTest::newRow("bare line feed") << "01B0501\n-60" << "-60";
-    QTest::newRow("one line: no row") << "01B0501" << "";
+    QTest::newRow("plain") << "01B0501\r\n-75"
+                           << "-75";
+    QTest::newRow("-150 gains a hundred") << "01B0501\r\n-150"
+                                          << "-50";
+    QTest::newRow("-110 stays") << "01B0501\r\n-110"
+                                << "-110";
+    QTest::newRow("-111") << "01B0501\r\n-111"
+                          << "-11";
+    QTest::newRow("part after the colon dropped") << "01B0501\r\n-90:5"
+                                                  << "-90";
+    QTest::newRow("not a number") << "01B0501\r\n12-34"
+                                  << "0";
+    QTest::newRow("zero") << "01B0501\r\n0"
+                          << "0";
+    QTest::newRow("bare line feed") << "01B0501\n-60"
+                                    << "-60";
+    QTest::newRow("one line: no row") << "01B0501"
+                                      << "";
 }
 
 void TestRadioMessage::level()

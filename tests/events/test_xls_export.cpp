@@ -74,10 +74,10 @@ void compareTables(const Table &got, const Table &want)
         QCOMPARE(got.at(r).size(), want.at(r).size());
         for (int c = 0; c < want.at(r).size(); ++c) {
             if (got.at(r).at(c) != want.at(r).at(c))
-                QFAIL(qPrintable(u"row %1, column %2: \"%3\" (%4) instead of \"%5\" (%6)"_s.arg(r)
-                                     .arg(c)
-                                     .arg(got.at(r).at(c), got.at(r).at(c).toUtf8().toHex(' '),
-                                          want.at(r).at(c), want.at(r).at(c).toUtf8().toHex(' '))));
+                QFAIL(qPrintable(
+                    u"row %1, column %2: \"%3\" (%4) instead of \"%5\" (%6)"_s.arg(r).arg(c).arg(
+                        got.at(r).at(c), got.at(r).at(c).toUtf8().toHex(' '), want.at(r).at(c),
+                        want.at(r).at(c).toUtf8().toHex(' '))));
         }
     }
 }
@@ -237,9 +237,13 @@ void TestXlsExport::logOfSeventyThousandRows()
     Table grid{{u"№"_s, u"Время события"_s, u"Тип устройства"_s, u"Номер устройства"_s,
                 u"Тип события"_s, u"Событие"_s, u"Ослабление сигнала, dBm"_s}};
     for (int i = 1; i < 70000; ++i)
-        grid << QStringList{QString::number(i), u"13.12.2026 03:04:05"_s, u"Датчик"_s,
-                            QString::number(i % 256), u"Тревога"_s,
-                            i % 3 ? u"Основной"_s : QString(), QString::number(-(i % 100))};
+        grid << QStringList{QString::number(i),
+                            u"13.12.2026 03:04:05"_s,
+                            u"Датчик"_s,
+                            QString::number(i % 256),
+                            u"Тревога"_s,
+                            i % 3 ? u"Основной"_s : QString(),
+                            QString::number(-(i % 100))};
     const QString path = m_dir.filePath(u"log.xls"_s);
     QString error;
     QVERIFY2(TExportXLS::buildWorkbook(grid).save(path, &error), qPrintable(error));
