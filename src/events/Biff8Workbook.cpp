@@ -104,12 +104,12 @@ QByteArray xf(bool style)
     return Record(0x00E0)
         .u16(0)
         .u16(0)
-        .u16(style ? 0xFFF5 : 0x0001)
-        .u16(0x0020)
+        .u16(style ? 0xFFF5 : 0x0001) // locked; a style format has no parent
+        .u16(0x0020)                  // bottom aligned, no rotation
+        .u16(0)                       // no indent, attributes as the parent
+        .u32(0)                       // no borders
         .u32(0)
-        .u32(0)
-        .u32(0)
-        .u16(0x20C0)
+        .u16(0x20C0) // automatic pattern colours
         .bytes();
 }
 

@@ -113,6 +113,7 @@ private Q_SLOTS:
     void sheetContent_data();
     void sheetContent();
     void sheetNotWritten();
+    void workbookRecords();
     void smallWorkbook();
     void logOfSeventyThousandRows();
     void exportThread();
@@ -201,6 +202,35 @@ void TestXlsExport::sheetNotWritten()
     QVERIFY(!XlsSheet::write(path, historyRows(), &error));
     QVERIFY(!error.isEmpty());
     QVERIFY(!QFile::exists(path));
+}
+
+void TestXlsExport::workbookRecords()
+{
+    // The records of fixed size have their size, and the stream is a chain
+    // of records: globals, then each sheet from BOF to EOF.
+    Biff8Workbook book;
+    book.insertSheet(0, u"List1"_s);
+    book.insertSheet(1, u"List2"_s);
+    book.setText(1, 0, 0, u"x"_s);
+    const QByteArray b = book.stream();
+    const QHash<quint16, int> sizes{{0x0809, 16}, {0x00E0, 20}, {0x003D, 18}, {0x023E, 18},
+                                    {0x0200, 14}, {0x0293, 4},  {0x0042, 2},  {0x000A, 0}};
+    QList<quint16> types;
+    int at = 0;
+    while (at + 4 <= b.size()) {
+        const quint16 type = qFromLittleEndian<quint16>(b.constData() + at);
+        const quint16 len = qFromLittleEndian<quint16>(b.constData() + at + 2);
+        if (sizes.contains(type))
+            QCOMPARE(int(len), sizes.value(type));
+        types << type;
+        at += 4 + len;
+    }
+    QCOMPARE(at, b.size());
+    QCOMPARE(types.count(0x00E0), 16);
+    QCOMPARE(types.count(0x0809), 3);
+    QCOMPARE(types.count(0x000A), 3);
+    QCOMPARE(types.count(0x0085), 2);
+    QCOMPARE(types.count(0x0204), 1);
 }
 
 void TestXlsExport::smallWorkbook()

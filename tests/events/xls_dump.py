@@ -16,7 +16,7 @@ def cell(c):
 
 
 def main(path):
-    book = xlrd.open_workbook(path, on_demand=False)
+    book = xlrd.open_workbook(path, formatting_info=True)
     out = {"sheets": []}
     for sheet in book.sheets():
         rows = [[cell(sheet.cell(r, c)) for c in range(sheet.ncols)] for r in range(sheet.nrows)]
