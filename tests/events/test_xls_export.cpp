@@ -2,6 +2,7 @@
 // the single-sheet file of the history exports and the workbook of the online log.
 #include "events/Biff8Workbook.h"
 #include "events/ExportXLS.h"
+#include "events/HistoryGrid.h"
 #include "events/HistoryRecord.h"
 #include "events/XlsSheet.h"
 
@@ -130,9 +131,7 @@ void TestXlsExport::initTestCase()
 
 void TestXlsExport::emptyHistoryGrid()
 {
-    Table grid{HistoryRecord::headers()};
-    for (int r = 1; r < 33; ++r)
-        grid << QStringList(12);
+    const Table grid = HistoryGrid::emptyGrid();
     const QString path = m_dir.filePath(u"page.xls"_s);
     QString error;
     QVERIFY2(XlsSheet::write(path, grid, &error), qPrintable(error));
