@@ -1,22 +1,11 @@
 #include "HistoryPager.h"
 
+#include "HexText.h"
 #include "HistoryRecord.h"
 
 #include "link/Cp1251.h"
 
 namespace HistoryPaging {
-
-namespace {
-bool hexDigits(const QString &s)
-{
-    for (QChar c : s) {
-        const char16_t u = c.unicode();
-        if (!((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f')))
-            return false;
-    }
-    return !s.isEmpty();
-}
-} // namespace
 
 std::optional<quint16> parsePointer(const QString &payload)
 {
@@ -24,16 +13,18 @@ std::optional<quint16> parsePointer(const QString &payload)
     if (payload.size() < 10 || c < 0)
         return std::nullopt;
     const QString digits = payload.mid(c + 1, 4);
-    if (digits.size() != 4 || !hexDigits(digits))
+    const auto v = hexValue(digits);
+    if (digits.size() != 4 || !v)
         return std::nullopt;
-    return quint16(digits.toUInt(nullptr, 16));
+    return quint16(*v);
 }
 
 std::optional<quint16> parseJumpIndex(const QString &text)
 {
-    if (text.size() > 4 || !hexDigits(text))
+    const auto v = hexValue(text);
+    if (text.size() > 4 || !v)
         return std::nullopt;
-    return quint16(text.toUInt(nullptr, 16));
+    return quint16(*v);
 }
 
 Fetched fetch(quint16 index, const RecordRequest &request, const std::function<bool()> &cancelled)

@@ -1,25 +1,12 @@
 #include "HistoryRecord.h"
 
 #include "ContactID.h"
+#include "HexText.h"
 #include "MsgFileU.h"
 
 namespace HistoryRecord {
 
 namespace {
-
-bool isHexText(const QString &s, int *value)
-{
-    bool ok = false;
-    const int v = s.toInt(&ok, 16);
-    // toInt takes a sign and blanks; a group is two bare hex digits.
-    for (QChar c : s) {
-        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f')))
-            ok = false;
-    }
-    if (ok && value)
-        *value = v;
-    return ok && !s.isEmpty();
-}
 
 // The parts every use of a record shares.
 struct Parts
@@ -114,14 +101,14 @@ QStringList decode(int index, const QString &record, bool read, const ChannelTyp
     f[Account] = m.account();
     f[Code] = m.eventCode();
     f[Kind] = m.qualifierText();
-    int group = 0;
-    const bool groupHex = isHexText(m.group(), &group);
+    const std::optional<int> group = hexValue(m.group());
+    const QString removed = QStringLiteral("Датчик удален");
     if (style == Style::SessionExport) {
-        f[Group] = groupHex && group == 7 ? QStringLiteral("Датчик удален") : m.group();
+        f[Group] = group == 7 ? removed : m.group();
         if (messages)
             f[Event] = messages->text(TMsgFile::eventKey(m.eventCode(), m.isRestore()));
-    } else if (groupHex) {
-        f[Group] = group == 7 ? QStringLiteral("Датчик удален") : QString::number(group);
+    } else if (group) {
+        f[Group] = group == 7 ? removed : QString::number(*group);
     }
     f[Zone] = m.zone();
     f[Checksum] = yesNo(m.checksumOk());
@@ -157,9 +144,8 @@ QString fileLine(int index, const QString &record, bool read, const ChannelTypeN
         return line();
     }
     items << p.timeText << m.text << m.account() << m.eventCode() << m.qualifierText();
-    int group = 0;
-    if (isHexText(m.group(), &group))
-        items << QString::number(group);
+    if (const auto group = hexValue(m.group()))
+        items << QString::number(*group);
     items << m.zone() << yesNo(m.checksumOk());
     if (p.flags.valid)
         items << yesNo(p.flags.delivered())

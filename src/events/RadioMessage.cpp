@@ -1,5 +1,7 @@
 #include "RadioMessage.h"
 
+#include "HexText.h"
+
 #include <QRegularExpression>
 
 namespace RadioMessage {
@@ -22,23 +24,7 @@ struct Row
 // Two hex digits, or -1.
 int hexByte(const QString &two)
 {
-    if (two.size() != 2)
-        return -1;
-    int v = 0;
-    for (QChar c : two) {
-        const char16_t u = c.unicode();
-        int d = -1;
-        if (u >= u'0' && u <= u'9')
-            d = u - u'0';
-        else if (u >= u'A' && u <= u'F')
-            d = u - u'A' + 10;
-        else if (u >= u'a' && u <= u'f')
-            d = u - u'a' + 10;
-        if (d < 0)
-            return -1;
-        v = v * 16 + d;
-    }
-    return v;
+    return two.size() == 2 ? hexValue(two).value_or(-1) : -1;
 }
 
 QString levelText(const QString &line)

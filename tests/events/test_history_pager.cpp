@@ -87,6 +87,7 @@ void TestHistoryPager::pointer_data()
     QTest::newRow("three digits after C") << "N000003 C003" << -1;
     QTest::newRow("not hex after C") << "N00003 C00G0" << -1;
     QTest::newRow("blank after C") << "N00003 C 003" << -1;
+    QTest::newRow("sign after C") << "N00003 C+003" << -1;
     QTest::newRow("empty") << "" << -1;
 }
 

@@ -63,6 +63,7 @@ void TestRadioMessage::rows_data()
     QTest::newRow("fob 8 characters, lower-case kind")
         << "01b0A01X" << Rows{fob(u"10"_s, u"Постановка под охрану"_s)};
     QTest::newRow("fob number not hex") << "01BG501" << Rows{};
+    QTest::newRow("fob number with a sign") << "01B-101" << Rows{};
 
     QTest::newRow("keypad digit") << "01K0335" << Rows{pad(press, u"3"_s)};
     QTest::newRow("keypad #") << "01K03#0" << Rows{pad(press, u"#"_s)};
