@@ -5,7 +5,7 @@
 #include "link/OutArray.h"
 #include "ui/ConnectDlg.h"
 #include "ui/MainForm.h"
-#include "ui/PageList.h"
+#include "link/PageRegistry.h"
 #include "ui/PageTree.h"
 
 #include <QAction>
@@ -142,7 +142,7 @@ BatchMode::Parse BatchMode::parse(const QStringList &arguments, BatchOptions &op
         } else if (name == QLatin1String("--read-page") || name == QLatin1String("--write-page")) {
             bool ok = false;
             const int code = value.toInt(&ok);
-            if (!ok || !PageList::find(code))
+            if (!ok || !PageRegistry::find(code))
                 return error(QStringLiteral("Нет страницы с кодом %1").arg(value));
             options.steps.append(
                 {name == QLatin1String("--read-page") ? BatchStep::ReadPage : BatchStep::WritePage,

@@ -1,18 +1,22 @@
 #include "Pages.h"
 
+#include "link/PageRegistry.h"
 #include "pages/general/fEnNumber.h"
 #include "pages/general/f_ATests.h"
 #include "pages/general/f_common.h"
-#include "ui/PageList.h"
 #include "ui/PlaceholderPage.h"
 
 TPageBase *createPage(int code)
 {
+    // The one place a page's class meets its code: pages live above the
+    // registry, so their factories live here. One line per page built.
     switch (code) {
-    // Pages built so far, one line each: case 16: return new TformCommon;
-    case 16: return new TformCommon;
-    case 20: return new TformATests;
-    case 22: return new TFormEnNumber;
+    case PageCode::General:
+        return new TformCommon;
+    case PageCode::SystemEvents:
+        return new TformATests;
+    case PageCode::EngNumbers:
+        return new TFormEnNumber;
     default:
         return new TPlaceholderPage(code);
     }
@@ -21,7 +25,7 @@ TPageBase *createPage(int code)
 QList<TPageBase *> createPages()
 {
     QList<TPageBase *> pages;
-    for (int code : PageList::creationOrder())
+    for (int code : PageRegistry::creationOrder())
         pages.append(createPage(code));
     return pages;
 }

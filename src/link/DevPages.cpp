@@ -1,4 +1,5 @@
 // Page operations on the worker: which page routines run, in which order.
+// The orders and the coupled pages come from the page registry.
 #include "DevVelmar.h"
 
 #include "Modem.h"
@@ -8,95 +9,66 @@
 #include <exception>
 
 namespace {
-const int kReadAllOrder[] = {PageCode::General,    PageCode::SystemEvents, PageCode::RadioSystem,
-                             PageCode::Partitions, PageCode::RadioSensors, PageCode::Loops,
-                             PageCode::KeyFobs,    PageCode::Keypads,      PageCode::RelayAll,
-                             PageCode::Codes,      PageCode::Channels,     PageCode::Gprs,
-                             PageCode::Sms,        PageCode::EngNumbers,   PageCode::History};
-const int kWriteAllOrder[] = {PageCode::General,     PageCode::SystemEvents, PageCode::Gprs,
-                              PageCode::RadioSystem, PageCode::RadioSensors, PageCode::KeyFobs,
-                              PageCode::Loops,       PageCode::Partitions,   PageCode::Channels,
-                              PageCode::EngNumbers,  PageCode::Codes,        PageCode::Sms};
 const QString kSeparator = QString(81, QLatin1Char('='));
+
+QString pageList(const QList<int> &codes)
+{
+    QStringList names;
+    for (int code : codes)
+        names << QStringLiteral("«%1»").arg(PageRegistry::caption(code));
+    return names.join(QStringLiteral(", "));
+}
 } // namespace
 
-void TDevVelmar::readOne(int code)
+void TDevVelmar::runPage(int code, bool write)
 {
-    if (TPanelPage *p = page(code); p && !p->readFromPanel(*this))
-        m_operationOk = false;
-}
-
-void TDevVelmar::writeOne(int code)
-{
-    if (TPanelPage *p = page(code); p && !p->writeToPanel(*this))
-        m_operationOk = false;
+    TPanelPage *p = page(code);
+    if (!p || (write ? p->writeToPanel(*this) : p->readFromPanel(*this)))
+        return;
+    m_operationOk = false;
+    if (!m_failedPages.contains(code))
+        m_failedPages.append(code);
 }
 
 void TDevVelmar::readPageRoutine(int code)
 {
+    const PageEntry *entry = PageRegistry::find(code);
     const bool single = !BulkRunning;
-    switch (code) {
-    case PageCode::Partitions:
-        readOne(PageCode::Partitions);
-        if (single) {
-            readOne(PageCode::RadioSensors);
-            readOne(PageCode::Loops);
-            readOne(PageCode::Codes);
-        }
-        break;
-    case PageCode::Loops:
-        if (single) {
-            readOne(PageCode::Partitions);
-            readOne(PageCode::RadioSensors);
-        }
-        readOne(PageCode::Loops);
-        if (single)
-            readOne(PageCode::Codes);
-        break;
-    case PageCode::Codes:
-        if (single)
-            readOne(PageCode::Partitions);
-        readOne(PageCode::Codes);
-        break;
-    default:
-        readOne(code);
-        break;
-    }
+    if (entry && single)
+        for (int c : entry->readBefore)
+            runPage(c, false);
+    runPage(code, false);
+    if (entry && single)
+        for (int c : entry->readAfter)
+            runPage(c, false);
 }
 
 void TDevVelmar::writePageRoutine(int code)
 {
+    const PageEntry *entry = PageRegistry::find(code);
     const bool single = !BulkRunning;
-    switch (code) {
-    case PageCode::Partitions:
-        if (single)
-            writeOne(PageCode::RadioSensors);
-        writeOne(PageCode::Partitions);
-        if (single) {
-            writeOne(PageCode::Loops);
-            writeOne(PageCode::Codes);
-        }
-        break;
-    case PageCode::Loops:
-        writeOne(PageCode::Loops);
-        if (single)
-            writeOne(PageCode::Codes);
-        break;
-    default:
-        writeOne(code);
-        break;
-    }
+    if (entry && single)
+        for (int c : entry->writeBefore)
+            runPage(c, true);
+    runPage(code, true);
+    if (entry && single)
+        for (int c : entry->writeAfter)
+            runPage(c, true);
 }
 
 void TDevVelmar::pageOperation(bool write)
 {
     TPanelPage *p = currentPage();
-    if (!p || (!write && p->pageCode() == PageCode::StatusMap))
+    if (!p)
+        return;
+    const PageEntry *entry = PageRegistry::find(p->pageCode());
+    if (!write && entry && !entry->readable)
         return;
     CancelRequested = false;
     const bool single = !BulkRunning;
     if (single) {
         m_operationOk = true;
+        m_failedPages.clear();
         LockUi();
     }
     try {
@@ -142,6 +114,7 @@ void TDevVelmar::bulk(bool write)
 {
     BulkRunning = true;
     m_operationOk = true;
+    m_failedPages.clear();
     lastOperationOk = false;
     LockUi();
     CancelRequested = false;
@@ -159,7 +132,11 @@ void TDevVelmar::bulk(bool write)
     log(kSeparator, false, false);
     log(write ? QStringLiteral("Пишем всё") : QStringLiteral("Читаем всё"), false, true);
     const auto run = [&](int code) {
-        if ((code == PageCode::Keypads || code == PageCode::RelayAll) && m_ui.treeHasPage) {
+        if (!page(code))
+            return true;
+        // A page the tree holds only for some panels runs only when it is there.
+        const PageEntry *entry = PageRegistry::find(code);
+        if (entry && entry->conditional() && m_ui.treeHasPage) {
             bool present = false;
             if (!runOnMain([&] { present = m_ui.treeHasPage(code); }) || !present)
                 return true;
@@ -171,22 +148,23 @@ void TDevVelmar::bulk(bool write)
             ReadPage();
         return !(stopping() || CancelRequested);
     };
-    if (write) {
-        for (int code : kWriteAllOrder)
-            if (!run(code))
-                return;
-    } else {
-        for (int code : kReadAllOrder)
-            if (!run(code))
-                return;
-    }
+    for (int code : write ? PageRegistry::writeAllOrder() : PageRegistry::readAllOrder())
+        if (!run(code))
+            return;
     showPage(PageCode::General);
     lastOperationOk = m_operationOk && !stopping();
     log(write ? QStringLiteral("Окончили писать всё") : QStringLiteral("Окончили читать всё"),
         false, true);
     log(kSeparator, false, false);
-    m_queue->PostMessage(write ? QStringLiteral("Запись всех параметров завершена!")
-                               : QStringLiteral("Чтение всех параметров завершено!"));
+    // Success is announced only when every page went through.
+    if (m_failedPages.isEmpty())
+        m_queue->PostMessage(write ? QStringLiteral("Запись всех параметров завершена!")
+                                   : QStringLiteral("Чтение всех параметров завершено!"));
+    else
+        m_queue->PostMessage(
+            (write ? QStringLiteral("Ошибка при записи всех параметров! Не записано: %1.")
+                   : QStringLiteral("Ошибка при чтении всех параметров! Не прочитано: %1."))
+                .arg(pageList(m_failedPages)));
 }
 
 void TDevVelmar::ReadAll()

@@ -306,35 +306,35 @@ void TDevVelmar::RunCommand(quint8 code)
     if (!m_worker)
         return;
     switch (code) {
-    case 0:
+    case WorkerCommand::Idle:
         KeepAlive();
         return;
-    case 1:
+    case WorkerCommand::Connect:
         Connect();
         return;
-    case 3:
+    case WorkerCommand::ReadPage:
         ReadPage();
         break;
-    case 4:
+    case WorkerCommand::WritePage:
         WritePage();
         break;
-    case 5:
+    case WorkerCommand::ReadAll:
         ReadAll();
         break;
-    case 8:
+    case WorkerCommand::WriteAll:
         WriteAll();
         break;
-    case 15:
+    case WorkerCommand::StartPanel:
         StartPanel();
         break;
-    case 22:
+    case WorkerCommand::StopPanel:
         StopPanel();
         break;
-    case 25:
+    case WorkerCommand::RebootPanel:
         RebootPanel();
         m_worker->Stop();
         return;
-    case 26:
+    case WorkerCommand::LampTest:
         LampTest();
         break;
     default:

@@ -7,6 +7,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <iterator>
+
 std::atomic<int> TDevVelmar::programBuild{999};
 std::atomic<int> TDevVelmar::programLine{999};
 
@@ -26,9 +29,22 @@ void TDevVelmar::registerPage(TPanelPage *page)
         m_pages.insert(page->pageCode(), page);
 }
 
-void TDevVelmar::registerCommand(quint8 code, std::function<void()> handler)
+bool TDevVelmar::registerCommand(quint8 code, std::function<void()> handler)
 {
+    namespace W = WorkerCommand;
+    // Codes the dispatcher runs itself never reach a page's handler.
+    static const quint8 sessionCodes[] = {W::Idle,        W::Connect,  W::ReadPage,   W::WritePage,
+                                          W::ReadAll,     W::WriteAll, W::StartPanel, W::StopPanel,
+                                          W::RebootPanel, W::LampTest};
+    const bool taken = std::find(std::begin(sessionCodes), std::end(sessionCodes), code) !=
+                           std::end(sessionCodes) ||
+                       m_commands.contains(code);
+    if (taken || !handler) {
+        qWarning("worker command %d is already owned", int(code));
+        return false;
+    }
     m_commands.insert(code, std::move(handler));
+    return true;
 }
 
 bool TDevVelmar::stopping() const

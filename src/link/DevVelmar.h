@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Device.h"
+#include "PageRegistry.h"
+#include "WorkerCommand.h"
 
 #include <QColor>
 #include <QElapsedTimer>
@@ -28,32 +30,6 @@ struct PanelIdentity
     int BoardKind = 1;
     int DkKind = 1;
 };
-
-// Page codes, as the tree and the read/write orders know them.
-namespace PageCode {
-enum : int {
-    Loops = 1,
-    RadioSystem = 2,
-    KeyFobs = 8,
-    Channels = 10,
-    RadioSensors = 12,
-    Partitions = 13,
-    Codes = 14,
-    History = 15,
-    General = 16,
-    Gprs = 17,
-    SystemEvents = 20,
-    Sms = 21,
-    EngNumbers = 22,
-    OnlineLog = 29,
-    StatusMap = 33,
-    Keypads = 45,
-    Ranges = 76,
-    RelayAll = 500,
-    Relay1 = 501,
-    Relay5 = 505,
-};
-}
 
 // The window-side things the session drives. The main window fills these in;
 // everything left empty is simply skipped, so tests can use a bare device.
@@ -97,8 +73,9 @@ public:
     // Pages announce themselves once; codes route reads and writes.
     void registerPage(TPanelPage *page);
     TPanelPage *page(int code) const { return m_pages.value(code); }
-    // Worker command codes owned by pages (clock, history blocks, ...).
-    void registerCommand(quint8 code, std::function<void()> handler);
+    // Worker command codes owned by pages (clock, history blocks, ...). A code
+    // the session or another page already owns is refused (false).
+    bool registerCommand(quint8 code, std::function<void()> handler);
 
     // TDevice
     void ReadPage() override;
@@ -180,8 +157,7 @@ private:
     void pageOperation(bool write);
     void readPageRoutine(int code);
     void writePageRoutine(int code);
-    void readOne(int code);
-    void writeOne(int code);
+    void runPage(int code, bool write);
     void bulk(bool write);
     void showPage(int code);
     bool linkOk(const QString &reply);
@@ -200,4 +176,6 @@ private:
     QElapsedTimer m_lastLoopRead;
     int m_loopLevel = 0;
     bool m_operationOk = true;
+    // Pages whose routine failed during the current operation, in order.
+    QList<int> m_failedPages;
 };

@@ -4,13 +4,13 @@
 #include "ConnectDlg.h"
 #include "FormWaiting.h"
 #include "PageBase.h"
-#include "PageList.h"
 #include "PageTree.h"
 #include "SplashDlg.h"
 
 #include "link/DevVelmar.h"
 #include "link/Modem.h"
 #include "link/OutArray.h"
+#include "link/PageRegistry.h"
 #include "settings/ConfigPaths.h"
 #include "settings/SettingsFile.h"
 #include "settings/WindowPlacement.h"
@@ -57,7 +57,8 @@ const QString kAutoRefresh = QStringLiteral("Обновлять автомати
 
 bool readWriteAllowedOn(int code)
 {
-    return code != PageCode::StatusMap && code != PageCode::OnlineLog;
+    const PageEntry *entry = PageRegistry::find(code);
+    return !entry || entry->readWrite;
 }
 } // namespace
 
@@ -320,10 +321,11 @@ void TForm1::buildCentral()
     m_tree = new TPageTree;
     m_tree->setMinimumWidth(180);
     m_tree->setSelectionGuard([this](int code) {
-        if (!PageList::isRelayPage(code))
+        const PageEntry *entry = PageRegistry::find(code);
+        if (!entry || entry->parent == 0)
             return true;
-        const TPageBase *overview = page(PageCode::RelayAll);
-        return overview && overview->childPagePresent(code);
+        const TPageBase *parent = page(entry->parent);
+        return parent && parent->childPagePresent(code);
     });
     connect(m_tree, &TPageTree::pageSelected, this, &TForm1::onPageSelected);
 
@@ -708,30 +710,15 @@ void TForm1::readPageCommand()
     }
     const bool autoWas = autoRefresh && autoRefresh->isChecked();
 
-    const int code = m_current->pageCode();
-    const bool keepsValues = code == PageCode::General || code == PageCode::RelayAll ||
-                             PageList::isRelayPage(code) || code == PageCode::Keypads;
-    if (!keepsValues)
+    const PageEntry *entry = PageRegistry::find(m_current->pageCode());
+    const BeforeRead prep = entry ? entry->beforeRead : BeforeRead::Clear;
+    if (prep != BeforeRead::Keep)
         TPageBase::clearControls(m_current, true);
-    switch (code) {
-    case PageCode::History:
-    case PageCode::Sms:
-    case PageCode::Codes:
-    case PageCode::Channels:
-    case PageCode::SystemEvents:
-    case PageCode::EngNumbers:
+    if (prep == BeforeRead::ClearPrepare)
         m_current->prepareRead();
-        break;
-    case PageCode::Partitions:
-    case PageCode::RadioSensors:
-    case PageCode::KeyFobs:
-    case PageCode::Loops:
+    else if (prep == BeforeRead::ClearPage)
         m_current->clearPage(0, 0);
-        break;
-    default:
-        break;
-    }
-    m_worker->SetCommand(3);
+    m_worker->SetCommand(WorkerCommand::ReadPage);
     if (autoRefresh)
         autoRefresh->setChecked(autoWas);
 }
@@ -740,59 +727,48 @@ void TForm1::writePageCommand()
 {
     if (!m_worker || !m_current)
         return;
-    const int code = m_current->pageCode();
-    if (!(code == PageCode::RelayAll || PageList::isRelayPage(code) || code == PageCode::Keypads))
+    const PageEntry *entry = PageRegistry::find(m_current->pageCode());
+    if (!entry || entry->resetMarksOnWrite)
         m_current->resetMarks();
-    m_worker->SetCommand(4);
+    m_worker->SetCommand(WorkerCommand::WritePage);
 }
 
 void TForm1::readAllCommand()
 {
     if (!m_worker)
         return;
-    const auto clear = [this](int code) {
-        if (TPageBase *p = page(code))
-            p->clearPage(0, 0);
-    };
-    const auto reset = [this](int code) {
-        if (TPageBase *p = page(code))
+    for (const PageEntry &entry : PageRegistry::all()) {
+        TPageBase *p = page(entry.code);
+        if (!p)
+            continue;
+        if (entry.bulkPrepare)
             p->prepareRead();
-    };
-    clear(PageCode::General);
-    reset(PageCode::Codes);
-    clear(PageCode::Codes);
-    reset(PageCode::History);
-    reset(PageCode::Sms);
-    reset(PageCode::Channels);
-    clear(PageCode::RadioSystem);
-    clear(PageCode::KeyFobs);
-    clear(PageCode::RadioSensors);
-    reset(PageCode::SystemEvents);
-    reset(PageCode::EngNumbers);
-    clear(PageCode::Partitions);
-    clear(PageCode::Loops);
-    m_worker->SetCommand(5);
+        if (entry.bulkClear)
+            p->clearPage(0, 0);
+    }
+    m_worker->SetCommand(WorkerCommand::ReadAll);
 }
 
 void TForm1::writeAllCommand()
 {
     if (!m_worker)
         return;
-    for (int code : {int(PageCode::General), int(PageCode::Codes)})
-        if (TPageBase *p = page(code))
+    for (const PageEntry &entry : PageRegistry::all())
+        if (TPageBase *p = page(entry.code); p && entry.bulkResetMarks)
             p->resetMarks();
-    m_worker->SetCommand(8);
+    m_worker->SetCommand(WorkerCommand::WriteAll);
 }
 
 void TForm1::defaultsPageCommand()
 {
-    if (m_current && PageList::defaultsPages().contains(m_current->pageCode()))
+    const PageEntry *entry = m_current ? PageRegistry::find(m_current->pageCode()) : nullptr;
+    if (entry && entry->defaults)
         m_current->defaults();
 }
 
 void TForm1::allDefaultsCommand()
 {
-    for (int code : PageList::allDefaultsOrder())
+    for (int code : PageRegistry::allDefaultsOrder())
         if (TPageBase *p = page(code))
             p->defaults();
 }

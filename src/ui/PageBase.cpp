@@ -1,6 +1,6 @@
 #include "PageBase.h"
 
-#include "PageList.h"
+#include "link/PageRegistry.h"
 
 #include "link/ControlKind.h"
 #include "link/OutArray.h"
@@ -21,19 +21,19 @@ TPageBase::TPageBase(int code, QWidget *parent)
     : QWidget(parent)
     , m_code(code)
 {
-    if (const PageInfo *info = PageList::find(code))
+    if (const PageEntry *info = PageRegistry::find(code))
         setObjectName(QString::fromLatin1(info->className).mid(1)); // "TformCommon" -> "formCommon"
     ControlKind::setKind(this, "form");
 }
 
 QString TPageBase::caption() const
 {
-    return PageList::caption(m_code);
+    return PageRegistry::caption(m_code);
 }
 
 QString TPageBase::settingsSection() const
 {
-    const PageInfo *info = PageList::find(m_code);
+    const PageEntry *info = PageRegistry::find(m_code);
     return info ? info->sectionName() : QString();
 }
 

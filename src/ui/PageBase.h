@@ -59,6 +59,9 @@ public:
     virtual void applyProgramOptions(IniFile *config) { m_config = config; }
     IniFile *programConfig() const { return m_config; }
 
+    // Per-exchange timeout of the page's requests; tests shorten it.
+    int requestTimeoutMs = 6000;
+
     // ISettingsPage
     QString settingsSection() const override;
     PageFamily settingsFamily() const override;

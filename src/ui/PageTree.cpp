@@ -1,22 +1,11 @@
 #include "PageTree.h"
 
-#include "PageList.h"
+#include "link/PageRegistry.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QTimer>
-
-namespace {
-constexpr int kStatusMap = 33;
-constexpr int kHistory = 15;
-constexpr int kRanges = 76;
-constexpr int kOnlineLog = 29;
-constexpr int kKeypads = 45;
-constexpr int kRelayAll = 500;
-constexpr int kCodes = 14;
-constexpr int kKeypadPosition = 7;
-} // namespace
 
 TPageTree::TPageTree(QWidget *parent)
     : QTreeWidget(parent)
@@ -33,12 +22,10 @@ TPageTree::TPageTree(QWidget *parent)
 QTreeWidgetItem *TPageTree::makeNode(int code, const QString &caption) const
 {
     auto *node =
-        new QTreeWidgetItem(QStringList{caption.isEmpty() ? PageList::caption(code) : caption});
+        new QTreeWidgetItem(QStringList{caption.isEmpty() ? PageRegistry::caption(code) : caption});
     node->setData(0, Qt::UserRole, code);
-    if (code == kRelayAll) {
-        for (int relay = 501; relay <= 505; ++relay)
-            node->addChild(makeNode(relay, {}));
-    }
+    for (int child : PageRegistry::children(code))
+        node->addChild(makeNode(child, {}));
     return node;
 }
 
@@ -46,11 +33,9 @@ void TPageTree::buildShipped()
 {
     const QSignalBlocker block(this);
     clear();
-    for (const PageInfo &p : PageList::all()) {
-        if (p.code == kStatusMap || p.code == kKeypads || PageList::isRelayPage(p.code))
-            continue;
-        addTopLevelItem(makeNode(p.code, {}));
-    }
+    for (const PageEntry &p : PageRegistry::all())
+        if (p.shipped && p.parent == 0)
+            addTopLevelItem(makeNode(p.code, {}));
     expandAll();
 }
 
@@ -123,43 +108,32 @@ void TPageTree::removePage(int code)
 
 void TPageTree::adaptToBuild(int build)
 {
-    if (build == 18)
-        removePage(kStatusMap);
-    else if (!hasPage(kStatusMap))
-        insertPage(kStatusMap, kHistory);
-
-    if (build < 54)
-        removePage(kRanges);
-    else if (!hasPage(kRanges))
-        insertPage(kRanges, kOnlineLog, QStringLiteral("Диапзоны"));
-
-    if (build > 32) {
-        const QList<QTreeWidgetItem *> nodes = allNodes();
-        const bool there =
-            nodes.size() > kKeypadPosition && codeOf(nodes.at(kKeypadPosition)) == kKeypads;
-        if (!there) {
-            // A keypad node elsewhere would appear twice; move it instead.
-            removePage(kKeypads);
-            insertPageAt(kKeypads, kKeypadPosition);
+    for (const PageEntry &p : PageRegistry::all()) {
+        if (p.parent != 0 || !p.conditional())
+            continue;
+        if (!p.treeFor(build)) {
+            removePage(p.code);
+        } else if (p.insertAt >= 0) {
+            const QList<QTreeWidgetItem *> nodes = allNodes();
+            if (nodes.size() <= p.insertAt || codeOf(nodes.at(p.insertAt)) != p.code) {
+                // A node elsewhere would appear twice; move it instead.
+                removePage(p.code);
+                insertPageAt(p.code, p.insertAt);
+            }
+        } else if (!hasPage(p.code)) {
+            insertPage(p.code, p.insertBefore,
+                       p.insertCaption ? QString::fromUtf8(p.insertCaption) : QString());
         }
-    } else {
-        removePage(kKeypads);
-    }
-
-    if (build > 37) {
-        if (!hasPage(kRelayAll))
-            insertPage(kRelayAll, kCodes);
-    } else {
-        removePage(kRelayAll);
     }
 }
 
 void TPageTree::toggleRelays()
 {
-    if (hasPage(kRelayAll))
-        removePage(kRelayAll);
+    const PageEntry *relays = PageRegistry::find(PageCode::RelayAll);
+    if (hasPage(relays->code))
+        removePage(relays->code);
     else
-        insertPage(kRelayAll, kCodes);
+        insertPage(relays->code, relays->insertBefore);
 }
 
 bool TPageTree::selectPage(int code)

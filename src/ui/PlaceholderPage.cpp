@@ -1,6 +1,6 @@
 #include "PlaceholderPage.h"
 
-#include "PageList.h"
+#include "link/PageRegistry.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -20,11 +20,11 @@ TPlaceholderPage::TPlaceholderPage(int code, QWidget *parent)
 
 PageFamily TPlaceholderPage::settingsFamily() const
 {
-    const PageInfo *info = PageList::find(pageCode());
+    const PageEntry *info = PageRegistry::find(pageCode());
     return info && info->incl ? PageFamily::Incl : PageFamily::Form;
 }
 
 bool TPlaceholderPage::childPagePresent(int) const
 {
-    return pageCode() != 500;
+    return pageCode() != PageCode::RelayAll;
 }

@@ -3,7 +3,7 @@
 #include "link/DevVelmar.h"
 #include "link/Modem.h"
 #include "link/OutArray.h"
-#include "ui/PageList.h"
+#include "link/PageRegistry.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -75,7 +75,7 @@ void TrafficPage::rebootAndReconnect()
 QList<TPageBase *> trafficPages(PageTraffic *traffic)
 {
     QList<TPageBase *> pages;
-    for (int code : PageList::creationOrder())
+    for (int code : PageRegistry::creationOrder())
         pages.append(new TrafficPage(code, traffic));
     return pages;
 }

@@ -208,7 +208,8 @@ private Q_SLOTS:
             << "Ошибка при чтении страницы с кодом 16";
         QTest::newRow("read-all with a failing page")
             << QStringList{"--state", "STATE:{\"settings\": {\"n\": \"ZZ\"}}"}
-            << QStringList{"--port", "PORT", "--read-all"} << "Ошибка при чтении настроек";
+            << QStringList{"--port", "PORT", "--read-all"}
+            << "Ошибка при чтении всех параметров! Не прочитано: «Общие настройки».";
         QTest::newRow("settings file missing")
             << QStringList{} << QStringList{"--load", "missing.ini", "--port", "PORT"}
             << "Файл не найден";

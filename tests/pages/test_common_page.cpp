@@ -602,7 +602,7 @@ void TestCommonPage::clockCommand()
 {
     PageRig r;
     QVERIFY(r.connect());
-    QVERIFY(r.run(TformCommon::CmdSetClock));
+    QVERIFY(r.run(WorkerCommand::SetClock));
     QCOMPARE(r.sent(), QStringList{"+AS=09:05:03 09/12/26"});
     QCOMPARE(r.w<QLineEdit>("etTime")->text(), "09:05:03 09/12/26");
     // The panel's clock runs on from there and reads back as received.

@@ -1,6 +1,6 @@
 // The page tree: the shipped shape, the adaptation to a panel's build, the
 // relay toggle and the refusal of relay nodes the overview does not list.
-#include "ui/PageList.h"
+#include "link/PageRegistry.h"
 #include "ui/PageTree.h"
 
 #include <QSignalSpy>
@@ -155,13 +155,23 @@ private Q_SLOTS:
 
     void orders()
     {
-        // Every page of the orders exists in the list, and 45/500 are in read-all only.
-        for (int code : PageList::readAllOrder() + PageList::writeAllOrder() +
-                            PageList::allDefaultsOrder() + PageList::creationOrder())
-            QVERIFY2(PageList::find(code), qPrintable(QString::number(code)));
-        QVERIFY(!PageList::writeAllOrder().contains(45));
-        QVERIFY(!PageList::writeAllOrder().contains(500));
-        QCOMPARE(PageList::creationOrder().size(), PageList::all().size());
+        // Every page of the orders exists in the registry, and 45/500 are in read-all only.
+        for (int code : PageRegistry::readAllOrder() + PageRegistry::writeAllOrder() +
+                            PageRegistry::allDefaultsOrder() + PageRegistry::creationOrder())
+            QVERIFY2(PageRegistry::find(code), qPrintable(QString::number(code)));
+        QVERIFY(!PageRegistry::writeAllOrder().contains(45));
+        QVERIFY(!PageRegistry::writeAllOrder().contains(500));
+        QCOMPARE(PageRegistry::creationOrder().size(), PageRegistry::all().size());
+        // The orders the worker walks, as the ranks give them.
+        QCOMPARE(PageRegistry::readAllOrder(),
+                 QList<int>({16, 20, 2, 13, 12, 1, 8, 45, 500, 14, 10, 17, 21, 22, 15}));
+        QCOMPARE(PageRegistry::writeAllOrder(),
+                 QList<int>({16, 20, 17, 2, 12, 8, 1, 13, 10, 22, 14, 21}));
+        QCOMPARE(PageRegistry::allDefaultsOrder(),
+                 QList<int>({20, 14, 10, 13, 12, 1, 16, 17, 21, 15, 2, 8, 22}));
+        QCOMPARE(PageRegistry::creationOrder(),
+                 QList<int>({15, 14, 10, 13, 12, 1, 17, 20, 21, 16, 22, 8, 2, 29, 33, 45, 500,
+                             501, 502, 503, 504, 505, 76}));
     }
 };
 

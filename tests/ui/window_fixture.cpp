@@ -1,6 +1,6 @@
 #include "window_fixture.h"
 
-#include "ui/PageList.h"
+#include "link/PageRegistry.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,7 +21,7 @@ void RecordingPage::note(const QString &what)
 QList<TPageBase *> makePages(const std::function<TPageBase *(int)> &factory)
 {
     QList<TPageBase *> pages;
-    for (int code : PageList::creationOrder()) {
+    for (int code : PageRegistry::creationOrder()) {
         TPageBase *p = factory ? factory(code) : nullptr;
         pages.append(p ? p : new TPlaceholderPage(code));
     }

@@ -1,6 +1,5 @@
 #include "fEnNumber.h"
 
-#include "CaptionClick.h"
 #include "EnNumberCodec.h"
 
 #include "link/ControlKind.h"
@@ -8,6 +7,9 @@
 #include "link/Encodings.h"
 #include "link/InputController.h"
 #include "link/OutArray.h"
+#include "ui/CaptionClick.h"
+#include "ui/Controls.h"
+#include "ui/PageSteps.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -18,16 +20,13 @@
 #include <QVBoxLayout>
 
 using namespace EnNumberCodec;
+using Controls::make;
+using Controls::marked;
 
 namespace {
 
 const QString kReadError = QStringLiteral("Ошибка при чтении инженерных номеров!");
 const QString kWriteError = QStringLiteral("Ошибка при записи инженерных номеров!");
-
-bool halted(const TDevVelmar &dev)
-{
-    return dev.CancelRequested || dev.stopping();
-}
 
 } // namespace
 
@@ -35,18 +34,15 @@ TFormEnNumber::TFormEnNumber(QWidget *parent)
     : TPageBase(PageCode::EngNumbers, parent)
 {
     auto *flagRow = new QHBoxLayout;
-    cbEnNumber = new QCheckBox(this);
-    cbEnNumber->setObjectName(QStringLiteral("cbEnNumber"));
-    ControlKind::setDefaultMark(cbEnNumber, QStringLiteral("false"));
-    lbEnNumber = new QLabel(QStringLiteral("Флаг включения инженерных номеров"), this);
-    lbEnNumber->setObjectName(QStringLiteral("lbEnNumber"));
-    clickThroughCaption(lbEnNumber, cbEnNumber);
+    cbEnNumber = marked(make<QCheckBox>(this, "cbEnNumber"), QStringLiteral("false"));
+    lbEnNumber = buttonCaption(this, "lbEnNumber",
+                               QStringLiteral("Флаг включения инженерных номеров"), cbEnNumber);
     flagRow->addWidget(cbEnNumber);
     flagRow->addWidget(lbEnNumber);
     flagRow->addStretch(1);
 
-    auto *group = new QGroupBox(QStringLiteral("Номера"), this);
-    group->setObjectName(QStringLiteral("GroupNumbers"));
+    auto *group = make<QGroupBox>(this, "GroupNumbers");
+    group->setTitle(QStringLiteral("Номера"));
     auto *grid = new QGridLayout(group);
     for (int n = 0; n < Numbers; ++n) {
         lN[n] = new QLabel(QStringLiteral("Номер %1").arg(n + 1), group);
@@ -108,86 +104,82 @@ void TFormEnNumber::prepareRead()
 
 // ------------------------------------------------------------ worker side
 
-bool TFormEnNumber::request(TDevVelmar &dev, const QString &command, QString &payload)
+namespace {
+
+using namespace PageKit;
+
+const Field kFlag{{"cbEnNumber"},
+                  {"lbEnNumber"},
+                  {"+E",
+                   [](const QString &p) -> std::optional<Values> {
+                       const auto on = enabled(p);
+                       if (!on)
+                           return std::nullopt;
+                       return Values{*on ? QStringLiteral("true") : QStringLiteral("false")};
+                   }},
+                  {[](const Values &v, const Run &) {
+                      return std::optional(enabledCommand(v[0] == QLatin1String("true")));
+                  }}};
+
+// Number n: what the panel holds is shown as it is (a failed read empties
+// the edit); a number the edit could not hold is an error, never cut short.
+Field number(int n)
 {
-    const bool ok = dev.Request(command, payload, true, QStringLiteral("OK"), requestTimeoutMs, 3);
-    if (ok && payload != QLatin1String("ERR"))
-        return true;
-    payload.clear();
-    return false;
+    return {{QStringLiteral("etN%1").arg(n + 1)},
+            {QStringLiteral("lN%1").arg(n + 1)},
+            {numberReadCommand(n),
+             [](const QString &p) -> std::optional<Values> {
+                 if (p.size() > MaxNumberLength)
+                     return std::nullopt;
+                 return Values{p};
+             },
+             DecodeEmpty | ClearOnFail},
+            {[n](const Values &v, const Run &) -> std::optional<QString> {
+                if (!validNumber(v[0]))
+                    return std::nullopt;
+                return numberWriteCommand(n, v[0]);
+            }}};
 }
+
+QList<Field> numbers()
+{
+    QList<Field> out;
+    for (int n = 0; n < Numbers; ++n)
+        out << number(n);
+    return out;
+}
+
+QStringList numberEdits()
+{
+    QStringList out;
+    for (const Field &f : numbers())
+        out += f.controls;
+    return out;
+}
+
+// The flag goes off when there is no number for it to enable.
+bool flagFollowsNumbers(Run &run)
+{
+    QStringList texts;
+    for (const QString &n : numberEdits())
+        texts << run.value(n);
+    if (noNumbers(texts) && run.checked(QStringLiteral("cbEnNumber")))
+        run.post(QStringLiteral("cbEnNumber"), QStringLiteral("false"));
+    return true;
+}
+
+} // namespace
 
 bool TFormEnNumber::readFromPanel(TDevVelmar &dev)
 {
-    if (dev.CancelRequested)
-        return true;
-    TOutArray *q = dev.queue();
-    const auto status = [q](QObject *label, bool ok) {
-        q->PostColor(label, ok ? TDevVelmar::okColor() : TDevVelmar::failColor());
-    };
-    bool fine = true;
-
-    QString p;
-    if (request(dev, QStringLiteral("+E"), p)) {
-        if (const auto on = enabled(p))
-            q->PostChecked(cbEnNumber, *on);
-        status(lbEnNumber, true);
-    } else {
-        fine = false;
-        status(lbEnNumber, false);
-    }
-
-    for (int n = 0; n < Numbers && !halted(dev); ++n) {
-        const bool ok = request(dev, numberReadCommand(n), p);
-        q->PostControl(etN[n], p);
-        if (ok && p.size() > MaxNumberLength) {
-            // The edit would cut it short and a write would send the stump.
-            q->PostLog(kReadError, true, true);
-            status(lN[n], false);
-            fine = false;
-            continue;
-        }
-        status(lN[n], ok);
-        fine = fine && ok;
-    }
-    return fine;
+    static const QList<Step> steps = readSteps(QList<Field>{kFlag} + numbers());
+    return Run(dev, this, kReadError).run(steps);
 }
 
 bool TFormEnNumber::writeToPanel(TDevVelmar &dev)
 {
-    if (dev.CancelRequested)
-        return true;
-    bool on = false;
-    QStringList numbers;
-    if (!dev.runOnMain([&] {
-            on = cbEnNumber->isChecked();
-            for (const QLineEdit *e : etN)
-                numbers << e->text();
-        }))
-        return false;
-
-    TOutArray *q = dev.queue();
-    const auto send = [&](const QString &command, QObject *label) {
-        q->PostColor(label, TDevVelmar::windowTextColor());
-        QString payload;
-        const bool ok = request(dev, command, payload);
-        q->PostColor(label, ok ? TDevVelmar::okColor() : TDevVelmar::failColor());
-        return ok;
-    };
-
-    if (noNumbers(numbers) && on) {
-        on = false;
-        q->PostChecked(cbEnNumber, false);
-    }
-    bool fine = send(enabledCommand(on), lbEnNumber);
-    for (int n = 0; n < Numbers && !halted(dev); ++n) {
-        if (!validNumber(numbers.at(n))) {
-            q->PostColor(lN[n], TDevVelmar::failColor());
-            q->PostLog(kWriteError, true, true);
-            fine = false;
-            continue;
-        }
-        fine = send(numberWriteCommand(n, numbers.at(n)), lN[n]) && fine;
-    }
-    return fine;
+    static const QList<Step> steps =
+        QList<Step>{{flagFollowsNumbers, 0, {}, numberEdits() + kFlag.controls}} +
+        writeSteps(QList<Field>{kFlag} + numbers());
+    return Run(dev, this, kWriteError).run(steps);
 }

@@ -26,16 +26,12 @@ public:
     bool readFromPanel(TDevVelmar &dev) override;
     bool writeToPanel(TDevVelmar &dev) override;
 
-    // Per-exchange timeout of the page's requests; tests shorten it.
-    int requestTimeoutMs = 6000;
-
     QCheckBox *cbEnNumber;
     QLabel *lbEnNumber;
     std::array<QLineEdit *, 5> etN{};
     std::array<QLabel *, 5> lN{};
 
 private:
-    bool request(TDevVelmar &dev, const QString &command, QString &payload);
     // The number edits are usable exactly while the flag is checked.
     void applyFlag(bool on);
 };

@@ -1,7 +1,6 @@
 #include "f_ATests.h"
 
 #include "ATestsCodec.h"
-#include "CaptionClick.h"
 #include "SharedFlags.h"
 
 #include "link/ControlKind.h"
@@ -9,6 +8,9 @@
 #include "link/Encodings.h"
 #include "link/OutArray.h"
 #include "settings/IniFile.h"
+#include "ui/CaptionClick.h"
+#include "ui/Controls.h"
+#include "ui/PageSteps.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +22,7 @@
 #include <QVBoxLayout>
 
 using namespace ATestsCodec;
+using Controls::make;
 
 namespace {
 
@@ -28,41 +31,6 @@ constexpr int FirstBatteryNoteBuild = 35;
 
 const QString kReadError = QStringLiteral("Ошибка при чтении системных событий!");
 const QString kWriteError = QStringLiteral("Ошибка при записи системных событий!");
-
-QLabel *namedLabel(const QString &text, const char *name, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
-QComboBox *numberList(const char *name, int first, int last, int step, QWidget *parent)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    for (int v = first; v <= last; v += step)
-        c->addItem(QString::number(v));
-    return c;
-}
-
-QCheckBox *flag(const char *name, QWidget *parent)
-{
-    auto *c = new QCheckBox(parent);
-    c->setObjectName(QLatin1String(name));
-    return c;
-}
-
-QLabel *note(const QString &text, const char *name, QWidget *parent)
-{
-    QLabel *l = namedLabel(text, name, parent);
-    l->setWordWrap(true);
-    return l;
-}
-
-bool halted(const TDevVelmar &dev)
-{
-    return dev.CancelRequested || dev.stopping();
-}
 
 // Keeps the caret where it was when a field rule rewrites the text.
 void rewrite(QLineEdit *edit, const QString &text)
@@ -85,7 +53,7 @@ TformATests::TformATests(QWidget *parent)
     GroupAutoTests = new QGroupBox(QStringLiteral(" Автотесты "), this);
     GroupAutoTests->setObjectName(QStringLiteral("GroupBox1"));
     auto *tests = new QGridLayout(GroupAutoTests);
-    Label1 = namedLabel(QStringLiteral("Автотесты"), "Label1", GroupAutoTests);
+    Label1 = make<QLabel>(GroupAutoTests, "Label1", QStringLiteral("Автотесты"));
     ComboBox1 = new QComboBox(GroupAutoTests);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->addItems({QStringLiteral("Нет"), QStringLiteral("Один"), QStringLiteral("Два"),
@@ -93,7 +61,7 @@ TformATests::TformATests(QWidget *parent)
     setDefaultMark(ComboBox1, zero);
     tests->addWidget(Label1, 0, 0, 1, 2);
     tests->addWidget(ComboBox1, 0, 2, 1, 2);
-    Label3 = namedLabel(QStringLiteral("№          Время автотеста"), "Label3", GroupAutoTests);
+    Label3 = make<QLabel>(GroupAutoTests, "Label3", QStringLiteral("№          Время автотеста"));
     tests->addWidget(Label3, 1, 0, 1, 5);
     static const char *const hourNames[] = {"cbH1", "cbH2", "cbH3"};
     static const char *const minuteNames[] = {"cbM1", "cbM2", "cbM3"};
@@ -101,11 +69,11 @@ TformATests::TformATests(QWidget *parent)
     static const char *const minuteLabels[] = {"lbM1", "lbM2", "lbM3"};
     for (int k = 0; k < 3; ++k) {
         tests->addWidget(new QLabel(QString::number(k + 1), GroupAutoTests), k + 2, 0);
-        cbH[k] = numberList(hourNames[k], 0, 23, 1, GroupAutoTests);
-        lbH[k] = namedLabel(QStringLiteral("часов"), hourLabels[k], GroupAutoTests);
+        cbH[k] = Controls::numberList(GroupAutoTests, hourNames[k], 0, 23, 1);
+        lbH[k] = make<QLabel>(GroupAutoTests, hourLabels[k], QStringLiteral("часов"));
         // The page layout carries only "0".."23"; the minutes are filled here.
-        cbM[k] = numberList(minuteNames[k], 0, 59, 1, GroupAutoTests);
-        lbM[k] = namedLabel(QStringLiteral("минут"), minuteLabels[k], GroupAutoTests);
+        cbM[k] = Controls::numberList(GroupAutoTests, minuteNames[k], 0, 59, 1);
+        lbM[k] = make<QLabel>(GroupAutoTests, minuteLabels[k], QStringLiteral("минут"));
         setDefaultMark(cbH[k], zero);
         setDefaultMark(cbM[k], zero);
         tests->addWidget(cbH[k], k + 2, 1);
@@ -119,24 +87,24 @@ TformATests::TformATests(QWidget *parent)
     GroupBox2 = new QGroupBox(QStringLiteral("Дополнительный автотест"), this);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     auto *period = new QHBoxLayout(GroupBox2);
-    laa = namedLabel(QStringLiteral("Период автотеста"), "laa", GroupBox2);
+    laa = make<QLabel>(GroupBox2, "laa", QStringLiteral("Период автотеста"));
     caa = new QLineEdit(GroupBox2);
     caa->setObjectName(QStringLiteral("caa"));
     caa->setMaximumWidth(60);
     setDefaultMark(caa, zero);
     period->addWidget(laa);
     period->addWidget(caa);
-    period->addWidget(namedLabel(QStringLiteral("часов"), "Label2", GroupBox2));
+    period->addWidget(make<QLabel>(GroupBox2, "Label2", QStringLiteral("часов")));
     period->addStretch(1);
 
     // Additional auto-test, builds 44 and later: hours and minutes.
     DeltaATest = new QGroupBox(QStringLiteral("Дополнительный автотест"), this);
     DeltaATest->setObjectName(QStringLiteral("DeltaATest"));
     auto *delta = new QHBoxLayout(DeltaATest);
-    DeltaHours = numberList("DeltaHours", 0, MaxDeltaHours, 1, DeltaATest);
-    DeltaMinuts = numberList("DeltaMinuts", 0, 55, DeltaMinuteStep, DeltaATest);
-    Label5 = namedLabel(QStringLiteral("часов"), "Label5", DeltaATest);
-    Label6 = namedLabel(QStringLiteral("минут"), "Label6", DeltaATest);
+    DeltaHours = Controls::numberList(DeltaATest, "DeltaHours", 0, MaxDeltaHours, 1);
+    DeltaMinuts = Controls::numberList(DeltaATest, "DeltaMinuts", 0, 55, DeltaMinuteStep);
+    Label5 = make<QLabel>(DeltaATest, "Label5", QStringLiteral("часов"));
+    Label6 = make<QLabel>(DeltaATest, "Label6", QStringLiteral("минут"));
     delta->addWidget(DeltaHours);
     delta->addWidget(Label5);
     delta->addWidget(DeltaMinuts);
@@ -147,20 +115,23 @@ TformATests::TformATests(QWidget *parent)
     auto *events = new QGroupBox(QStringLiteral("Генерация событий"), this);
     events->setObjectName(QStringLiteral("GroupEvents"));
     auto *eventsGrid = new QGridLayout(events);
-    cbRstEvent = flag("cbRstEvent", events);
+    cbRstEvent = make<QCheckBox>(events, "cbRstEvent");
     setDefaultMark(cbRstEvent, unchecked);
-    lRstEv = note(QStringLiteral("Если данный параметр установлен, то генерировать событие "
-                                 "\"Перезагрузка\""),
-                  "lRstEv", events);
-    cbVosst = flag("cbVosst", events);
+    lRstEv =
+        Controls::note(events, "lRstEv",
+                       QStringLiteral("Если данный параметр установлен, то генерировать событие "
+                                      "\"Перезагрузка\""));
+    cbVosst = make<QCheckBox>(events, "cbVosst");
     setDefaultMark(cbVosst, unchecked);
-    lbEvents = note(QStringLiteral("Если данный параметр установлен, то генерировать события "
-                                   "\"Восстановление 220 V\" и \"Неисправность 220 V\""),
-                    "lbEvents", events);
-    ExInfo36 = note(QStringLiteral("При напряжении на АКБ ниже 11 V (АКБ на 12 V) или 5,75 V "
-                                   "(АКБ на 6 V) будет сформировано событие \"Разряд АКБ\"."),
-                    "ExInfo36", events);
-    cbAv121 = flag("cbAv121", events);
+    lbEvents =
+        Controls::note(events, "lbEvents",
+                       QStringLiteral("Если данный параметр установлен, то генерировать события "
+                                      "\"Восстановление 220 V\" и \"Неисправность 220 V\""));
+    ExInfo36 =
+        Controls::note(events, "ExInfo36",
+                       QStringLiteral("При напряжении на АКБ ниже 11 V (АКБ на 12 V) или 5,75 V "
+                                      "(АКБ на 6 V) будет сформировано событие \"Разряд АКБ\"."));
+    cbAv121 = make<QCheckBox>(events, "cbAv121");
     setDefaultMark(cbAv121, unchecked);
     cbAv121->hide(); // carries nothing
     eventsGrid->addWidget(cbRstEvent, 0, 0, Qt::AlignTop);
@@ -181,14 +152,15 @@ TformATests::TformATests(QWidget *parent)
     ewi->setInputMask(QStringLiteral("99;_"));
     ewi->setMaximumWidth(40);
     setDefaultMark(ewi, QStringLiteral("15"));
-    lwi =
-        note(QStringLiteral("Если основное питание отсутствует более указанного времени, то "
-                            "формировать событие \"Неисправность 220 V\"\n"
-                            "Если основное питание восстановилось и сохранялось в течение "
-                            "указанного времени, то формировать событие \"Восстановление 220 V\""),
-             "lwi", delays);
+    lwi = Controls::note(
+        delays, "lwi",
+        QStringLiteral("Если основное питание отсутствует более указанного времени, то "
+                       "формировать событие \"Неисправность 220 V\"\n"
+                       "Если основное питание восстановилось и сохранялось в течение "
+                       "указанного времени, то формировать событие \"Восстановление 220 V\""));
     delaysGrid->addWidget(ewi, 0, 0, Qt::AlignTop);
-    delaysGrid->addWidget(namedLabel(QStringLiteral("мин."), "Label7", delays), 0, 1, Qt::AlignTop);
+    delaysGrid->addWidget(make<QLabel>(delays, "Label7", QStringLiteral("мин.")), 0, 1,
+                          Qt::AlignTop);
     delaysGrid->addWidget(lwi, 0, 2);
     delaysGrid->setColumnStretch(2, 1);
 
@@ -196,9 +168,9 @@ TformATests::TformATests(QWidget *parent)
     GroupTamper = new QGroupBox(this);
     GroupTamper->setObjectName(QStringLiteral("GroupTamper"));
     auto *tamper = new QHBoxLayout(GroupTamper);
-    CheckBox1 = flag("CheckBox1", GroupTamper);
-    Label4 = note(QStringLiteral("Отключение события \"Сработал тампер прибора\""), "Label4",
-                  GroupTamper);
+    CheckBox1 = make<QCheckBox>(GroupTamper, "CheckBox1");
+    Label4 = Controls::note(GroupTamper, "Label4",
+                            QStringLiteral("Отключение события \"Сработал тампер прибора\""));
     tamper->addWidget(CheckBox1);
     tamper->addWidget(Label4, 1);
 
@@ -302,255 +274,199 @@ void TformATests::caaChanged()
 
 // ------------------------------------------------------------ worker side
 
-bool TformATests::request(TDevVelmar &dev, const QString &command, QString &payload)
+namespace {
+
+using namespace PageKit;
+
+const QStringList kHours{"cbH1", "cbH2", "cbH3"};
+const QStringList kMinutes{"cbM1", "cbM2", "cbM3"};
+const QStringList kHourLabels{"lbH1", "lbH2", "lbH3"};
+const QStringList kMinuteLabels{"lbM1", "lbM2", "lbM3"};
+
+// A check box the panel reports as a plain on/off answer.
+Field onOff(const char *box, const char *label, const char *command,
+            bool (*decode)(const QString &), QString (*encode)(bool))
 {
-    const bool ok = dev.Request(command, payload, true, QStringLiteral("OK"), requestTimeoutMs, 3);
-    if (ok && payload != QLatin1String("ERR"))
-        return true;
-    payload.clear();
-    return false;
+    return {{box}, {label}, {command, flagFrom(decode)}, {flagTo(encode)}};
 }
 
-bool TformATests::send(TDevVelmar &dev, const QString &command, QObject *label, QObject *label2)
+// The times of the auto-tests: as many as the count the page shows (the
+// panel's, once read). Neither read nor written on its own.
+bool readTimes(Run &run)
 {
-    TOutArray *q = dev.queue();
-    q->PostColor(label, TDevVelmar::windowTextColor());
-    if (label2)
-        q->PostColor(label2, TDevVelmar::windowTextColor());
-    QString payload;
-    const QColor c =
-        request(dev, command, payload) ? TDevVelmar::okColor() : TDevVelmar::failColor();
-    q->PostColor(label, c);
-    if (label2)
-        q->PostColor(label2, c);
-    return c == TDevVelmar::okColor();
+    const int count = qBound(0, run.index(QStringLiteral("ComboBox1")), MaxAutoTests);
+    bool timesOk = true;
+    const auto times = [&](const QString &command, const QStringList &lists, int maxValue) {
+        const auto p = run.ask(command, {});
+        if (!p) {
+            timesOk = false;
+            run.failed();
+        } else if (!p->isEmpty()) {
+            if (const auto values = autoTestTimes(*p, count, maxValue)) {
+                for (int k = 0; k < count; ++k)
+                    run.post(lists[k], QString::number(values->at(k)));
+            } else {
+                timesOk = false;
+                run.garbled({QStringLiteral("Label3")});
+            }
+        }
+        run.mark({QStringLiteral("Label3")}, timesOk);
+    };
+    times(QStringLiteral("+AH"), kHours, 23);
+    if (run.halted())
+        return false;
+    times(QStringLiteral("+AM"), kMinutes, 59);
+    return true;
 }
+
+bool writeTimes(Run &run)
+{
+    const int shown = run.index(QStringLiteral("ComboBox1"));
+    // A count the panel cannot take clears no time on it.
+    const int count = shown < 0 || shown > MaxAutoTests ? MaxAutoTests : shown;
+    for (int k = 0; k < 3; ++k) {
+        if (k + 1 > count) {
+            run.post(kHours[k], QStringLiteral("0"));
+            run.post(kMinutes[k], QStringLiteral("0"));
+        }
+        const auto one = [&](const QString &list, const QString &label, auto command) {
+            if (run.halted())
+                return false;
+            const int value = run.index(list);
+            if (value < 0) {
+                run.mark({label}, false);
+                run.fail();
+            } else if (!run.write(command(k, value), {label})) {
+                run.failed();
+            }
+            return true;
+        };
+        if (!one(kHours[k], kHourLabels[k], autoTestHourCommand) ||
+            !one(kMinutes[k], kMinuteLabels[k], autoTestMinuteCommand))
+            return false;
+    }
+    return true;
+}
+
+// "+aa", builds from 44: an empty answer leaves the period unknown without
+// an error line; a garbled one is an error.
+bool readDelta(Run &run)
+{
+    const QStringList labels{QStringLiteral("Label5"), QStringLiteral("Label6")};
+    const auto p = run.ask(QStringLiteral("+aa"), labels);
+    if (!p || p->isEmpty()) {
+        run.mark(labels, false);
+        run.failed();
+    } else if (const auto d = deltaPeriod(*p)) {
+        run.post({QStringLiteral("DeltaHours"), QStringLiteral("DeltaMinuts")},
+                 {QString::number(d->hoursIndex), QString::number(d->minutesIndex)});
+        run.mark(labels, true);
+    } else {
+        run.mark({labels[1]}, false);
+        run.garbled({labels[0]});
+    }
+    return true;
+}
+
+const Gate kOldBuilds{.belowBuild = FirstDeltaBuild};
+const Gate kNewBuilds{.minBuild = FirstDeltaBuild};
+
+const Field kCount{{"ComboBox1"},
+                   {"Label1"},
+                   {"+AN", numberFrom(autoTestCount)},
+                   {[](const Values &v, const Run &) -> std::optional<QString> {
+                       const int count = v[0].toInt();
+                       if (count < 0 || count > MaxAutoTests)
+                           return std::nullopt;
+                       return autoTestCountCommand(count);
+                   }}};
+
+// The additional auto-test: a period in hours below build 44, hours and
+// minutes from 44 on (read by its own step).
+const Field kPeriod{{"caa"},
+                    {"laa"},
+                    {"+AA", numberFrom(hexNumber), QuietGarble | DecodeEmpty, kOldBuilds},
+                    {[](const Values &v, const Run &) -> std::optional<QString> {
+                         bool ok = false;
+                         const int n = v[0].trimmed().toInt(&ok);
+                         if (!ok || n < 0)
+                             return std::nullopt;
+                         return QStringLiteral("+AA=") +
+                                QString::number(n, 16).toUpper().rightJustified(2,
+                                                                                QLatin1Char('0'));
+                     },
+                     0, kOldBuilds}};
+const Field kDelta{{"DeltaHours", "DeltaMinuts"},
+                   {"Label5", "Label6"},
+                   {},
+                   {[](const Values &v, const Run &) -> std::optional<QString> {
+                        const int hours = v[0].toInt();
+                        const int minutes = v[1].toInt();
+                        if (hours < 0 || minutes < 0)
+                            return std::nullopt;
+                        return deltaPeriodCommand(hours, minutes * DeltaMinuteStep);
+                    },
+                    0, kNewBuilds}};
+
+const Field kRestart = onOff("cbRstEvent", "lRstEv", "+r", restartEvent, restartEventCommand);
+const Field kMains = onOff("cbVosst", "lbEvents", "+PO", mainsEvents, mainsEventsCommand);
+const Field kMainsDelay{{"ewi"},
+                        {"lwi"},
+                        {"+WI", numberFrom(hexNumber), QuietGarble | DecodeEmpty},
+                        {[](const Values &v, const Run &) {
+                            const auto hex = twoHexDigits(v[0]);
+                            return hex ? std::optional(QStringLiteral("+WI=") + *hex)
+                                       : std::nullopt;
+                        }}};
+
+// The tamper bit of the shared flags byte, builds from 44.
+Step sharedFlags(bool write)
+{
+    return {[write](Run &run) {
+                if (!(write ? SharedFlags::writeFlags(run.dev(), SharedFlags::TamperBit)
+                            : SharedFlags::readFlags(run.dev())))
+                    run.failed();
+                return true;
+            },
+            0,
+            kNewBuilds,
+            {}};
+}
+
+// Every time starts from 0; the count shown decides which are read when the
+// panel does not give one.
+bool zeroTimes(Run &run)
+{
+    for (const QString &n : kHours + kMinutes)
+        run.post(n, QStringLiteral("0"));
+    return true;
+}
+
+} // namespace
 
 bool TformATests::readFromPanel(TDevVelmar &dev)
 {
-    TOutArray *q = dev.queue();
-    const auto status = [q](QObject *label, bool ok) {
-        q->PostColor(label, ok ? TDevVelmar::okColor() : TDevVelmar::failColor());
+    static const QList<Step> steps{
+        {zeroTimes, NoCancel, {}, kHours + kMinutes + kCount.controls},
+        readStep(kCount),
+        {readTimes, 0, {}, {"Label3"}},
+        readStep(kPeriod),
+        {readDelta, 0, kNewBuilds, kDelta.controls + kDelta.status},
+        sharedFlags(false),
+        readStep(kRestart),
+        readStep(kMains),
+        readStep(kMainsDelay),
     };
-    bool fine = true;
-    const auto broken = [&](QObject *label) {
-        status(label, false);
-        q->PostLog(kReadError, true, true);
-        fine = false;
-    };
-
-    // Without an answer to "+AN" the count shown decides which times are set.
-    int count = 0;
-    if (!dev.runOnMain([&] { count = ComboBox1->currentIndex(); }))
-        return false;
-    for (int k = 0; k < 3; ++k) {
-        q->PostNumber(cbH[k], 0);
-        q->PostNumber(cbM[k], 0);
-    }
-
-    QString p;
-    if (halted(dev))
-        return fine;
-    if (!request(dev, QStringLiteral("+AN"), p)) {
-        fine = false;
-        status(Label1, false);
-    } else if (p.isEmpty()) {
-        status(Label1, true);
-    } else if (const auto n = autoTestCount(p)) {
-        count = *n;
-        q->PostNumber(ComboBox1, count);
-        status(Label1, true);
-    } else {
-        broken(Label1);
-    }
-    count = qBound(0, count, MaxAutoTests);
-
-    bool timesOk = true;
-    const auto readTimes = [&](const QString &command, const std::array<QComboBox *, 3> &lists,
-                               int maxValue) {
-        if (!request(dev, command, p)) {
-            timesOk = fine = false;
-        } else if (!p.isEmpty()) {
-            if (const auto values = autoTestTimes(p, count, maxValue)) {
-                for (int k = 0; k < count; ++k)
-                    q->PostNumber(lists[k], values->at(k));
-            } else {
-                timesOk = false;
-                broken(Label3);
-            }
-        }
-        status(Label3, timesOk);
-    };
-    if (halted(dev))
-        return fine;
-    readTimes(QStringLiteral("+AH"), cbH, 23);
-    if (halted(dev))
-        return fine;
-    readTimes(QStringLiteral("+AM"), cbM, 59);
-
-    if (halted(dev))
-        return fine;
-    if (dev.id.FirmwareBuild < FirstDeltaBuild) {
-        const auto hours = request(dev, QStringLiteral("+AA"), p) ? hexNumber(p) : std::nullopt;
-        if (hours)
-            q->PostControl(caa, QString::number(*hours));
-        status(laa, hours.has_value());
-        fine = fine && hours;
-    } else {
-        if (!request(dev, QStringLiteral("+aa"), p) || p.isEmpty()) {
-            fine = false;
-            status(Label5, false);
-            status(Label6, false);
-        } else if (const auto d = deltaPeriod(p)) {
-            q->PostNumber(DeltaHours, d->hoursIndex);
-            q->PostNumber(DeltaMinuts, d->minutesIndex);
-            status(Label5, true);
-            status(Label6, true);
-        } else {
-            status(Label6, false);
-            broken(Label5);
-        }
-        if (halted(dev))
-            return fine;
-        fine = SharedFlags::readFlags(dev) && fine;
-    }
-
-    if (halted(dev))
-        return fine;
-    if (request(dev, QStringLiteral("+r"), p)) {
-        if (!p.isEmpty())
-            q->PostChecked(cbRstEvent, restartEvent(p));
-        status(lRstEv, true);
-    } else {
-        fine = false;
-        status(lRstEv, false);
-    }
-
-    if (halted(dev))
-        return fine;
-    if (request(dev, QStringLiteral("+PO"), p)) {
-        if (!p.isEmpty())
-            q->PostChecked(cbVosst, mainsEvents(p));
-        status(lbEvents, true);
-    } else {
-        fine = false;
-        status(lbEvents, false);
-    }
-
-    if (halted(dev))
-        return fine;
-    const auto delay = request(dev, QStringLiteral("+WI"), p) ? hexNumber(p) : std::nullopt;
-    if (delay)
-        q->PostControl(ewi, QString::number(*delay));
-    status(lwi, delay.has_value());
-    return fine && delay;
+    return Run(dev, this, kReadError).run(steps);
 }
-
-struct TformATests::Snapshot
-{
-    int count = -1;
-    std::array<int, 3> hours{};
-    std::array<int, 3> minutes{};
-    QString period;
-    int deltaHours = -1;
-    int deltaMinutes = -1;
-    bool restart = false;
-    bool mains = false;
-    QString delay;
-};
 
 bool TformATests::writeToPanel(TDevVelmar &dev)
 {
-    if (dev.CancelRequested)
-        return true;
-    Snapshot s;
-    const auto shownNumber = [](const QComboBox *c) {
-        bool ok = false;
-        const int v = c->currentText().toInt(&ok);
-        return ok && c->currentIndex() >= 0 ? v : -1;
+    static const QList<Step> steps{
+        writeStep(kCount),  {writeTimes, 0, {}, kHours + kMinutes + kHourLabels + kMinuteLabels},
+        writeStep(kPeriod), writeStep(kDelta),
+        sharedFlags(true),  writeStep(kRestart),
+        writeStep(kMains),  writeStep(kMainsDelay),
     };
-    if (!dev.runOnMain([&] {
-            s.count = ComboBox1->currentIndex();
-            for (int k = 0; k < 3; ++k) {
-                s.hours[k] = cbH[k]->currentIndex();
-                s.minutes[k] = cbM[k]->currentIndex();
-            }
-            s.period = caa->text();
-            s.deltaHours = shownNumber(DeltaHours);
-            s.deltaMinutes = shownNumber(DeltaMinuts);
-            s.restart = cbRstEvent->isChecked();
-            s.mains = cbVosst->isChecked();
-            s.delay = ewi->text();
-        }))
-        return false;
-
-    TOutArray *q = dev.queue();
-    bool fine = true;
-    // A list left without a selection is not sent: the panel keeps its value.
-    const auto unusable = [&](QObject *label) {
-        q->PostColor(label, TDevVelmar::failColor());
-        q->PostLog(kWriteError, true, true);
-        fine = false;
-    };
-
-    int count = s.count;
-    if (count < 0 || count > MaxAutoTests) {
-        unusable(Label1);
-        count = MaxAutoTests; // clear no time on the panel
-    } else {
-        fine = send(dev, autoTestCountCommand(count), Label1) && fine;
-    }
-
-    for (int k = 0; k < 3; ++k) {
-        if (k + 1 > count) {
-            s.hours[k] = s.minutes[k] = 0;
-            q->PostNumber(cbH[k], 0);
-            q->PostNumber(cbM[k], 0);
-        }
-        if (halted(dev))
-            return fine;
-        if (s.hours[k] < 0)
-            unusable(lbH[k]);
-        else
-            fine = send(dev, autoTestHourCommand(k, s.hours[k]), lbH[k]) && fine;
-        if (halted(dev))
-            return fine;
-        if (s.minutes[k] < 0)
-            unusable(lbM[k]);
-        else
-            fine = send(dev, autoTestMinuteCommand(k, s.minutes[k]), lbM[k]) && fine;
-    }
-
-    if (halted(dev))
-        return fine;
-    if (dev.id.FirmwareBuild < FirstDeltaBuild) {
-        dev.WriteHex(QStringLiteral("+AA="), caa, s.period, false, 2, laa);
-    } else {
-        if (s.deltaHours < 0 || s.deltaMinutes < 0) {
-            q->PostColor(Label6, TDevVelmar::failColor());
-            unusable(Label5);
-        } else {
-            fine =
-                send(dev, deltaPeriodCommand(s.deltaHours, s.deltaMinutes), Label5, Label6) && fine;
-        }
-        if (halted(dev))
-            return fine;
-        fine = SharedFlags::writeFlags(dev, SharedFlags::TamperBit) && fine;
-    }
-
-    if (halted(dev))
-        return fine;
-    fine = send(dev, restartEventCommand(s.restart), lRstEv) && fine;
-
-    if (halted(dev))
-        return fine;
-    fine = send(dev, mainsEventsCommand(s.mains), lbEvents) && fine;
-
-    if (halted(dev))
-        return fine;
-    if (const auto hex = twoHexDigits(s.delay))
-        fine = send(dev, QStringLiteral("+WI=") + *hex, lwi) && fine;
-    else
-        unusable(lwi);
-    return fine;
+    return Run(dev, this, kWriteError).run(steps);
 }

@@ -38,9 +38,6 @@ public:
     // and the tamper event; from 35: the battery note).
     void applyBuild(int build);
 
-    // Per-exchange timeout of the page's requests; tests shorten it.
-    int requestTimeoutMs = 6000;
-
     QComboBox *ComboBox1;
     QLabel *Label1;
     QLabel *Label3;
@@ -70,9 +67,6 @@ public:
     QLabel *Label4;
 
 private:
-    struct Snapshot;
-    bool request(TDevVelmar &dev, const QString &command, QString &payload);
-    bool send(TDevVelmar &dev, const QString &command, QObject *label, QObject *label2 = nullptr);
     void ewiChanged();
     void caaChanged();
 

@@ -10,6 +10,8 @@
 #include "link/Modem.h"
 #include "link/OutArray.h"
 #include "settings/IniFile.h"
+#include "ui/CaptionClick.h"
+#include "ui/Controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,34 +29,9 @@
 
 #include <type_traits>
 
-namespace {
-// Controls are created with their final parent, in page order: that order is
-// the order of the settings keys, of the defaults and of the tab chain.
-template <typename W> W *make(QWidget *parent, const char *name, const QString &text = {})
-{
-    auto *w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    if constexpr (std::is_base_of_v<QAbstractButton, W> || std::is_same_v<W, QLabel>) {
-        if (!text.isEmpty())
-            w->setText(text);
-    }
-    return w;
-}
-
-template <typename W> W *marked(W *w, const char *mark)
-{
-    ControlKind::setDefaultMark(w, QString::fromUtf8(mark));
-    return w;
-}
-
-// An edit as wide as its longest value.
-QLineEdit *shortEdit(QWidget *parent, const char *name, const QString &widest)
-{
-    auto *e = make<QLineEdit>(parent, name);
-    e->setFixedWidth(e->fontMetrics().horizontalAdvance(widest) + 16);
-    return e;
-}
-} // namespace
+using Controls::fitEdit;
+using Controls::make;
+using Controls::marked;
 
 TformCommon::TformCommon(QWidget *parent)
     : TformIncl(16, parent)
@@ -65,17 +42,6 @@ TformCommon::TformCommon(QWidget *parent)
 }
 
 TformCommon::~TformCommon() = default;
-
-QLabel *TformCommon::buttonLabel(const QString &name, const QString &text, QAbstractButton *button,
-                                 QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->installEventFilter(this);
-    m_labelButtons.insert(label, button);
-    button->setAccessibleName(text);
-    return label;
-}
 
 void TformCommon::buildForm()
 {
@@ -99,7 +65,7 @@ void TformCommon::buildForm()
     {
         auto *row = new QHBoxLayout(objectGroup);
         lbO = make<QLabel>(objectGroup, "lbO", QStringLiteral("Номер объекта"));
-        etO = marked(shortEdit(objectGroup, "etO", QStringLiteral("DDDD")), "0050");
+        etO = marked(fitEdit(objectGroup, "etO", QStringLiteral("DDDD")), QStringLiteral("0050"));
         etO->setMaxLength(4);
         etO->setValidator(new QRegularExpressionValidator(
             QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,4}")), etO));
@@ -116,7 +82,7 @@ void TformCommon::buildForm()
     {
         auto *row = new QHBoxLayout(keyGroup);
         lbKey = make<QLabel>(keyGroup, "lbKey", QStringLiteral("Мастер-ключ"));
-        etKey = marked(shortEdit(keyGroup, "etKey", QStringLiteral("DDDD")),
+        etKey = marked(fitEdit(keyGroup, "etKey", QStringLiteral("DDDD")),
                        TDevVelmar::DefaultMasterKey);
         etKey->setMaxLength(4);
         etKey->setValidator(new QRegularExpressionValidator(
@@ -135,7 +101,8 @@ void TformCommon::buildForm()
     {
         auto *grid = new QGridLayout(timeGroup);
         lbetTime = make<QLabel>(timeGroup, "lbetTime", QStringLiteral("Время на устройстве"));
-        etTime = marked(shortEdit(timeGroup, "etTime", QStringLiteral("00:00:00 00/00/00")), "");
+        etTime =
+            marked(fitEdit(timeGroup, "etTime", QStringLiteral("00:00:00 00/00/00")), QString());
         etTime->setReadOnly(true);
         btnSync = make<QPushButton>(timeGroup, "btnSync", QStringLiteral("Синхронизировать"));
         btnSync->setToolTip(QStringLiteral("Установить на панели время компьютера"));
@@ -154,14 +121,14 @@ void TformCommon::buildForm()
         PSignal->setRange(0, 31);
         PSignal->setValue(0);
         PSignal->setTextVisible(false);
-        etSignal = marked(shortEdit(signalGroup, "etSignal", QStringLiteral("000")), "");
+        etSignal = marked(fitEdit(signalGroup, "etSignal", QStringLiteral("000")), QString());
         etSignal->setReadOnly(true);
         lError = make<QLabel>(signalGroup, "lError", QStringLiteral("Уровень ошибок GSM"));
         PEr = make<QProgressBar>(signalGroup, "PEr");
         PEr->setRange(0, 7);
         PEr->setValue(0);
         PEr->setTextVisible(false);
-        etError = marked(shortEdit(signalGroup, "etError", QStringLiteral("000")), "");
+        etError = marked(fitEdit(signalGroup, "etError", QStringLiteral("000")), QString());
         etError->setReadOnly(true);
         grid->addWidget(lSignal, 0, 0);
         grid->addWidget(PSignal, 0, 1);
@@ -181,12 +148,10 @@ void TformCommon::buildForm()
         auto *modeGroup = new QGroupBox(QStringLiteral("Тип управления"), RzGroupBox2);
         {
             auto *grid = new QGridLayout(modeGroup);
-            rbAuto = marked(make<QRadioButton>(modeGroup, "rbAuto"), "true");
-            lbAuto = buttonLabel(QStringLiteral("lbAuto"), QStringLiteral("Автоматический"), rbAuto,
-                                 modeGroup);
-            rbAT = marked(make<QRadioButton>(modeGroup, "rbAT"), "false");
-            lbAT = buttonLabel(QStringLiteral("lbAT"), QStringLiteral("AT командами"), rbAT,
-                               modeGroup);
+            rbAuto = marked(make<QRadioButton>(modeGroup, "rbAuto"), QStringLiteral("true"));
+            lbAuto = buttonCaption(modeGroup, "lbAuto", QStringLiteral("Автоматический"), rbAuto);
+            rbAT = marked(make<QRadioButton>(modeGroup, "rbAT"), QStringLiteral("false"));
+            lbAT = buttonCaption(modeGroup, "lbAT", QStringLiteral("AT командами"), rbAT);
             grid->addWidget(rbAuto, 0, 0);
             grid->addWidget(lbAuto, 0, 1);
             grid->addWidget(rbAT, 1, 0);
@@ -217,8 +182,8 @@ void TformCommon::buildForm()
             int r = 0;
             for (const auto &row : rows) {
                 *row.button = marked(make<QRadioButton>(RzGroupBox4, row.name), row.mark);
-                *row.label = buttonLabel(QString::fromLatin1(row.labelName),
-                                         QString::fromUtf8(row.text), *row.button, RzGroupBox4);
+                *row.label = buttonCaption(RzGroupBox4, row.labelName, QString::fromUtf8(row.text),
+                                           *row.button);
                 grid->addWidget(*row.button, r, 0);
                 grid->addWidget(*row.label, r, 1);
                 ++r;
@@ -248,18 +213,20 @@ void TformCommon::buildForm()
     RzGroupBox5->setTitle(QStringLiteral("Режимы работы тревожных кнопок"));
     {
         auto *grid = new QGridLayout(RzGroupBox5);
-        rbAlarmBtnOn = marked(make<QRadioButton>(RzGroupBox5, "rbAlarmBtnOn"), "true");
-        lbAlarmBtnOn =
-            buttonLabel(QStringLiteral("lbAlarmBtnOn"), QStringLiteral("Мгновенно срабатывают"),
-                        rbAlarmBtnOn, RzGroupBox5);
-        rbAlarmBtnOff = marked(make<QRadioButton>(RzGroupBox5, "rbAlarmBtnOff"), "false");
-        lbAlarmBtnOff = buttonLabel(QStringLiteral("lbAlarmBtnOff"), QStringLiteral("Выключены"),
-                                    rbAlarmBtnOff, RzGroupBox5);
+        rbAlarmBtnOn =
+            marked(make<QRadioButton>(RzGroupBox5, "rbAlarmBtnOn"), QStringLiteral("true"));
+        lbAlarmBtnOn = buttonCaption(RzGroupBox5, "lbAlarmBtnOn",
+                                     QStringLiteral("Мгновенно срабатывают"), rbAlarmBtnOn);
+        rbAlarmBtnOff =
+            marked(make<QRadioButton>(RzGroupBox5, "rbAlarmBtnOff"), QStringLiteral("false"));
+        lbAlarmBtnOff =
+            buttonCaption(RzGroupBox5, "lbAlarmBtnOff", QStringLiteral("Выключены"), rbAlarmBtnOff);
         // Marked "true" as well: the defaults end on this one.
-        rbAlarmBtnOn4 = marked(make<QRadioButton>(RzGroupBox5, "rbAlarmBtnOn4"), "true");
+        rbAlarmBtnOn4 =
+            marked(make<QRadioButton>(RzGroupBox5, "rbAlarmBtnOn4"), QStringLiteral("true"));
         lbAlarmBtnOn4 =
-            buttonLabel(QStringLiteral("lbAlarmBtnOn4"),
-                        QStringLiteral("Непрерывно держать 4 секунды"), rbAlarmBtnOn4, RzGroupBox5);
+            buttonCaption(RzGroupBox5, "lbAlarmBtnOn4",
+                          QStringLiteral("Непрерывно держать 4 секунды"), rbAlarmBtnOn4);
         grid->addWidget(rbAlarmBtnOn, 0, 0);
         grid->addWidget(lbAlarmBtnOn, 0, 1);
         grid->addWidget(rbAlarmBtnOff, 1, 0);
@@ -273,14 +240,12 @@ void TformCommon::buildForm()
     auto *sirenGroup = new QGroupBox(QStringLiteral("Включение сирены при нажатии"), this);
     {
         auto *grid = new QGridLayout(sirenGroup);
-        cbSyr = marked(make<QCheckBox>(sirenGroup, "cbSyr"), "false");
-        lbSyr = buttonLabel(QStringLiteral("lbSyr"),
-                            QStringLiteral("кнопки \"Экстренная помощь\" на клавиатуре"), cbSyr,
-                            sirenGroup);
-        cbSyrB = marked(make<QCheckBox>(sirenGroup, "cbSyrB"), "false");
-        lbSyrB = buttonLabel(QStringLiteral("lbSyrB"),
-                             QStringLiteral("кнопки \"Экстренная помощь\" на брелоке"), cbSyrB,
-                             sirenGroup);
+        cbSyr = marked(make<QCheckBox>(sirenGroup, "cbSyr"), QStringLiteral("false"));
+        lbSyr = buttonCaption(sirenGroup, "lbSyr",
+                              QStringLiteral("кнопки \"Экстренная помощь\" на клавиатуре"), cbSyr);
+        cbSyrB = marked(make<QCheckBox>(sirenGroup, "cbSyrB"), QStringLiteral("false"));
+        lbSyrB = buttonCaption(sirenGroup, "lbSyrB",
+                               QStringLiteral("кнопки \"Экстренная помощь\" на брелоке"), cbSyrB);
         grid->addWidget(cbSyr, 0, 0);
         grid->addWidget(lbSyr, 0, 1);
         grid->addWidget(cbSyrB, 1, 0);
@@ -293,7 +258,7 @@ void TformCommon::buildForm()
     RzGroupBox7->setTitle(QStringLiteral("Блокировка клавиатуры"));
     {
         auto *box = new QVBoxLayout(RzGroupBox7);
-        CheckBox1 = marked(make<QCheckBox>(RzGroupBox7, "CheckBox1"), "");
+        CheckBox1 = marked(make<QCheckBox>(RzGroupBox7, "CheckBox1"), QString());
         // Broken in two lines: the page must fit beside the page tree.
         CheckBox1->setText(
             QStringLiteral("Включать блокировку клавиатуры при неправильном\nвводе кода три раза"));
@@ -314,13 +279,15 @@ void TformCommon::buildForm()
     RzGroupBox9->setTitle(QStringLiteral("Работа зуммера"));
     {
         auto *row = new QHBoxLayout(RzGroupBox9);
-        RadioButton1 = marked(
-            make<QRadioButton>(RzGroupBox9, "RadioButton1", QStringLiteral("Включен")), "true");
-        RadioButton2 = marked(
-            make<QRadioButton>(RzGroupBox9, "RadioButton2", QStringLiteral("Выключен")), "false");
+        RadioButton1 =
+            marked(make<QRadioButton>(RzGroupBox9, "RadioButton1", QStringLiteral("Включен")),
+                   QStringLiteral("true"));
+        RadioButton2 =
+            marked(make<QRadioButton>(RzGroupBox9, "RadioButton2", QStringLiteral("Выключен")),
+                   QStringLiteral("false"));
         // Kept for the settings files; it was never shown and carries nothing.
-        CheckBox2 =
-            marked(make<QCheckBox>(RzGroupBox9, "CheckBox2", QStringLiteral("Вкл/Выкл")), "");
+        CheckBox2 = marked(make<QCheckBox>(RzGroupBox9, "CheckBox2", QStringLiteral("Вкл/Выкл")),
+                           QString());
         CheckBox2->hide();
         row->addWidget(RadioButton1);
         row->addWidget(RadioButton2);
@@ -333,8 +300,8 @@ void TformCommon::buildForm()
     IMEIident->setTitle(QStringLiteral("Протокол IMEI ident"));
     {
         auto *row = new QHBoxLayout(IMEIident);
-        IMEIidentChB =
-            marked(make<QCheckBox>(IMEIident, "IMEIidentChB", QStringLiteral("задействовать")), "");
+        IMEIidentChB = marked(
+            make<QCheckBox>(IMEIident, "IMEIidentChB", QStringLiteral("задействовать")), QString());
         row->addWidget(IMEIidentChB);
         row->addStretch(1);
     }
@@ -390,10 +357,11 @@ void TformCommon::buildForm()
     connect(rbAT, &QRadioButton::clicked, this, &TformCommon::outputModeClicked);
     connect(rbAuto, &QRadioButton::toggled, this, &TformCommon::updateEnabledStates);
     connect(CheckBox1, &QCheckBox::toggled, this, &TformCommon::updateEnabledStates);
-    connect(btnSync, &QPushButton::clicked, this, [this] { postCommand(CmdSetClock); });
-    connect(btnStop, &QPushButton::clicked, this, [this] { postCommand(CmdStopPanel); });
-    connect(btnStart, &QPushButton::clicked, this, [this] { postCommand(CmdStartPanel); });
-    connect(btLamptest, &QPushButton::clicked, this, [this] { postCommand(CmdLampTest); });
+    using namespace WorkerCommand;
+    connect(btnSync, &QPushButton::clicked, this, [this] { postCommand(SetClock); });
+    connect(btnStop, &QPushButton::clicked, this, [this] { postCommand(StopPanel); });
+    connect(btnStart, &QPushButton::clicked, this, [this] { postCommand(StartPanel); });
+    connect(btLamptest, &QPushButton::clicked, this, [this] { postCommand(LampTest); });
     connect(btnReboot, &QPushButton::clicked, this, &TformCommon::rebootClicked);
     connect(Button2, &QPushButton::clicked, this, &TformCommon::showSmsNumberDialog);
 }
@@ -459,8 +427,8 @@ void TformCommon::attachDevice(TDevVelmar *dev)
     m_dev = dev;
     if (!dev)
         return;
-    dev->registerCommand(CmdSetClock, [this, dev] { setPanelClock(*dev); });
-    dev->registerCommand(CmdOwnNumber, [this, dev] { requestOwnNumber(*dev); });
+    dev->registerCommand(WorkerCommand::SetClock, [this, dev] { setPanelClock(*dev); });
+    dev->registerCommand(WorkerCommand::OwnNumber, [this, dev] { requestOwnNumber(*dev); });
 }
 
 void TformCommon::sessionChanged(bool connected)
@@ -519,7 +487,7 @@ void TformCommon::rebootClicked()
             Q_EMIT reconnectRequested();
         },
         Qt::SingleShotConnection);
-    worker->SetCommand(CmdRebootPanel);
+    worker->SetCommand(WorkerCommand::RebootPanel);
 }
 
 TForm4 *TformCommon::smsNumberDialog()
@@ -528,7 +496,7 @@ TForm4 *TformCommon::smsNumberDialog()
         m_smsDialog = new TForm4(window());
         connect(m_smsDialog, &TForm4::numberRequested, this, [this](const QString &number) {
             m_smsNumber = number;
-            postCommand(CmdOwnNumber);
+            postCommand(WorkerCommand::OwnNumber);
         });
     }
     return m_smsDialog;
@@ -541,13 +509,6 @@ void TformCommon::showSmsNumberDialog()
 
 bool TformCommon::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        if (QAbstractButton *button = m_labelButtons.value(watched)) {
-            if (button->isEnabled())
-                button->click();
-            return true;
-        }
-    }
     if (watched == etKey && event->type() == QEvent::FocusOut && etKey->text().isEmpty())
         etKey->setText(m_dev ? m_dev->masterKeyFallback()
                              : QString::fromLatin1(TDevVelmar::DefaultMasterKey));

@@ -27,14 +27,6 @@ class TformCommon : public TformIncl
 {
     Q_OBJECT
 public:
-    // Worker command codes this page owns, and the session's that it posts.
-    static constexpr quint8 CmdSetClock = 9;
-    static constexpr quint8 CmdOwnNumber = 7;
-    static constexpr quint8 CmdStartPanel = 15;
-    static constexpr quint8 CmdStopPanel = 22;
-    static constexpr quint8 CmdRebootPanel = 25;
-    static constexpr quint8 CmdLampTest = 26;
-
     explicit TformCommon(QWidget *parent = nullptr);
     ~TformCommon() override;
 
@@ -71,15 +63,11 @@ private:
     void postCommand(quint8 code);
     void rebootClicked();
     void showSmsNumberDialog();
-    // A caption label that selects its textless button when clicked.
-    QLabel *buttonLabel(const QString &name, const QString &text, QAbstractButton *button,
-                        QWidget *parent);
 
     TDevVelmar *m_dev = nullptr;
     std::function<QDateTime()> m_clock;
     QString m_smsNumber; // main thread; the worker takes it through runOnMain
     QPointer<TForm4> m_smsDialog;
-    QHash<QObject *, QAbstractButton *> m_labelButtons;
 
     // "Объект", "Мастер-ключ", "Дата и Время", "Сигнал GSM"
     QLabel *lbO, *lbKey, *lbetTime, *lSignal, *lError;

@@ -23,7 +23,7 @@ protected:
     {
         if (event->type() == QEvent::MouseButtonRelease && m_button &&
             static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
-            m_button->isEnabled() && m_button->isVisible()) {
+            m_button->isEnabled() && !m_button->isHidden()) {
             m_button->click();
             return true;
         }
@@ -40,4 +40,14 @@ void clickThroughCaption(QLabel *caption, QAbstractButton *button)
 {
     if (caption && button)
         new CaptionClick(caption, button);
+}
+
+QLabel *buttonCaption(QWidget *parent, const char *name, const QString &text,
+                      QAbstractButton *button)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    button->setAccessibleName(text);
+    clickThroughCaption(label, button);
+    return label;
 }

@@ -1,0 +1,305 @@
+#include "PageSteps.h"
+
+#include "PageBase.h"
+
+#include "link/ControlKind.h"
+#include "link/DevVelmar.h"
+#include "link/OutArray.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QWidget>
+
+namespace PageKit {
+
+namespace {
+
+const QString kTrue = QStringLiteral("true");
+const QString kFalse = QStringLiteral("false");
+
+// Main thread: a control's value as text.
+QString valueOf(QObject *o)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(o))
+        return e->text();
+    if (auto *b = qobject_cast<QAbstractButton *>(o))
+        return b->isChecked() ? kTrue : kFalse;
+    if (auto *c = qobject_cast<QComboBox *>(o))
+        return QString::number(c->currentIndex());
+    if (auto *p = qobject_cast<QProgressBar *>(o))
+        return QString::number(p->value());
+    if (ControlKind::is(o, "radioGroup")) {
+        const QList<QRadioButton *> buttons = o->findChildren<QRadioButton *>();
+        for (int i = 0; i < buttons.size(); ++i)
+            if (buttons[i]->isChecked())
+                return QString::number(i);
+        return QStringLiteral("-1");
+    }
+    return o ? o->property("text").toString() : QString();
+}
+
+} // namespace
+
+// ------------------------------------------------------------ field steps
+
+Step readStep(const Field &f)
+{
+    const Read r = f.read;
+    const QStringList controls = f.controls;
+    const QStringList status = f.status;
+    return {[r, controls, status](Run &run) {
+                const std::optional<QString> payload = run.ask(r.command, status, r.flags);
+                if (!payload) {
+                    if (r.flags & ClearOnFail)
+                        run.post(controls, Values(controls.size(), QString()));
+                    run.mark(status, false);
+                    if (r.flags & Fatal)
+                        return run.fail();
+                    run.failed();
+                    return true;
+                }
+                if (payload->isEmpty() && !(r.flags & DecodeEmpty)) {
+                    run.mark(status, true);
+                    return true;
+                }
+                const std::optional<Values> values =
+                    r.decode ? r.decode(*payload) : Values{*payload};
+                if (!values || values->size() != controls.size()) {
+                    if (r.flags & Fatal) {
+                        run.mark(status, false);
+                        return run.fail();
+                    }
+                    run.garbled(status, r.flags & QuietGarble);
+                    return true;
+                }
+                run.post(controls, *values);
+                run.mark(status, true);
+                return true;
+            },
+            r.flags, r.gate, controls + status};
+}
+
+Step writeStep(const Field &f)
+{
+    const Write w = f.write;
+    const QStringList controls = f.controls;
+    const QStringList status = f.status;
+    return {[w, controls, status](Run &run) {
+                const std::optional<QString> command = w.encode(run.values(controls), run);
+                if (!command) {
+                    run.mark(status, false);
+                    if (w.badValue.isEmpty())
+                        run.fail();
+                    else
+                        run.fail(w.badValue);
+                    return !(w.flags & Fatal);
+                }
+                if ((w.flags & EchoValue) && !controls.isEmpty())
+                    run.post(controls.first(),
+                             command->mid(command->indexOf(QLatin1Char('=')) + 1));
+                if (w.flags & Unchecked)
+                    run.send(*command);
+                else if (!run.write(*command, status))
+                    run.failed();
+                return true;
+            },
+            w.flags, w.gate, controls + status};
+}
+
+QList<Step> readSteps(const QList<Field> &table)
+{
+    QList<Step> steps;
+    for (const Field &f : table)
+        if (!f.read.command.isEmpty())
+            steps.append(readStep(f));
+    return steps;
+}
+
+QList<Step> writeSteps(const QList<Field> &table)
+{
+    QList<Step> steps;
+    for (const Field &f : table)
+        if (f.write.encode)
+            steps.append(writeStep(f));
+    return steps;
+}
+
+// ------------------------------------------------------------ the runner
+
+Run::Run(TDevVelmar &dev, TPageBase *page, const QString &errorLine)
+    : m_dev(dev)
+    , m_queue(*dev.queue())
+    , m_page(page)
+    , m_errorLine(errorLine)
+{}
+
+bool Run::take(const QList<Step> &steps, const std::function<void()> &extra)
+{
+    QStringList names;
+    QStringList gates;
+    for (const Step &s : steps) {
+        names += s.controls;
+        if (!s.gate.shownBy.isEmpty())
+            gates << s.gate.shownBy;
+    }
+    return m_dev.runOnMain([&] {
+        for (const QString &n : names + gates) {
+            if (m_controls.contains(n))
+                continue;
+            QObject *o = m_page->findChild<QObject *>(n);
+            if (!o)
+                qWarning("page %s has no control %s", qPrintable(m_page->objectName()),
+                         qPrintable(n));
+            m_controls.insert(n, o);
+        }
+        for (const QString &n : names)
+            m_values.insert(n, valueOf(m_controls.value(n)));
+        for (const QString &n : gates) {
+            auto *w = qobject_cast<QWidget *>(m_controls.value(n));
+            m_shown.insert(n, w && w->isVisibleTo(m_page));
+        }
+        if (extra)
+            extra();
+    });
+}
+
+bool Run::run(const QList<Step> &steps, const std::function<void()> &extra)
+{
+    if (!take(steps, extra))
+        return false;
+    for (const Step &s : steps) {
+        if (!passes(s.gate))
+            continue;
+        if (!(s.flags & NoCancel) && halted())
+            break;
+        if (!s.body(*this))
+            break;
+    }
+    return m_ok;
+}
+
+bool Run::passes(const Gate &g) const
+{
+    const int b = build();
+    if (b < g.minBuild || (g.belowBuild > 0 && b >= g.belowBuild))
+        return false;
+    if (g.board != 0 && m_dev.id.BoardKind != g.board)
+        return false;
+    if (g.outsideBulk && m_dev.BulkRunning)
+        return false;
+    return g.shownBy.isEmpty() || m_shown.value(g.shownBy);
+}
+
+QObject *Run::control(const QString &name) const
+{
+    return m_controls.value(name);
+}
+
+QString Run::value(const QString &name) const
+{
+    return m_values.value(name);
+}
+
+Values Run::values(const QStringList &names) const
+{
+    Values out;
+    for (const QString &n : names)
+        out << m_values.value(n);
+    return out;
+}
+
+int Run::index(const QString &name) const
+{
+    bool ok = false;
+    const int i = value(name).toInt(&ok);
+    return ok ? i : -1;
+}
+
+bool Run::halted() const
+{
+    return m_dev.CancelRequested || m_dev.stopping();
+}
+
+int Run::build() const
+{
+    return m_dev.id.FirmwareBuild;
+}
+
+std::optional<QString> Run::ask(const QString &command, const QStringList &status, unsigned flags)
+{
+    for (const QString &s : status)
+        if (QObject *o = control(s))
+            m_queue.PostColor(o, TDevVelmar::windowTextColor());
+    QString payload;
+    const bool ok = (flags & Retried) ? m_dev.RequestRetried(command, payload)
+                                      : m_dev.Request(command, payload, true, QStringLiteral("OK"),
+                                                      m_page->requestTimeoutMs, 3);
+    if (!ok || payload == QLatin1String("ERR"))
+        return std::nullopt;
+    return payload;
+}
+
+void Run::mark(const QStringList &status, bool ok)
+{
+    for (const QString &s : status)
+        if (QObject *o = control(s))
+            m_queue.PostColor(o, ok ? TDevVelmar::okColor() : TDevVelmar::failColor());
+}
+
+bool Run::write(const QString &command, const QStringList &status)
+{
+    const bool ok = ask(command, status).has_value();
+    mark(status, ok);
+    return ok;
+}
+
+void Run::send(const QString &command)
+{
+    QString payload;
+    m_dev.Request(command, payload, true, QStringLiteral("OK"), m_page->requestTimeoutMs, 3);
+}
+
+void Run::post(const QString &name, const QString &value)
+{
+    QObject *o = control(name);
+    if (!o)
+        return;
+    // Unchecking one radio button of a group means checking another.
+    if (qobject_cast<QRadioButton *>(o) && value != kTrue)
+        return;
+    m_values.insert(name, value);
+    m_queue.PostControl(o, value);
+}
+
+void Run::post(const QStringList &names, const Values &values)
+{
+    for (int i = 0; i < names.size() && i < values.size(); ++i)
+        post(names[i], values[i]);
+}
+
+void Run::garbled(const QStringList &status, bool quiet)
+{
+    mark(status, false);
+    if (quiet)
+        failed();
+    else
+        fail();
+}
+
+bool Run::fail()
+{
+    return fail(m_errorLine);
+}
+
+bool Run::fail(const QString &line)
+{
+    m_ok = false;
+    m_dev.log(line);
+    return false;
+}
+
+} // namespace PageKit

@@ -1,0 +1,199 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <type_traits>
+
+class QObject;
+class QWidget;
+class TDevVelmar;
+class TOutArray;
+class TPageBase;
+
+// The page kit's worker side: a page's read and write are lists of steps.
+// A plain setting is one row of a field table (its controls, status labels,
+// read command, decoder, encoder and flags); what does not fit a row is a
+// lambda in the same list. The runner takes one snapshot of every control the
+// steps name, then runs them with the same cancel points, colours and error
+// lines on every page.
+namespace PageKit {
+
+enum Flag : unsigned {
+    NoCancel = 1u << 0,    // no cancel point before the step
+    Retried = 1u << 1,     // asked in three passes of three attempts
+    Fatal = 1u << 2,       // a failure ends the page with its error line
+    QuietGarble = 1u << 3, // a garbled answer: red label, no error line
+    DecodeEmpty = 1u << 4, // an empty answer goes to the decoder (else: blue, values kept)
+    ClearOnFail = 1u << 5, // no answer empties the controls
+    Unchecked = 1u << 6,   // write: nobody looks at the answer, no colour
+    EchoValue = 1u << 7,   // write: the value sent is shown in the first control
+};
+
+// When a step runs at all. Skipped steps leave no trace.
+struct Gate
+{
+    int minBuild = 0;
+    int belowBuild = 0; // 0: no upper limit
+    int board = 0;      // 0: any board
+    // Only while this control is shown on its page (its own setting, not
+    // whether the page is on screen).
+    QString shownBy = {};
+    bool outsideBulk = false; // skipped inside read-all and write-all
+};
+
+// Control values as text: an edit's text, "true"/"false" for a button, the
+// item index of a list or of a radio group, a progress bar's value.
+using Values = QStringList;
+class Run;
+using Decode = std::function<std::optional<Values>(const QString &payload)>;
+using Encode = std::function<std::optional<QString>(const Values &values, const Run &run)>;
+
+inline QString flagText(bool on)
+{
+    return on ? QStringLiteral("true") : QStringLiteral("false");
+}
+inline bool isOn(const QString &value)
+{
+    return value == QLatin1String("true");
+}
+
+// Decoders and encoders of one control made from a codec's plain functions:
+// a check box from bool (or optional bool), a list or edit from int (or
+// optional int), a write command from the box's state.
+template <typename F> Decode flagFrom(F decode)
+{
+    return [decode](const QString &p) -> std::optional<Values> {
+        const auto v = decode(p);
+        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, bool>)
+            return Values{flagText(v)};
+        else
+            return v ? std::optional(Values{flagText(*v)}) : std::nullopt;
+    };
+}
+template <typename F> Decode numberFrom(F decode)
+{
+    return [decode](const QString &p) -> std::optional<Values> {
+        const auto v = decode(p);
+        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, int>)
+            return Values{QString::number(v)};
+        else
+            return v ? std::optional(Values{QString::number(*v)}) : std::nullopt;
+    };
+}
+// A decoder from a codec's optional result and a function that shows it.
+template <typename F, typename G> Decode via(F decode, G show)
+{
+    return [decode, show](const QString &p) -> std::optional<Values> {
+        const auto v = decode(p);
+        return v ? std::optional<Values>(show(*v)) : std::nullopt;
+    };
+}
+template <typename F> Encode flagTo(F encode)
+{
+    return [encode](const Values &v, const Run &) { return std::optional(encode(isOn(v[0]))); };
+}
+
+struct Read
+{
+    QString command = {}; // empty: the setting is not read
+    Decode decode = {};   // empty: the payload as it is
+    unsigned flags = 0;
+    Gate gate = {};
+};
+
+struct Write
+{
+    Encode encode = {}; // empty: the setting is not written
+    unsigned flags = 0;
+    Gate gate = {};
+    QString badValue = {}; // error line when the value cannot be sent (default: the page's)
+};
+
+// One setting of a page.
+struct Field
+{
+    QStringList controls = {}; // value controls, in the codec's order
+    QStringList status = {};   // labels that show the outcome
+    Read read = {};
+    Write write = {};
+};
+
+// One step of a sequence. body returns false to end the sequence.
+struct Step
+{
+    std::function<bool(Run &)> body = {};
+    unsigned flags = 0;
+    Gate gate = {};
+    QStringList controls = {}; // controls and labels the step names
+};
+
+Step readStep(const Field &field);
+Step writeStep(const Field &field);
+// The rows of a table that are read (written), in table order.
+QList<Step> readSteps(const QList<Field> &table);
+QList<Step> writeSteps(const QList<Field> &table);
+
+// One run of a page's sequence on the worker.
+class Run
+{
+public:
+    Run(TDevVelmar &dev, TPageBase *page, const QString &errorLine);
+
+    // Takes the snapshot (one call on the main thread, extra included) and
+    // runs the steps in order. False when a step failed or the snapshot could
+    // not be taken (the worker is stopping).
+    bool run(const QList<Step> &steps, const std::function<void()> &extra = {});
+
+    // For steps. Names are control object names on the page.
+    QObject *control(const QString &name) const;
+    QString value(const QString &name) const;
+    Values values(const QStringList &names) const;
+    bool checked(const QString &name) const { return value(name) == QLatin1String("true"); }
+    int index(const QString &name) const;
+    bool halted() const;
+    int build() const;
+    TDevVelmar &dev() const { return m_dev; }
+
+    // A request whose labels go back to the window-text colour first. No
+    // answer and "ERR" are both nullopt.
+    std::optional<QString> ask(const QString &command, const QStringList &status,
+                               unsigned flags = 0);
+    void mark(const QStringList &status, bool ok);
+    // A write whose labels show whether the panel took it.
+    bool write(const QString &command, const QStringList &status);
+    // A write whose answer nobody looks at.
+    void send(const QString &command);
+    // Shows values in controls (a radio button only ever gets checked); the
+    // snapshot follows, so later steps see what the page will show.
+    void post(const QString &name, const QString &value);
+    void post(const QStringList &names, const Values &values);
+    // Red labels and the page's error line (unless quiet); the page failed.
+    void garbled(const QStringList &status, bool quiet = false);
+    // The page failed, with its error line, with another line, or silently
+    // (the labels tell). The first two return false to end a sequence.
+    bool fail();
+    bool fail(const QString &line);
+    void failed() { m_ok = false; }
+    bool ok() const { return m_ok; }
+
+private:
+    bool passes(const Gate &gate) const;
+    bool take(const QList<Step> &steps, const std::function<void()> &extra);
+
+    TDevVelmar &m_dev;
+    TOutArray &m_queue;
+    TPageBase *m_page;
+    QString m_errorLine;
+    QHash<QString, QPointer<QObject>> m_controls;
+    QHash<QString, QString> m_values;
+    QHash<QString, bool> m_shown;
+    bool m_ok = true;
+};
+
+} // namespace PageKit
