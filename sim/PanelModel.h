@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HistoryRing.h"
+
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
@@ -112,6 +114,7 @@ public:
     bool authorized = false;
     int wrongKeys = 0;
     QDeadlineTimer lockout{QDeadlineTimer::Forever};
+    HistoryRing history;
     bool locked() const { return m_lockedOut && !lockout.hasExpired(); }
 
     void setBuild(int build);

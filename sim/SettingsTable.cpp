@@ -10,9 +10,10 @@ static void registerKnownSettings(PanelModel &m)
     Q_UNUSED(m);
 }
 
-void installCommonCommands(PanelModel &m); // CommonCommands.cpp
+void installCommonCommands(PanelModel &m);       // CommonCommands.cpp
 void installSystemEventsCommands(PanelModel &m); // SystemEventsCommands.cpp
-void installFirmwareCommands(PanelModel &m); // FirmwareCommands.cpp
+void installFirmwareCommands(PanelModel &m);     // FirmwareCommands.cpp
+void installHistoryCommands(PanelModel &m);      // HistoryCommands.cpp
 
 // Commands that are not a plain get/set: each page adds its install call here.
 void installExtensions(PanelModel &model)
@@ -21,6 +22,7 @@ void installExtensions(PanelModel &model)
     installCommonCommands(model);
     installSystemEventsCommands(model);
     installFirmwareCommands(model);
+    installHistoryCommands(model);
 }
 
 } // namespace sim

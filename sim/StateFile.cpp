@@ -1,6 +1,7 @@
 #include "PanelSim.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
@@ -9,8 +10,12 @@
 // The panel's state as a JSON file, so a test or a person sets a panel up in
 // one step:
 // {"version": "14.010.053", "board": 1, "chip": "6722", "key": "7486",
-//  "mode": 0, "imei": "...", "dk": 0, "loopLevel": 512, "settings": {"o": "0050"}}
-// Every member is optional; a missing one keeps the current value.
+//  "mode": 0, "imei": "...", "dk": 0, "loopLevel": 512, "settings": {"o": "0050"},
+//  "history": {"pointer": 3, "generate": 0, "records": ["...", "...", "..."]}}
+// Every member is optional; a missing one keeps the current value. The
+// history's "records" is a list laid just before the pointer (or from
+// "first"), or an object of four-hex-digit indexes; "generate" makes that many
+// sample records first; "erased" is what unwritten slots read as.
 
 namespace sim {
 
@@ -38,6 +43,64 @@ bool readText(const QJsonObject &o, const char *key, QString &out, QString &erro
         return false;
     }
     out = v.toString();
+    return true;
+}
+
+// A record may be malformed on purpose, but never longer than a reply can be.
+bool readRecord(const QJsonValue &v, QString &out, QString &error)
+{
+    if (!v.isString() || v.toString().size() > 64) {
+        error = QStringLiteral("history records must be strings of at most 64 characters");
+        return false;
+    }
+    out = v.toString();
+    return true;
+}
+
+bool readHistory(const QJsonObject &o, HistoryRing &ring, QString &error)
+{
+    int pointer = ring.pointer;
+    int generate = 0;
+    if (!readInt(o, "pointer", pointer, error) || !readInt(o, "generate", generate, error) ||
+        !readText(o, "erased", ring.erased, error))
+        return false;
+    if (pointer < 0 || pointer > 0xFFFF || generate < 0 || generate > 0x10000) {
+        error = QStringLiteral("history \"pointer\" must be 0..65535, \"generate\" 0..65536");
+        return false;
+    }
+    ring.pointer = quint16(pointer);
+    ring.records.clear();
+    ring.generate(generate);
+    const QJsonValue records = o.value(QLatin1String("records"));
+    if (records.isArray()) {
+        const QJsonArray list = records.toArray();
+        int first = pointer - int(list.size());
+        if (!readInt(o, "first", first, error))
+            return false;
+        for (int i = 0; i < list.size(); ++i) {
+            QString r;
+            if (!readRecord(list.at(i), r, error))
+                return false;
+            ring.records.insert(quint16(first + i), r);
+        }
+    } else if (records.isObject()) {
+        const QJsonObject map = records.toObject();
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            bool ok = false;
+            const uint index = it.key().toUInt(&ok, 16);
+            QString r;
+            if (!ok || it.key().size() != 4) {
+                error = QStringLiteral("history index \"%1\" is not four hex digits").arg(it.key());
+                return false;
+            }
+            if (!readRecord(it.value(), r, error))
+                return false;
+            ring.records.insert(quint16(index), r);
+        }
+    } else if (!records.isUndefined()) {
+        error = QStringLiteral("history \"records\" must be a list or an object");
+        return false;
+    }
     return true;
 }
 } // namespace
@@ -107,6 +170,15 @@ bool PanelSim::loadState(const QString &path)
                 next.replaceSettings(values);
         }
     }
+    if (ok && o.contains(QLatin1String("history"))) {
+        const QJsonValue hv = o.value(QLatin1String("history"));
+        if (!hv.isObject()) {
+            error = QStringLiteral("\"history\" must be an object");
+            ok = false;
+        } else {
+            ok = readHistory(hv.toObject(), next.history, error);
+        }
+    }
     if (!ok) {
         m_error = path + QStringLiteral(": ") + error;
         return false;
@@ -132,6 +204,15 @@ bool PanelSim::saveState(const QString &path) const
         for (auto it = m_model.settings().cbegin(); it != m_model.settings().cend(); ++it)
             settings.insert(it.key(), it.value());
         o.insert(QStringLiteral("settings"), settings);
+        QJsonObject history;
+        history.insert(QStringLiteral("pointer"), m_model.history.pointer);
+        history.insert(QStringLiteral("erased"), m_model.history.erased);
+        QJsonObject records;
+        for (auto it = m_model.history.records.cbegin(); it != m_model.history.records.cend(); ++it)
+            records.insert(QStringLiteral("%1").arg(it.key(), 4, 16, QLatin1Char('0')).toUpper(),
+                           it.value());
+        history.insert(QStringLiteral("records"), records);
+        o.insert(QStringLiteral("history"), history);
     }
     // Written aside and renamed, so a failed save never leaves half a file.
     QSaveFile f(path);

@@ -3,9 +3,11 @@
 // with --exit-on-close).
 #include "sim/ModemFront.h"
 #include "sim/PanelSim.h"
+#include "sim/Receptions.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 
 #include <csignal>
 #include <cstdio>
@@ -78,8 +80,17 @@ int main(int argc, char *argv[])
         QStringLiteral("How the line dies: silent (no more answers, the default) or close "
                        "(the port closes at the next command)."),
         QStringLiteral("silent|close"));
+    const QCommandLineOption receptions(
+        QStringLiteral("receptions"),
+        QStringLiteral("Send the radio receptions of FILE unasked, at their times: lines "
+                       "\"SECONDS BODY LEVEL\", such as \"1.5 01B0501 -75\"."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption receptionsRepeat(
+        QStringLiteral("receptions-repeat"),
+        QStringLiteral("Start the receptions timetable again every SECONDS."),
+        QStringLiteral("SECONDS"));
     parser.addOptions({versionText, build, board, chip, key, state, saveState, pace, log,
-                       exitOnClose, modem, dieAfter, dieMode});
+                       exitOnClose, modem, dieAfter, dieMode, receptions, receptionsRepeat});
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
@@ -133,10 +144,31 @@ int main(int argc, char *argv[])
     if (parser.isSet(modem))
         sim.setFront(std::make_shared<sim::ModemFront>());
 
+    std::unique_ptr<sim::ReceptionTimetable> timetable;
+    if (parser.isSet(receptions)) {
+        QFile f(parser.value(receptions));
+        if (!f.open(QIODevice::ReadOnly))
+            return fail(f.fileName() + QStringLiteral(": ") + f.errorString());
+        QString error;
+        const auto entries = sim::parseTimetable(QString::fromUtf8(f.readAll()), &error);
+        if (!entries)
+            return fail(f.fileName() + QStringLiteral(": ") + error);
+        double repeat = 0;
+        if (parser.isSet(receptionsRepeat)) {
+            bool ok = false;
+            repeat = parser.value(receptionsRepeat).toDouble(&ok);
+            if (!ok || repeat < 0.1 || repeat > 86400)
+                return fail(QStringLiteral("--receptions-repeat needs seconds from 0.1 to 86400"));
+        }
+        timetable = std::make_unique<sim::ReceptionTimetable>(sim, *entries, int(repeat * 1000));
+    }
+
     if (!sim.start())
         return fail(sim.errorString());
     std::printf("%s\n", qPrintable(sim.portPath()));
     std::fflush(stdout);
+    if (timetable)
+        timetable->start();
 
     const timespec slice{0, 100 * 1000 * 1000};
     while (sim.isRunning()) {
@@ -144,6 +176,8 @@ int main(int argc, char *argv[])
         if (sig == SIGINT || sig == SIGTERM || sig == SIGHUP)
             break;
     }
+    if (timetable)
+        timetable->stop();
     sim.stop();
     if (parser.isSet(saveState) && !sim.saveState(parser.value(saveState)))
         return fail(sim.errorString());

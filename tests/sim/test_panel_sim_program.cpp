@@ -100,6 +100,33 @@ private Q_SLOTS:
         QVERIFY(f.readAll().contains(R"("o": "0077")"));
     }
 
+    void historyAndReceptions()
+    {
+        QFile state(m_dir.filePath("history.json"));
+        QVERIFY(state.open(QIODevice::WriteOnly));
+        state.write("{\"history\": {\"pointer\": 1, \"records\": "
+                    "[\"12:30:45 13/12/26 7F00 5678181130010018\"]}}");
+        state.close();
+        QFile table(m_dir.filePath("receptions.txt"));
+        QVERIFY(table.open(QIODevice::WriteOnly));
+        table.write("# fob, then keypad\n0 01B0501 -75\n0.05 01K0335 -90:5\n");
+        table.close();
+
+        QProcess p;
+        const QString path = startSim(p, {"--state", state.fileName(), "--receptions",
+                                          table.fileName(), "--receptions-repeat", "0.2"});
+        QVERIFY(!path.isEmpty());
+        PtyClient client;
+        QVERIFY(client.open(path));
+        // The timetable repeats, so a round arrives whole after the port opened.
+        QVERIFY(client.readUntil("Get:01B0501\r\n-75\r\nGet:01K0335\r\n-90:5\r\n", 5000)
+                    .contains("Get:01B0501\r\n-75\r\nGet:01K0335\r\n-90:5\r\n"));
+        client.write("+fer0000\r");
+        QVERIFY(client.readUntil("OK\r", 5000)
+                    .contains("+fer0000\r\n12:30:45 13/12/26 7F00 5678181130010018\r\nOK\r"));
+        QVERIFY(stopSim(p));
+    }
+
     void refusedStart_data()
     {
         QTest::addColumn<QStringList>("args");

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "DeliveryFlags.h"
+
+#include <QColor>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class TMsgFile;
+
+// What the history grid and its exports hold, without the widget.
+namespace HistoryGrid {
+
+inline constexpr int RowCount = 33; // the header and 32 records
+
+// The headers and 32 empty rows: the grid after a reset.
+QList<QStringList> emptyGrid();
+
+// How a data row is drawn: from "Messages.txt" by the event code and "1", or
+// "3" for a restore. Rows without both "Код" and "Т\В" are drawn plainly.
+struct RowLook
+{
+    QColor background;
+    QColor text;
+    QString event; // for an empty "Событие" cell
+};
+std::optional<RowLook> rowLook(const QStringList &fields, const TMsgFile &messages);
+
+// The workbook of every record read this session: the headers, then one row
+// per cached record in cache order (highest index first).
+QList<QStringList> sessionTable(const QList<QPair<quint16, QString>> &cache,
+                                const ChannelTypeNames &types, const TMsgFile &messages);
+
+} // namespace HistoryGrid

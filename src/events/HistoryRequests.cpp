@@ -1,0 +1,46 @@
+#include "HistoryRequests.h"
+
+#include "link/DevVelmar.h"
+
+namespace HistoryRequests {
+
+std::optional<quint16> readPointer(TDevVelmar &dev)
+{
+    for (int pass = 0; pass < 3; ++pass) {
+        QString payload;
+        const bool ok =
+            dev.Request(QStringLiteral("+FP"), payload, true, QStringLiteral("OK"), 6000, 3);
+        if (dev.stopping()) {
+            dev.CancelRequested = true;
+            return std::nullopt;
+        }
+        if (ok) {
+            if (const auto p = HistoryPaging::parsePointer(payload))
+                return p;
+        }
+    }
+    return std::nullopt;
+}
+
+RecordRequest recordRequest(TDevVelmar &dev)
+{
+    return [&dev](quint16 index) -> std::optional<QString> {
+        QString payload;
+        const QString command = QStringLiteral("+fer") +
+                                QStringLiteral("%1").arg(index, 4, 16, QLatin1Char('0')).toUpper();
+        const bool ok = dev.Request(command, payload, true, QStringLiteral("OK"), 9500, 1);
+        if (dev.stopping())
+            dev.CancelRequested = true;
+        if (!ok)
+            return std::nullopt;
+        return payload;
+    };
+}
+
+bool erase(TDevVelmar &dev)
+{
+    QString payload;
+    return dev.Request(QStringLiteral("+FH"), payload, true, QStringLiteral("OK\r"), 25000, 3);
+}
+
+} // namespace HistoryRequests
