@@ -12,6 +12,7 @@ static void registerKnownSettings(PanelModel &m)
 
 void installCommonCommands(PanelModel &m); // CommonCommands.cpp
 void installSystemEventsCommands(PanelModel &m); // SystemEventsCommands.cpp
+void installRadioSystemCommands(PanelModel &m); // RadioSystemCommands.cpp
 
 // Commands that are not a plain get/set: each page adds its install call here.
 void installExtensions(PanelModel &model)
@@ -19,6 +20,7 @@ void installExtensions(PanelModel &model)
     registerKnownSettings(model);
     installCommonCommands(model);
     installSystemEventsCommands(model);
+    installRadioSystemCommands(model);
 }
 
 } // namespace sim

@@ -1,0 +1,67 @@
+#include "RadioDeletion.h"
+
+#include "RadioSystemCodec.h"
+
+#include "link/DevVelmar.h"
+#include "link/Modem.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace RadioDeletion {
+
+Outcome sendAndWait(TDevVelmar &dev, const QString &command, const Wait &wait)
+{
+    TModem *worker = dev.worker();
+    const auto halted = [&] { return dev.stopping() || (wait.cancelled && wait.cancelled()); };
+    if (!worker || halted())
+        return Outcome::Cancelled;
+    worker->SendLine(command);
+    QString collected;
+    QElapsedTimer silence;
+    silence.start();
+    for (;;) {
+        if (halted())
+            return Outcome::Cancelled;
+        QString piece;
+        worker->WaitForMarker(piece, Wait::SliceMs, QStringLiteral("OK"));
+        if (!piece.isEmpty()) {
+            dev.log(QStringLiteral("-> com: ") + piece);
+            collected += piece;
+        }
+        if (collected.contains(QLatin1String("OK"), Qt::CaseInsensitive))
+            return Outcome::Confirmed;
+        // A refusal never turns into "OK": waiting on would never end.
+        if (collected.contains(QLatin1String("ERR")))
+            return Outcome::Refused;
+        // A live panel echoes at once; only then may the answer take its time.
+        if (collected.isEmpty() && silence.hasExpired(wait.deadLineMs))
+            return Outcome::Silent;
+    }
+}
+
+bool deleteRelay(TDevVelmar &dev, int number, int timeoutMs)
+{
+    TModem *worker = dev.worker();
+    if (!worker || dev.stopping())
+        return false;
+    QString reply;
+    const bool failed = worker->Exchange(RadioSystemCodec::relayDeletion(number), reply, 3,
+                                         timeoutMs, QString(), false);
+    const bool ok = !failed && reply.contains(QLatin1String("OK"), Qt::CaseInsensitive);
+    dev.log(QStringLiteral("Радиореле ") +
+            (ok ? QStringLiteral("успешно удалено") : QStringLiteral("не было удалено")));
+    return ok;
+}
+
+void backToWorkingMode(TDevVelmar &dev, const std::function<QString()> &shownMode)
+{
+    QThread::msleep(100);
+    QString mode;
+    if (!shownMode || !dev.runOnMain([&] { mode = shownMode(); }))
+        return;
+    if (mode == WorkingModeText)
+        dev.SendChecked(QStringLiteral("+l=0"));
+}
+
+} // namespace RadioDeletion
