@@ -60,6 +60,16 @@ Step asked(const QString &command, unsigned flags, const std::function<void(Run 
             flags};
 }
 
+// A write of the reset without a label of its own.
+Step sent(const QString &command)
+{
+    return {[=](Run &run) {
+        if (!run.ask(command, {}))
+            run.failed();
+        return true;
+    }};
+}
+
 const Gate kBattery{.shownBy = QStringLiteral("RzPanel1")};
 const Gate kSensorType{.shownBy = QStringLiteral("SensorTypeGroup")};
 const Gate kTamper{.shownBy = QStringLiteral("TamperChB")};
@@ -82,7 +92,7 @@ Step written(const QStringList &controls, const QStringList &labels, Gate gate, 
                     run.fail();
                     return true;
                 }
-                const bool ok = run.ask(*command, labels, Retried).has_value();
+                const bool ok = run.ask(*command, labels).has_value();
                 if (flags & Unchecked)
                     return true;
                 run.mark(labels, ok);
@@ -211,7 +221,7 @@ void TformFSettings::newRadioSystem(TDevVelmar &dev)
                         run.mark({label}, false);
                         return run.fail();
                     }
-                    run.mark({label}, run.ask(*command, {label}, Retried).has_value());
+                    run.mark({label}, run.ask(*command, {label}).has_value());
                     return true;
                 },
                 0, {}, {label, value}};
@@ -225,10 +235,10 @@ void TformFSettings::newRadioSystem(TDevVelmar &dev)
                            [](const QString &t) { return periodCommand("+Rt=", t); }),
         characteristicStep("lbRN", "rlbRN",
                            [](const QString &t) { return periodCommand("+Rn=", t); }),
-        asked(keyCommand(key), 0, {}),
+        sent(keyCommand(key)),
         characteristicStep("lbRC", "rlbRC", channelCommand),
-        asked(QStringLiteral("+Rp=") + QString::number(rp), 0, {}),
-        asked(raCommand(randomRa(m_draw)), 0, {}),
+        sent(QStringLiteral("+Rp=") + QString::number(rp)),
+        sent(raCommand(randomRa(m_draw))),
     };
     Run run(dev, this, kResetError);
     bool ended = false;

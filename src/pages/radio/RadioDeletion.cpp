@@ -42,13 +42,12 @@ Outcome sendAndWait(TDevVelmar &dev, const QString &command, const Wait &wait)
 
 bool deleteRelay(TDevVelmar &dev, int number, int timeoutMs)
 {
-    TModem *worker = dev.worker();
-    if (!worker || dev.stopping())
+    if (dev.stopping())
         return false;
-    QString reply;
-    const bool failed = worker->Exchange(RadioSystemCodec::relayDeletion(number), reply, 3,
-                                         timeoutMs, QString(), false);
-    const bool ok = !failed && reply.contains(QLatin1String("OK"), Qt::CaseInsensitive);
+    QString payload;
+    const bool ok = dev.Request(RadioSystemCodec::relayDeletion(number), payload, true,
+                                QStringLiteral("OK"), timeoutMs, 3) &&
+                    payload != QLatin1String("ERR");
     dev.log(QStringLiteral("Радиореле ") +
             (ok ? QStringLiteral("успешно удалено") : QStringLiteral("не было удалено")));
     return ok;

@@ -30,8 +30,7 @@ struct Wait
 // Sends the command with SendLine and collects the answer, logging each piece.
 Outcome sendAndWait(TDevVelmar &dev, const QString &command, const Wait &wait);
 
-// "+dl" n: an exchange that takes the first line after the echo; true when
-// it holds "OK". Logs the outcome.
+// "+dl" n: true when the panel answers "OK". Logs the outcome.
 bool deleteRelay(TDevVelmar &dev, int number, int timeoutMs);
 
 // Waits 100 ms, then sends +l=0 when the mode the status bar shows is the
