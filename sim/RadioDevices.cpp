@@ -20,24 +20,24 @@ void slotCommands(PanelModel &m, const QString &prefix, int slots, int recordLen
 {
     const QRegularExpression re(QLatin1Char('^') + QRegularExpression::escape(prefix) +
                                 QStringLiteral("([0-9A-F]{2})(?:=([0-9A-F]+))?$"));
-    m.registerHandler(prefix, [=](PanelModel &model,
-                                  const QString &command) -> std::optional<Answer> {
-        const auto match = re.match(command);
-        if (!match.hasMatch())
-            return std::nullopt;
-        const int slot = match.captured(1).toInt(nullptr, 16);
-        if (slot < 1 || slot > slots)
-            return Answer::err();
-        if (!match.hasCaptured(2)) {
-            const QString v = model.setting(name(slot));
-            return Answer::payload(v.isEmpty() ? empty(slot) : v);
-        }
-        const QString record = match.captured(2);
-        if (record.size() != recordLength || !record.startsWith(match.captured(1)))
-            return Answer::err();
-        model.setSetting(name(slot), record);
-        return Answer::ok();
-    });
+    m.registerHandler(
+        prefix, [=](PanelModel &model, const QString &command) -> std::optional<Answer> {
+            const auto match = re.match(command);
+            if (!match.hasMatch())
+                return std::nullopt;
+            const int slot = match.captured(1).toInt(nullptr, 16);
+            if (slot < 1 || slot > slots)
+                return Answer::err();
+            if (!match.hasCaptured(2)) {
+                const QString v = model.setting(name(slot));
+                return Answer::payload(v.isEmpty() ? empty(slot) : v);
+            }
+            const QString record = match.captured(2);
+            if (record.size() != recordLength || !record.startsWith(match.captured(1)))
+                return Answer::err();
+            model.setSetting(name(slot), record);
+            return Answer::ok();
+        });
 }
 
 } // namespace

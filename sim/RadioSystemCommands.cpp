@@ -20,13 +20,13 @@ int buildOf(const PanelModel &m)
 void fromBuild(PanelModel &m, const QString &name, int minBuild)
 {
     const QString read = QLatin1Char('+') + name;
-    m.registerHandler(read, [read, minBuild](PanelModel &model,
-                                             const QString &command) -> std::optional<Answer> {
-        const bool ours = command == read || command.startsWith(read + QLatin1Char('='));
-        if (ours && buildOf(model) < minBuild)
-            return Answer::err();
-        return std::nullopt; // the store (or a longer handler) answers
-    });
+    m.registerHandler(
+        read, [read, minBuild](PanelModel &model, const QString &command) -> std::optional<Answer> {
+            const bool ours = command == read || command.startsWith(read + QLatin1Char('='));
+            if (ours && buildOf(model) < minBuild)
+                return Answer::err();
+            return std::nullopt; // the store (or a longer handler) answers
+        });
 }
 
 } // namespace

@@ -38,9 +38,12 @@ void TestRadioSystemCodec::indicationRead_data()
 {
     QTest::addColumn<QString>("payload");
     QTest::addColumn<QString>("text");
-    QTest::newRow("1 on") << "1" << "   включена";
-    QTest::newRow("01 on") << "01" << "   включена";
-    QTest::newRow("0 off") << "0" << "   выключена";
+    QTest::newRow("1 on") << "1"
+                          << "   включена";
+    QTest::newRow("01 on") << "01"
+                           << "   включена";
+    QTest::newRow("0 off") << "0"
+                           << "   выключена";
 }
 
 void TestRadioSystemCodec::indicationRead()
@@ -182,12 +185,12 @@ void TestRadioSystemCodec::resetCommands_data()
 {
     QTest::addColumn<QString>("sent");
     QTest::addColumn<std::optional<QString>>("expected");
-    QTest::newRow("indication on") << indicationCommand("   включена")
-                                   << std::optional<QString>("+Ri=1");
-    QTest::newRow("indication off") << indicationCommand("   выключена")
-                                    << std::optional<QString>("+Ri=0");
-    QTest::newRow("indication unknown is off") << indicationCommand("")
-                                               << std::optional<QString>("+Ri=0");
+    QTest::newRow("indication on")
+        << indicationCommand("   включена") << std::optional<QString>("+Ri=1");
+    QTest::newRow("indication off")
+        << indicationCommand("   выключена") << std::optional<QString>("+Ri=0");
+    QTest::newRow("indication unknown is off")
+        << indicationCommand("") << std::optional<QString>("+Ri=0");
     QTest::newRow("4 minutes") << *periodCommand("+Rt=", "   4 мин")
                                << std::optional<QString>("+Rt=01E0");
     QTest::newRow("1 minute") << *periodCommand("+Rn=", "   1 мин")

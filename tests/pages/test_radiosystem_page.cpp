@@ -150,14 +150,29 @@ void TestRadioSystemPage::read_data()
     QTest::addColumn<int>("repeat");
     QTest::addColumn<QList<int>>("battery"); // MBox, HBox, ComboBox2 indexes
     QTest::newRow("factory panel")
-        << "1" << "01E0" << "0078" << "03" << "1" << "1E09003"
-        << QStringList{"   включена", "   4 мин", "   1 мин", "   3"} << 0 << QList<int>{30, 9, 2};
+        << "1"
+        << "01E0"
+        << "0078"
+        << "03"
+        << "1"
+        << "1E09003" << QStringList{"   включена", "   4 мин", "   1 мин", "   3"} << 0
+        << QList<int>{30, 9, 2};
     QTest::newRow("+Ri 01 on, +Rn 96 is one minute")
-        << "01" << "0708" << "96" << "07" << "6" << "3C18000"
-        << QStringList{"   включена", "   15 мин", "   1 мин", "   7"} << 5 << QList<int>{0, 12, 0};
+        << "01"
+        << "0708"
+        << "96"
+        << "07"
+        << "6"
+        << "3C18000" << QStringList{"   включена", "   15 мин", "   1 мин", "   7"} << 5
+        << QList<int>{0, 12, 0};
     QTest::newRow("+Ri 0 off, +q 7 selects nothing")
-        << "0" << "01E0" << "0078" << "01" << "7" << "000C00F"
-        << QStringList{"   выключена", "   4 мин", "   1 мин", "   1"} << -1 << QList<int>{0, 12, 0};
+        << "0"
+        << "01E0"
+        << "0078"
+        << "01"
+        << "7"
+        << "000C00F" << QStringList{"   выключена", "   4 мин", "   1 мин", "   1"} << -1
+        << QList<int>{0, 12, 0};
 }
 
 void TestRadioSystemPage::read()
@@ -173,9 +188,15 @@ void TestRadioSystemPage::read()
     QFETCH(QList<int>, battery);
     PageRig r;
     QVERIFY(r.connect());
-    for (const auto &[name, value] : QList<QPair<QString, QString>>{
-             {"Ri", ri}, {"Rt", rt}, {"Rn", rn}, {"Rc", rc}, {"q", q}, {"du", du},
-             {"Rk", "0123ABCD"}, {"di", "01"}, {"dy", "01"}})
+    for (const auto &[name, value] : QList<QPair<QString, QString>>{{"Ri", ri},
+                                                                    {"Rt", rt},
+                                                                    {"Rn", rn},
+                                                                    {"Rc", rc},
+                                                                    {"q", q},
+                                                                    {"du", du},
+                                                                    {"Rk", "0123ABCD"},
+                                                                    {"di", "01"},
+                                                                    {"dy", "01"}})
         r.rig.panel.setSetting(name, value);
     QVERIFY(r.read());
     QCOMPARE(r.sent(), QStringList({"+Ri", "+Rt", "+Rn", "+Rk", "+Rc", "+Rp", "+q", "+l=0", "+Ra",
@@ -190,8 +211,8 @@ void TestRadioSystemPage::read()
     QVERIFY(r.page.rbTypeA->isChecked());
     QVERIFY(r.page.TamperChB->isChecked());
     QCOMPARE(r.page.systemKey(), "0123ABCD");
-    for (const QLabel *l : {r.page.lbI, r.page.lbRT, r.page.lbRN, r.page.lbRC, r.page.lbF,
-                            r.page.RzLabel1})
+    for (const QLabel *l :
+         {r.page.lbI, r.page.lbRT, r.page.lbRN, r.page.lbRC, r.page.lbF, r.page.RzLabel1})
         QCOMPARE(colour(l), kBlue);
     // The key is a secret: the log shows the answer's frame, not its value.
     QVERIFY(!r.rig.log().contains("0123ABCD"));
@@ -243,8 +264,8 @@ void TestRadioSystemPage::buildGates()
     PageRig r(build);
     QVERIFY(r.connect());
     QVERIFY(r.read());
-    QCOMPARE(r.sent(), QStringList({"+Ri", "+Rt", "+Rn", "+Rk", "+Rc", "+Rp", "+q", "+l=0"}) +
-                           readTail);
+    QCOMPARE(r.sent(),
+             QStringList({"+Ri", "+Rt", "+Rn", "+Rk", "+Rc", "+Rp", "+q", "+l=0"}) + readTail);
     r.rig.panel.clearCommands();
     QVERIFY(r.write());
     QCOMPARE(r.sent(), written);
@@ -257,12 +278,10 @@ void TestRadioSystemPage::write_data()
     QTest::addColumn<bool>("typeA");
     QTest::addColumn<bool>("tamper");
     QTest::addColumn<QStringList>("written");
-    QTest::newRow("09:30 every 3 days")
-        << 2 << QList<int>{30, 9, 2} << true << true
-        << QStringList{"+q=3", "+du=1E0903", "+di=01", "+dy=01"};
-    QTest::newRow("23:59 every 14 days")
-        << 5 << QList<int>{59, 23, 13} << false << false
-        << QStringList{"+q=6", "+du=3B170E", "+di=00", "+dy=00"};
+    QTest::newRow("09:30 every 3 days") << 2 << QList<int>{30, 9, 2} << true << true
+                                        << QStringList{"+q=3", "+du=1E0903", "+di=01", "+dy=01"};
+    QTest::newRow("23:59 every 14 days") << 5 << QList<int>{59, 23, 13} << false << false
+                                         << QStringList{"+q=6", "+du=3B170E", "+di=00", "+dy=00"};
     QTest::newRow("nothing selected: minute 0, hour 12, one day")
         << 0 << QList<int>{-1, -1, -1} << false << false
         << QStringList{"+q=1", "+du=000C01", "+di=00", "+dy=00"};
@@ -342,10 +361,10 @@ void TestRadioSystemPage::reset()
     const QStringList sent = r.sent();
     const QString key = r.page.systemKey();
     QVERIFY(QRegularExpression("^[0-9A-E]{8}$").match(key).hasMatch());
-    QCOMPARE(sent.mid(0, 7).join(' ').replace(QRegularExpression("\\+Ra=[0-9A-F]{2}$"), "+Ra=xx"),
-             QStringList({"+Ri=1", "+Rt=01E0", "+Rn=0078", "+Rk=" + key, "+Rc=07", "+Rp=8",
-                          "+Ra=xx"})
-                 .join(' '));
+    QCOMPARE(
+        sent.mid(0, 7).join(' ').replace(QRegularExpression("\\+Ra=[0-9A-F]{2}$"), "+Ra=xx"),
+        QStringList({"+Ri=1", "+Rt=01E0", "+Rn=0078", "+Rk=" + key, "+Rc=07", "+Rp=8", "+Ra=xx"})
+            .join(' '));
     QStringList deletions = hexRange("+z", 1, 32, "FFFFF") + hexRange("+b", 1, 16, "FF");
     if (keypads)
         for (int k = 0; k <= 6; ++k)
@@ -377,8 +396,8 @@ void TestRadioSystemPage::stopDuringSensorDeletion()
     r.page.rlbRN->setText("   1 мин");
     r.page.rlbRC->setText("   2");
     r.rig.modem->SetCommand(WorkerCommand::NewRadioSystem);
-    QVERIFY(QTest::qWaitFor([&] { return r.rig.panel.commands().contains("+z05=05FFFFF"); },
-                            10000));
+    QVERIFY(
+        QTest::qWaitFor([&] { return r.rig.panel.commands().contains("+z05=05FFFFF"); }, 10000));
     QElapsedTimer stopped;
     stopped.start();
     r.rig.dev.CancelRequested = true; // the toolbar's stop
@@ -540,8 +559,8 @@ void TestRadioSystemPage::settingsFile()
     IniFile ini;
     page.saveSettings(ini);
     const QStringList keys = ini.keys("formFSettings");
-    for (const char *k : {"rlbI", "rlbRT", "rlbRN", "rlbRC", "cbF", "ComboBox2", "HBox", "MBox",
-                          "TamperChB"})
+    for (const char *k :
+         {"rlbI", "rlbRT", "rlbRN", "rlbRC", "cbF", "ComboBox2", "HBox", "MBox", "TamperChB"})
         QVERIFY2(keys.contains(k), k);
     QCOMPARE(ini.value("formFSettings", "rlbRC"), "   5");
     // The radio system key never goes to a file.

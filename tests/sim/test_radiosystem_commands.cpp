@@ -26,30 +26,54 @@ void TestRadioSystemCommands::writes_data()
     QTest::addColumn<bool>("taken");
     QTest::addColumn<QString>("read");
     QTest::addColumn<QString>("value");
-    QTest::newRow("+Ri=0") << "+Ri=0" << true << "+Ri" << "0";
-    QTest::newRow("+Ri=2") << "+Ri=2" << false << "+Ri" << "1";
-    QTest::newRow("+Rt=01E0") << "+Rt=01E0" << true << "+Rt" << "01E0";
-    QTest::newRow("+Rt=1E0 short") << "+Rt=1E0" << false << "+Rt" << "01E0";
-    QTest::newRow("+Rn=00F0") << "+Rn=00F0" << true << "+Rn" << "00F0";
-    QTest::newRow("+Rk=0123ABCD") << "+Rk=0123ABCD" << true << "+Rk" << "0123ABCD";
-    QTest::newRow("+Rk= not hex") << "+Rk=0123ABCG" << false << "+Rk" << "5A3C0E71";
-    QTest::newRow("+Rc=07") << "+Rc=07" << true << "+Rc" << "07";
-    QTest::newRow("+Rc=08") << "+Rc=08" << false << "+Rc" << "03";
-    QTest::newRow("+Rp=8") << "+Rp=8" << true << "+Rp" << "8";
-    QTest::newRow("+Ra=FE") << "+Ra=FE" << true << "+Ra" << "FE";
-    QTest::newRow("+Ra=FF") << "+Ra=FF" << false << "+Ra" << "5F";
-    QTest::newRow("+q=6") << "+q=6" << true << "+q" << "6";
-    QTest::newRow("+q=0 refused") << "+q=0" << false << "+q" << "1";
-    QTest::newRow("+q=7 refused") << "+q=7" << false << "+q" << "1";
-    QTest::newRow("+du=1E0903") << "+du=1E0903" << true << "+du" << "1E09003";
-    QTest::newRow("+du= minute 60") << "+du=3C0903" << false << "+du" << "000C001";
-    QTest::newRow("+du= hour 24") << "+du=1E1803" << false << "+du" << "000C001";
-    QTest::newRow("+du= days 0") << "+du=1E0900" << false << "+du" << "000C001";
-    QTest::newRow("+du= days 15") << "+du=1E090F" << false << "+du" << "000C001";
-    QTest::newRow("+du= with position 5") << "+du=1E09003" << false << "+du" << "000C001";
-    QTest::newRow("+di=01") << "+di=01" << true << "+di" << "01";
-    QTest::newRow("+di=02") << "+di=02" << false << "+di" << "00";
-    QTest::newRow("+dy=01") << "+dy=01" << true << "+dy" << "01";
+    QTest::newRow("+Ri=0") << "+Ri=0" << true << "+Ri"
+                           << "0";
+    QTest::newRow("+Ri=2") << "+Ri=2" << false << "+Ri"
+                           << "1";
+    QTest::newRow("+Rt=01E0") << "+Rt=01E0" << true << "+Rt"
+                              << "01E0";
+    QTest::newRow("+Rt=1E0 short") << "+Rt=1E0" << false << "+Rt"
+                                   << "01E0";
+    QTest::newRow("+Rn=00F0") << "+Rn=00F0" << true << "+Rn"
+                              << "00F0";
+    QTest::newRow("+Rk=0123ABCD") << "+Rk=0123ABCD" << true << "+Rk"
+                                  << "0123ABCD";
+    QTest::newRow("+Rk= not hex") << "+Rk=0123ABCG" << false << "+Rk"
+                                  << "5A3C0E71";
+    QTest::newRow("+Rc=07") << "+Rc=07" << true << "+Rc"
+                            << "07";
+    QTest::newRow("+Rc=08") << "+Rc=08" << false << "+Rc"
+                            << "03";
+    QTest::newRow("+Rp=8") << "+Rp=8" << true << "+Rp"
+                           << "8";
+    QTest::newRow("+Ra=FE") << "+Ra=FE" << true << "+Ra"
+                            << "FE";
+    QTest::newRow("+Ra=FF") << "+Ra=FF" << false << "+Ra"
+                            << "5F";
+    QTest::newRow("+q=6") << "+q=6" << true << "+q"
+                          << "6";
+    QTest::newRow("+q=0 refused") << "+q=0" << false << "+q"
+                                  << "1";
+    QTest::newRow("+q=7 refused") << "+q=7" << false << "+q"
+                                  << "1";
+    QTest::newRow("+du=1E0903") << "+du=1E0903" << true << "+du"
+                                << "1E09003";
+    QTest::newRow("+du= minute 60") << "+du=3C0903" << false << "+du"
+                                    << "000C001";
+    QTest::newRow("+du= hour 24") << "+du=1E1803" << false << "+du"
+                                  << "000C001";
+    QTest::newRow("+du= days 0") << "+du=1E0900" << false << "+du"
+                                 << "000C001";
+    QTest::newRow("+du= days 15") << "+du=1E090F" << false << "+du"
+                                  << "000C001";
+    QTest::newRow("+du= with position 5") << "+du=1E09003" << false << "+du"
+                                          << "000C001";
+    QTest::newRow("+di=01") << "+di=01" << true << "+di"
+                            << "01";
+    QTest::newRow("+di=02") << "+di=02" << false << "+di"
+                            << "00";
+    QTest::newRow("+dy=01") << "+dy=01" << true << "+dy"
+                            << "01";
 }
 
 void TestRadioSystemCommands::writes()

@@ -43,7 +43,9 @@ Step characteristic(const QString &command, const QString &value, const QString 
                 run.mark({label}, true);
                 return true;
             },
-            flags, {}, {value, label}};
+            flags,
+            {},
+            {value, label}};
 }
 
 // A value asked for in three passes whose answer only has to come.
@@ -121,13 +123,16 @@ bool TformFSettings::readFromPanel(TDevVelmar &dev)
             run.garbled({});
     };
     const QList<Step> steps{
-        characteristic("+Ri", "rlbI", "lbI",
-                       [](const QString &p) { return Values{indicationText(indication(p))}; },
-                       false),
-        characteristic("+Rt", "rlbRT", "lbRT", via(periodMinutes, [](int m) { return Values{periodText(m)}; }), true),
-        characteristic("+Rn", "rlbRN", "lbRN", via(periodMinutes, [](int m) { return Values{periodText(m)}; }), false),
+        characteristic(
+            "+Ri", "rlbI", "lbI",
+            [](const QString &p) { return Values{indicationText(indication(p))}; }, false),
+        characteristic("+Rt", "rlbRT", "lbRT",
+                       via(periodMinutes, [](int m) { return Values{periodText(m)}; }), true),
+        characteristic("+Rn", "rlbRN", "lbRN",
+                       via(periodMinutes, [](int m) { return Values{periodText(m)}; }), false),
         asked("+Rk", 0, toKey),
-        characteristic("+Rc", "rlbRC", "lbRC", via(channel, [](int c) { return Values{channelText(c)}; }), false),
+        characteristic("+Rc", "rlbRC", "lbRC",
+                       via(channel, [](int c) { return Values{channelText(c)}; }), false),
         asked("+Rp", 0, {}),
         characteristic("+q", "cbF", "lbF", numberFrom(repeatIndex), false),
         // From here on a stop no longer cuts the read short.
@@ -146,13 +151,17 @@ bool TformFSettings::readFromPanel(TDevVelmar &dev)
                  run.post("SensorTypeGroup", QString::number(sensorTypeIndex(*p)));
              return true;
          },
-         NoCancel, kSensorType, {"SensorTypeGroup"}},
+         NoCancel,
+         kSensorType,
+         {"SensorTypeGroup"}},
         {[](Run &run) {
              if (const auto p = run.ask("+dy", {}, Retried))
                  run.post("TamperChB", flagText(tamperOn(*p)));
              return true;
          },
-         NoCancel, kTamper, {"TamperChB"}},
+         NoCancel,
+         kTamper,
+         {"TamperChB"}},
     };
     return Run(dev, this, kReadError).run(steps);
 }
@@ -165,14 +174,15 @@ bool TformFSettings::writeToPanel(TDevVelmar &dev)
         // What is not a number counts as minute 0, hour 12, one day.
         written(kBatteryControls, kBatteryLabels, kBattery, 0,
                 [](const Run &run) {
-                    return std::optional(batteryReportCommand(
-                        {entry(run, "MBox", 0), entry(run, "HBox", 12),
-                         entry(run, "ComboBox2", 0) + 1}));
+                    return std::optional(
+                        batteryReportCommand({entry(run, "MBox", 0), entry(run, "HBox", 12),
+                                              entry(run, "ComboBox2", 0) + 1}));
                 }),
         written({"SensorTypeGroup"}, {}, kSensorType, Unchecked,
                 [](const Run &run) { return sensorTypeCommand(run.index("SensorTypeGroup")); }),
-        written({"TamperChB"}, {}, kTamper, Unchecked,
-                [](const Run &run) { return std::optional(tamperCommand(run.checked("TamperChB"))); }),
+        written(
+            {"TamperChB"}, {}, kTamper, Unchecked,
+            [](const Run &run) { return std::optional(tamperCommand(run.checked("TamperChB"))); }),
     };
     return Run(dev, this, kWriteError).run(steps);
 }
@@ -212,9 +222,9 @@ void TformFSettings::newRadioSystem(TDevVelmar &dev)
     // The characteristics as the labels show them. A label that holds no
     // value (a cleared page, a hand-edited file) ends the reset before any
     // device is deleted.
-    const auto characteristicStep = [](const QString &label, const QString &value,
-                                       std::function<std::optional<QString>(const QString &)>
-                                           encode) -> Step {
+    const auto characteristicStep =
+        [](const QString &label, const QString &value,
+           std::function<std::optional<QString>(const QString &)> encode) -> Step {
         return {[=](Run &run) {
                     const auto command = encode(run.value(value));
                     if (!command) {
@@ -224,7 +234,9 @@ void TformFSettings::newRadioSystem(TDevVelmar &dev)
                     run.mark({label}, run.ask(*command, {label}).has_value());
                     return true;
                 },
-                0, {}, {label, value}};
+                0,
+                {},
+                {label, value}};
     };
     const QString key = systemKey();
     const int rp = rpValue();

@@ -82,15 +82,14 @@ void TformFSettings::buildForm()
     };
     row(0, lbI, "lbI", QStringLiteral("   Индикация датчиков при тревоге"), rlbI, "rlbI");
     row(1, lbRT, "lbRT", QStringLiteral("   Период автотестов датчиков"), rlbRT, "rlbRT");
-    row(2, lbRN, "lbRN",
-        QStringLiteral("   Период передачи тревожных сообщений         датчиками"), rlbRN,
-        "rlbRN");
+    row(2, lbRN, "lbRN", QStringLiteral("   Период передачи тревожных сообщений         датчиками"),
+        rlbRN, "rlbRN");
     row(3, lbRC, "lbRC", QStringLiteral("   Номер канала радиопередачи"), rlbRC, "rlbRC");
     Label2 = make<QLabel>(RzGroupBox1, "Label2",
                           QStringLiteral("* Для изменения настроек панели нажмите кнопку "
                                          "сбросить настройки "));
-    btnClearSystem = make<QPushButton>(RzGroupBox1, "btnClearSystem",
-                                       QStringLiteral("Сбросить настройки"));
+    btnClearSystem =
+        make<QPushButton>(RzGroupBox1, "btnClearSystem", QStringLiteral("Сбросить настройки"));
     btnClearSystem->setEnabled(false);
     grid->addWidget(Label2, 4, 0, 1, 3);
     grid->addWidget(btnClearSystem, 5, 0, Qt::AlignLeft);
@@ -103,8 +102,8 @@ void TformFSettings::buildForm()
     {
         auto *repeat = new QHBoxLayout;
         lbF = captionLabel(RzPanel2, "lbF",
-                      QStringLiteral("   Период формирования повторной тревоги      автотест "
-                                     "не прошел"));
+                           QStringLiteral("   Период формирования повторной тревоги      автотест "
+                                          "не прошел"));
         cbF = list(RzPanel2, "cbF",
                    {QStringLiteral("4 часа"), QStringLiteral("8 часов"), QStringLiteral("12 часов"),
                     QStringLiteral("16 часов"), QStringLiteral("20 часов"),
@@ -121,15 +120,17 @@ void TformFSettings::buildForm()
     {
         auto *g = new QGridLayout(RzPanel1);
         g->setContentsMargins(0, 0, 0, 0);
-        RzLabel3 = captionLabel(RzPanel1, "RzLabel3",
-                           QStringLiteral("  Период повторного формирования                   "
-                                          "сообщения “Разряд батареи радиодатчика”    (дней)"));
+        RzLabel3 =
+            captionLabel(RzPanel1, "RzLabel3",
+                         QStringLiteral("  Период повторного формирования                   "
+                                        "сообщения “Разряд батареи радиодатчика”    (дней)"));
         ComboBox2 = Controls::numberList(RzPanel1, "ComboBox2", 1, 14);
         marked(ComboBox2, QStringLiteral("1"));
         RzLabel3->setBuddy(ComboBox2);
-        RzLabel1 = captionLabel(RzPanel1, "RzLabel1",
-                           QStringLiteral("Сообщать о разряде батареи датчика  в указанное время "
-                                          "(ЧЧ:ММ) "));
+        RzLabel1 =
+            captionLabel(RzPanel1, "RzLabel1",
+                         QStringLiteral("Сообщать о разряде батареи датчика  в указанное время "
+                                        "(ЧЧ:ММ) "));
         HBox = Controls::numberList(RzPanel1, "HBox", 0, 23);
         marked(HBox, QStringLiteral("0"));
         MBox = Controls::numberList(RzPanel1, "MBox", 0, 59);
