@@ -549,13 +549,17 @@ void TForm1::setReadWriteForPage()
 
 void TForm1::setSessionCommands(bool connected)
 {
+    // Everything that needs a panel follows the session from here.
     m_actions[CmdConnect]->setEnabled(!connected);
-    for (Command c : {CmdDisconnect, CmdReadAll, CmdWriteAll, CmdDefaults, CmdAllDefaults})
+    for (Command c : {CmdDisconnect, CmdReadAll, CmdWriteAll, CmdDefaults, CmdAllDefaults, CmdStop})
         m_actions[c]->setEnabled(connected);
     setReadWriteForPage();
     if (!connected) {
         m_actions[CmdRead]->setEnabled(false);
         m_actions[CmdWrite]->setEnabled(false);
+        // Nothing shown may belong to a panel that is gone.
+        for (int panel : {PanelPort, PanelPhone, PanelFirmware, PanelChip, PanelMode, PanelImei})
+            m_panels[panel]->setText(QString::fromUtf8(kPanelTexts[panel]));
     }
     for (TPageBase *p : m_pageList)
         p->sessionChanged(connected);
@@ -642,7 +646,13 @@ bool TForm1::connectCommand(ConnectHow how)
         // Nobody will press "Отмена": close the dialog once the worker gave up.
         clock.start();
         TModem *w = m_worker;
-        connect(&watch, &QTimer::timeout, this, [this, w, &clock] {
+        connect(&watch, &QTimer::timeout, this, [this, w, &clock, shown = QString()]() mutable {
+            // Nobody sees the dialog: its texts go out as they change.
+            if (const QString now = m_splash->statusText(); now != shown) {
+                shown = now;
+                if (!now.isEmpty())
+                    Q_EMIT connectProgress(now);
+            }
             if (!w->isFinished() && clock.elapsed() < kUnattendedConnectMs)
                 return;
             m_queue->DrainQueue();
@@ -868,9 +878,9 @@ bool TForm1::saveSettingsTo(const QString &path, QString *error)
     return saveSettingsFile(path, m_connectDlg, settingsPages(), error);
 }
 
-bool TForm1::loadSettingsFrom(const QString &path, QString *error)
+bool TForm1::loadSettingsFrom(const QString &path, QString *error, bool *blank)
 {
-    return loadSettingsFile(path, m_connectDlg, settingsPages(), error);
+    return loadSettingsFile(path, m_connectDlg, settingsPages(), error, blank);
 }
 
 bool TForm1::saveLogTo(const QString &path, QString *error) const
