@@ -14,6 +14,7 @@ void installCommonCommands(PanelModel &m);       // CommonCommands.cpp
 void installSystemEventsCommands(PanelModel &m); // SystemEventsCommands.cpp
 void installFirmwareCommands(PanelModel &m);     // FirmwareCommands.cpp
 void installHistoryCommands(PanelModel &m);      // HistoryCommands.cpp
+void installRadioSystemCommands(PanelModel &m);  // RadioSystemCommands.cpp
 
 // Commands that are not a plain get/set: each page adds its install call here.
 void installExtensions(PanelModel &model)
@@ -23,6 +24,7 @@ void installExtensions(PanelModel &model)
     installSystemEventsCommands(model);
     installFirmwareCommands(model);
     installHistoryCommands(model);
+    installRadioSystemCommands(model);
 }
 
 } // namespace sim

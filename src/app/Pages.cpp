@@ -4,6 +4,7 @@
 #include "pages/general/fEnNumber.h"
 #include "pages/general/f_ATests.h"
 #include "pages/general/f_common.h"
+#include "pages/radio/f_fsettings.h"
 #include "ui/PlaceholderPage.h"
 
 TPageBase *createPage(int code)
@@ -17,6 +18,8 @@ TPageBase *createPage(int code)
         return new TformATests;
     case PageCode::EngNumbers:
         return new TFormEnNumber;
+    case PageCode::RadioSystem:
+        return new TformFSettings;
     default:
         return new TPlaceholderPage(code);
     }

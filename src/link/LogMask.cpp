@@ -8,7 +8,7 @@ namespace {
 bool isSecretWrite(const QString &cmd, qsizetype &valueStart)
 {
     static const QRegularExpression re(
-        QStringLiteral("^(\\+id=|\\+FMW=|\\+fmw=|\\+GP=|\\+GI0=|\\+GI1=|\\+k[0-9]=)"));
+        QStringLiteral("^(\\+id=|\\+Rk=|\\+FMW=|\\+fmw=|\\+GP=|\\+GI0=|\\+GI1=|\\+k[0-9]=)"));
     const auto m = re.match(cmd);
     if (!m.hasMatch())
         return false;
@@ -20,7 +20,7 @@ bool isSecretWrite(const QString &cmd, qsizetype &valueStart)
 bool isSecretRead(const QString &cmd)
 {
     static const QRegularExpression re(
-        QStringLiteral("^(\\+FMR|\\+fmr|\\+GP|\\+GI0|\\+GI1|\\+k[0-9])\\s*$"));
+        QStringLiteral("^(\\+FMR|\\+fmr|\\+Rk|\\+GP|\\+GI0|\\+GI1|\\+k[0-9])\\s*$"));
     return re.match(cmd).hasMatch();
 }
 

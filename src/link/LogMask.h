@@ -3,8 +3,8 @@
 #include <QString>
 
 // The exchange log is shown on screen and saved to files, so the values of
-// secrets (master key, programming code, user codes, GPRS passwords) never
-// appear in it in either direction.
+// secrets (master key, programming code, user codes, GPRS passwords, the
+// radio system key) never appear in it in either direction.
 namespace LogMask {
 inline constexpr const char *Mask = "****";
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -183,6 +184,36 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("windows.ini"))));
     }
 
+    void radioSystemPageByCode()
+    {
+        QFile state(m_dir.filePath(QStringLiteral("radio.json")));
+        QVERIFY(state.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        state.write(R"({"settings": {"Rc": "05", "Ri": "0", "q": "3", "z01": "0112031"}})");
+        state.close();
+        QVERIFY(startSim({"--build", "53", "--state", state.fileName()}));
+        const QString out = m_dir.filePath(QStringLiteral("radio.ini"));
+        const Run run = runApp({"--port", m_port, "--read-page", "2", "--save", out,
+                                "--write-page", "2", "--quit"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+
+        QFile settings(out);
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        const QString ini = QStringDecoder("windows-1251").decode(settings.readAll());
+        QVERIFY(ini.contains(QStringLiteral("[formFSettings]\r\n")));
+        QVERIFY(ini.contains(QStringLiteral("rlbRC=   5\r\n")));
+        QVERIFY(ini.contains(QStringLiteral("rlbI=   выключена\r\n")));
+        QVERIFY(ini.contains(QStringLiteral("cbF=2\r\n")));
+
+        const QStringList sent = simCommands();
+        for (const char *c : {"+Ri", "+Rt", "+Rk", "+du", "+dy", "+q=3", "+du=000C01", "+dy=00"})
+            QVERIFY2(sent.contains(QString::fromLatin1(c)), c);
+        // The reset is no batch step: no characteristic is written, no device deleted.
+        static const QRegularExpression characteristicWrite(QStringLiteral("^\\+R[a-z]="));
+        for (const QString &c : sent)
+            QVERIFY2(!characteristicWrite.match(c).hasMatch(), qPrintable(c));
+        QVERIFY(!sent.contains(QStringLiteral("+z01=01FFFFF")));
+    }
+
     void failedStepsExitNonZero_data()
     {
         QTest::addColumn<QStringList>("simArgs");
@@ -206,6 +237,10 @@ private Q_SLOTS:
             << QStringList{"--state", "STATE:{\"settings\": {\"n\": \"ZZ\"}}"}
             << QStringList{"--port", "PORT", "--read-page", "16"}
             << "Ошибка при чтении страницы с кодом 16";
+        QTest::newRow("radio system read that ends in its error")
+            << QStringList{"--state", "STATE:{\"settings\": {\"Rt\": \"ZZ\"}}"}
+            << QStringList{"--port", "PORT", "--read-page", "2"}
+            << "Ошибка при чтении страницы с кодом 2";
         QTest::newRow("read-all with a failing page")
             << QStringList{"--state", "STATE:{\"settings\": {\"n\": \"ZZ\"}}"}
             << QStringList{"--port", "PORT", "--read-all"}

@@ -31,6 +31,10 @@ void LogMaskTest::commands_data()
                                   << "+GI0=****";
     QTest::newRow("GPRS ident 1") << "+GI1=ViraMolk"
                                   << "+GI1=****";
+    QTest::newRow("radio system key write") << "+Rk=0123ABCD"
+                                            << "+Rk=****";
+    QTest::newRow("radio channel is no secret") << "+Rc=03"
+                                                << "+Rc=03";
     QTest::newRow("code count is no secret") << "+k"
                                              << "+k";
     QTest::newRow("plain setting") << "+o=0050"
@@ -60,6 +64,12 @@ void LogMaskTest::replies_data()
     QTest::newRow("user code read") << "+k0"
                                     << "+k0\r\n1234030\r\nOK\r"
                                     << "+k0\r\n****\r\nOK\r";
+    QTest::newRow("radio system key read") << "+Rk"
+                                           << "+Rk\r\n01 23 AB CD\r\nOK\r"
+                                           << "+Rk\r\n****\r\nOK\r";
+    QTest::newRow("echo of the written radio key") << "+Rk=0123ABCD"
+                                                   << "+Rk=0123ABCD\r\nOK\r"
+                                                   << "+Rk=****\r\nOK\r";
     QTest::newRow("GPRS password read") << "+GP"
                                         << "\r\npass\r\nOK\r"
                                         << "\r\n****\r\nOK\r";

@@ -1,0 +1,312 @@
+// Worker side of the radio system page: read, write and the reset.
+#include "f_fsettings.h"
+
+#include "RadioDeletion.h"
+
+#include "link/DevVelmar.h"
+#include "link/OutArray.h"
+#include "link/PageRegistry.h"
+#include "ui/PageSteps.h"
+
+using namespace RadioSystemCodec;
+using namespace PageKit;
+
+namespace {
+
+const QString kReadError = QStringLiteral("Ошибка при чтении характеристик радиосистемы!");
+const QString kWriteError = QStringLiteral("Ошибка при записи характеристик радиосистемы!");
+const QString kResetError = QStringLiteral("Ошибка при изменении настроек радиосистемы!");
+
+// A characteristic with its caption as the status label. No answer: red, the
+// value kept. An empty answer keeps the value too, unless the panel must
+// have one (then it ends the read, as an answer that is no number does).
+Step characteristic(const QString &command, const QString &value, const QString &label,
+                    const Decode &decode, bool needed, unsigned flags = 0)
+{
+    return {[=](Run &run) {
+                const auto payload = run.ask(command, {label});
+                if (!payload && !needed) {
+                    run.mark({label}, false);
+                    run.failed();
+                    return true;
+                }
+                if (payload && payload->isEmpty() && !needed) {
+                    run.mark({label}, true);
+                    return true;
+                }
+                const auto values = payload ? decode(*payload) : std::nullopt;
+                if (!values) {
+                    run.mark({label}, false);
+                    return run.fail();
+                }
+                run.post(value, values->first());
+                run.mark({label}, true);
+                return true;
+            },
+            flags,
+            {},
+            {value, label}};
+}
+
+// A value asked for in three passes whose answer only has to come.
+Step asked(const QString &command, unsigned flags, const std::function<void(Run &, QString)> &use)
+{
+    return {[=](Run &run) {
+                const auto payload = run.ask(command, {}, Retried);
+                if (!payload)
+                    run.failed();
+                else if (use)
+                    use(run, *payload);
+                return true;
+            },
+            flags};
+}
+
+// A write of the reset without a label of its own.
+Step sent(const QString &command)
+{
+    return {[=](Run &run) {
+        if (!run.ask(command, {}))
+            run.failed();
+        return true;
+    }};
+}
+
+const Gate kBattery{.shownBy = QStringLiteral("RzPanel1")};
+const Gate kSensorType{.shownBy = QStringLiteral("SensorTypeGroup")};
+const Gate kTamper{.shownBy = QStringLiteral("TamperChB")};
+const QStringList kBatteryControls{"MBox", "HBox", "ComboBox2"};
+const QStringList kBatteryLabels{"RzLabel1", "RzLabel3"};
+
+Values batteryValues(const BatteryReport &r)
+{
+    return {QString::number(r.minute), QString::number(r.hour), QString::number(r.days - 1)};
+}
+
+// The edited settings, written in three passes.
+Step written(const QStringList &controls, const QStringList &labels, Gate gate, unsigned flags,
+             const std::function<std::optional<QString>(const Run &)> &encode)
+{
+    return {[=](Run &run) {
+                const auto command = encode(run);
+                if (!command) {
+                    run.mark(labels, false);
+                    run.fail();
+                    return true;
+                }
+                const bool ok = run.ask(*command, labels).has_value();
+                if (flags & Unchecked)
+                    return true;
+                run.mark(labels, ok);
+                if (!ok)
+                    run.failed();
+                return true;
+            },
+            NoCancel, gate, controls + labels};
+}
+
+// A list's entry, or the fallback with nothing selected.
+int entry(const Run &run, const QString &name, int fallback)
+{
+    const int i = run.index(name);
+    return i < 0 ? fallback : i;
+}
+
+} // namespace
+
+bool TformFSettings::readFromPanel(TDevVelmar &dev)
+{
+    const auto toKey = [this](Run &run, const QString &payload) {
+        if (const auto key = RadioSystemCodec::systemKey(payload))
+            setSystemKey(*key);
+        else
+            run.garbled({});
+    };
+    const QList<Step> steps{
+        characteristic(
+            "+Ri", "rlbI", "lbI",
+            [](const QString &p) { return Values{indicationText(indication(p))}; }, false),
+        characteristic("+Rt", "rlbRT", "lbRT",
+                       via(periodMinutes, [](int m) { return Values{periodText(m)}; }), true),
+        characteristic("+Rn", "rlbRN", "lbRN",
+                       via(periodMinutes, [](int m) { return Values{periodText(m)}; }), false),
+        asked("+Rk", 0, toKey),
+        characteristic("+Rc", "rlbRC", "lbRC",
+                       via(channel, [](int c) { return Values{channelText(c)}; }), false),
+        asked("+Rp", 0, {}),
+        characteristic("+q", "cbF", "lbF", numberFrom(repeatIndex), false),
+        // From here on a stop no longer cuts the read short.
+        {[this](Run &run) {
+             RadioDeletion::backToWorkingMode(run.dev(), shownMode);
+             return true;
+         },
+         NoCancel},
+        asked("+Ra", NoCancel, {}),
+        readStep({kBatteryControls,
+                  {"RzLabel1"},
+                  {"+du", [](const QString &p) { return batteryValues(batteryReport(p)); },
+                   NoCancel, kBattery}}),
+        {[](Run &run) {
+             if (const auto p = run.ask("+di", {}, Retried))
+                 run.post("SensorTypeGroup", QString::number(sensorTypeIndex(*p)));
+             return true;
+         },
+         NoCancel,
+         kSensorType,
+         {"SensorTypeGroup"}},
+        {[](Run &run) {
+             if (const auto p = run.ask("+dy", {}, Retried))
+                 run.post("TamperChB", flagText(tamperOn(*p)));
+             return true;
+         },
+         NoCancel,
+         kTamper,
+         {"TamperChB"}},
+    };
+    return Run(dev, this, kReadError).run(steps);
+}
+
+bool TformFSettings::writeToPanel(TDevVelmar &dev)
+{
+    static const QList<Step> steps{
+        written({"cbF"}, {"lbF"}, {}, 0,
+                [](const Run &run) { return std::optional(repeatCommand(run.index("cbF"))); }),
+        // What is not a number counts as minute 0, hour 12, one day.
+        written(kBatteryControls, kBatteryLabels, kBattery, 0,
+                [](const Run &run) {
+                    return std::optional(
+                        batteryReportCommand({entry(run, "MBox", 0), entry(run, "HBox", 12),
+                                              entry(run, "ComboBox2", 0) + 1}));
+                }),
+        written({"SensorTypeGroup"}, {}, kSensorType, Unchecked,
+                [](const Run &run) { return sensorTypeCommand(run.index("SensorTypeGroup")); }),
+        written(
+            {"TamperChB"}, {}, kTamper, Unchecked,
+            [](const Run &run) { return std::optional(tamperCommand(run.checked("TamperChB"))); }),
+    };
+    return Run(dev, this, kWriteError).run(steps);
+}
+
+// ------------------------------------------------------------ the reset
+
+void TformFSettings::deviceDeleted(TDevVelmar &dev, RadioDevice kind, int number)
+{
+    int code = PageCode::RadioSensors;
+    switch (kind) {
+    case RadioDevice::Sensor:
+        break;
+    case RadioDevice::KeyFob:
+        code = PageCode::KeyFobs;
+        break;
+    case RadioDevice::Keypad:
+        code = PageCode::Keypads;
+        break;
+    case RadioDevice::Relay:
+        code = PageCode::RelayAll;
+        break;
+    }
+    if (auto *page = dynamic_cast<IRadioDevicePage *>(dev.page(code)))
+        page->radioDeviceDeleted(dev, kind, number);
+}
+
+void TformFSettings::newRadioSystem(TDevVelmar &dev)
+{
+    dev.LockUi();
+    dev.CancelRequested = false;
+    struct Unlock
+    {
+        TDevVelmar &dev;
+        ~Unlock() { dev.UnlockUi(); }
+    } unlock{dev};
+
+    // The characteristics as the labels show them. A label that holds no
+    // value (a cleared page, a hand-edited file) ends the reset before any
+    // device is deleted.
+    const auto characteristicStep =
+        [](const QString &label, const QString &value,
+           std::function<std::optional<QString>(const QString &)> encode) -> Step {
+        return {[=](Run &run) {
+                    const auto command = encode(run.value(value));
+                    if (!command) {
+                        run.mark({label}, false);
+                        return run.fail();
+                    }
+                    run.mark({label}, run.ask(*command, {label}).has_value());
+                    return true;
+                },
+                0,
+                {},
+                {label, value}};
+    };
+    const QString key = systemKey();
+    const int rp = rpValue();
+    const QList<Step> steps{
+        characteristicStep("lbI", "rlbI",
+                           [](const QString &t) { return std::optional(indicationCommand(t)); }),
+        characteristicStep("lbRT", "rlbRT",
+                           [](const QString &t) { return periodCommand("+Rt=", t); }),
+        characteristicStep("lbRN", "rlbRN",
+                           [](const QString &t) { return periodCommand("+Rn=", t); }),
+        sent(keyCommand(key)),
+        characteristicStep("lbRC", "rlbRC", channelCommand),
+        sent(QStringLiteral("+Rp=") + QString::number(rp)),
+        sent(raCommand(randomRa(m_draw))),
+    };
+    Run run(dev, this, kResetError);
+    bool ended = false;
+    QList<Step> guarded;
+    for (const Step &s : steps)
+        guarded << Step{[&ended, s](Run &r) {
+                            if (s.body(r))
+                                return true;
+                            ended = true;
+                            return false;
+                        },
+                        s.flags, s.gate, s.controls};
+    run.run(guarded);
+    if (ended || run.halted())
+        return;
+
+    // Emptying the device memory. Each wait ends within 50 ms of a stop.
+    RadioDeletion::Wait wait;
+    wait.cancelled = [&dev] { return dev.CancelRequested.load(); };
+    wait.deadLineMs = deadLineMs;
+    bool silent = false;
+    const auto remove = [&](const QString &command, RadioDevice kind, int number) {
+        switch (RadioDeletion::sendAndWait(dev, command, wait)) {
+        case RadioDeletion::Outcome::Confirmed:
+            deviceDeleted(dev, kind, number);
+            return true;
+        case RadioDeletion::Outcome::Refused:
+            return true; // the next slot
+        case RadioDeletion::Outcome::Silent:
+            silent = true;
+            return false;
+        case RadioDeletion::Outcome::Cancelled:
+            return false;
+        }
+        return false;
+    };
+    const int build = dev.id.FirmwareBuild;
+    bool going = true;
+    for (int s = 1; going && s <= Sensors; ++s)
+        going = remove(sensorDeletion(s), RadioDevice::Sensor, s);
+    for (int f = 1; going && f <= KeyFobs; ++f)
+        going = remove(fobDeletion(f), RadioDevice::KeyFob, f);
+    for (int k = 0; going && build >= FirstKeypadBuild && k < Keypads; ++k)
+        going = remove(keypadDeletion(k), RadioDevice::Keypad, k);
+    for (int r = 0; going && build >= FirstRelayBuild && r < Relays; ++r) {
+        going = !dev.CancelRequested && !dev.stopping();
+        if (going && RadioDeletion::deleteRelay(dev, r, requestTimeoutMs))
+            deviceDeleted(dev, RadioDevice::Relay, r);
+    }
+    if (silent) {
+        // A dead line ends the session, as a lost link does.
+        dev.log(QStringLiteral("Панель не отвечает"));
+        if (dev.ui().disconnectButton)
+            dev.queue()->PostControl(dev.ui().disconnectButton, QStringLiteral("Click"));
+        return;
+    }
+    if (!dev.stopping())
+        RadioDeletion::backToWorkingMode(dev, shownMode);
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+class TDevVelmar;
+
+// The kinds of radio device the panel holds.
+enum class RadioDevice { Sensor, KeyFob, Keypad, Relay };
+
+// A page that shows radio devices (sensors, key fobs, keypads, relays). The
+// radio system reset and the device deletions tell it which slot the panel
+// emptied, so it can show the slot empty without a new read.
+class IRadioDevicePage
+{
+public:
+    virtual ~IRadioDevicePage() = default;
+    // Worker thread; the page changes its controls through the queue. number
+    // is the slot (1..32 sensors, 1..16 fobs) or the panel's number (keypads
+    // 0..6, relays 0..5).
+    virtual void radioDeviceDeleted(TDevVelmar &dev, RadioDevice kind, int number) = 0;
+};
