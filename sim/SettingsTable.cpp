@@ -12,6 +12,9 @@ static void registerKnownSettings(PanelModel &m)
 
 void installCommonCommands(PanelModel &m); // CommonCommands.cpp
 void installSystemEventsCommands(PanelModel &m); // SystemEventsCommands.cpp
+void installChannelsCommands(PanelModel &m); // ChannelsCommands.cpp
+void installGprsCommands(PanelModel &m); // GprsCommands.cpp
+void installSmsCommands(PanelModel &m); // SmsCommands.cpp
 
 // Commands that are not a plain get/set: each page adds its install call here.
 void installExtensions(PanelModel &model)
@@ -19,6 +22,9 @@ void installExtensions(PanelModel &model)
     registerKnownSettings(model);
     installCommonCommands(model);
     installSystemEventsCommands(model);
+    installChannelsCommands(model);
+    installGprsCommands(model);
+    installSmsCommands(model);
 }
 
 } // namespace sim

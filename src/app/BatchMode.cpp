@@ -66,6 +66,7 @@ QString BatchMode::helpText()
         "  --save FILE          сохранить настройки в файл\n"
         "  --log FILE           сохранить журнал обмена в файл при выходе\n"
         "  --config-dir DIR     папка для current.ini и windows.ini\n"
+        "  --sms-template FILE  показать шаблон SMS из файла (только в этом запуске)\n"
         "  --quit               отключиться (панель перезагружается) и выйти\n"
         "  --help               эта справка\n"
         "\n"
@@ -86,7 +87,8 @@ BatchMode::Parse BatchMode::parse(const QStringList &arguments, BatchOptions &op
                                    QStringLiteral("--phone"),      QStringLiteral("--key"),
                                    QStringLiteral("--load"),       QStringLiteral("--read-page"),
                                    QStringLiteral("--write-page"), QStringLiteral("--save"),
-                                   QStringLiteral("--log"),        QStringLiteral("--config-dir")};
+                                   QStringLiteral("--log"),        QStringLiteral("--config-dir"),
+                                   QStringLiteral("--sms-template")};
     for (int i = 1; i < arguments.size(); ++i) {
         QString name = arguments.at(i);
         QString value;
@@ -151,6 +153,8 @@ BatchMode::Parse BatchMode::parse(const QStringList &arguments, BatchOptions &op
             options.logFile = value;
         } else if (name == QLatin1String("--config-dir")) {
             options.configDir = value;
+        } else if (name == QLatin1String("--sms-template")) {
+            options.smsTemplate = value;
         } else if (name == QLatin1String("--quit")) {
             options.steps.append(BatchStep{BatchStep::Quit, QString()});
         } else {

@@ -28,6 +28,7 @@ struct BatchOptions
     bool keyGiven = false;
     QString logFile;
     QString configDir;
+    QString smsTemplate; // SMS template shown for this run only
 
     bool quits() const;
 };

@@ -2,6 +2,7 @@
 #include "BatchMode.h"
 #include "Pages.h"
 
+#include "pages/comms/f_SMS.h"
 #include "settings/ConfigPaths.h"
 #include "ui/MainForm.h"
 
@@ -31,6 +32,8 @@ int main(int argc, char *argv[])
     }
     if (!options.configDir.isEmpty())
         setConfigDir(options.configDir);
+    if (!options.smsTemplate.isEmpty())
+        TformSMS::setStartTemplate(options.smsTemplate);
 
     TForm1 window(createPages());
     const bool batch = !options.steps.isEmpty();
