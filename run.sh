@@ -34,5 +34,7 @@ if [ -z "$PORT" ]; then
     rm -f "$SIM_OUT"
     [ -n "$PORT" ] || { echo "the panel simulator did not start" >&2; exit 1; }
     echo "Simulated panel on $PORT" >&2
+    # The demo shows the simulator's sample SMS texts for this run only.
+    APP_ARGS=(--sms-template "$PWD/sim/samples/sms_sample.txt" "${APP_ARGS[@]}")
 fi
 "$BUILD_DIR/src/app/velmar-config" --port "$PORT" "${APP_ARGS[@]}"

@@ -141,7 +141,8 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 0);
         for (const char *option :
              {"--port", "--mode", "--phone", "--key", "--load", "--read-all", "--write-all",
-              "--read-page", "--write-page", "--save", "--log", "--config-dir", "--quit"})
+              "--read-page", "--write-page", "--save", "--log", "--config-dir", "--sms-template",
+              "--quit"})
             QVERIFY2(run.out.contains(QLatin1String(option)), option);
     }
 
@@ -181,6 +182,24 @@ private Q_SLOTS:
         QCOMPARE(simCommands().last(), QStringLiteral("+rb"));
         QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("current.ini"))));
         QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("windows.ini"))));
+    }
+
+    void communicationPagesByCode()
+    {
+        QVERIFY(startSim({QStringLiteral("--build"), QStringLiteral("53")}));
+        const QString sample = QFINDTESTDATA("../../sim/samples/sms_sample.txt");
+        const Run run = runApp({"--sms-template", sample, "--port", m_port, "--read-page", "10",
+                                "--read-page", "17", "--read-page", "21", "--write-page", "10",
+                                "--write-page", "17", "--write-page", "21", "--quit"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QStringList sent = simCommands();
+        for (const char *command : {"+AND0", "+DO", "+GS0", "+dg", "+SM01", "+AND7=", "+DO=0",
+                                    "+GS1=0.0.0.0", "+GT=0500", "+SM01= "})
+            QVERIFY2(sent.contains(QString::fromUtf8(command)), command);
+        // The texts written are those read (the simulator's are empty).
+        QVERIFY(sent.indexOf("+SM01= ") > sent.indexOf("+GT=0500"));
+        // The sample is shown for the run only: never made the working template.
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("sms_new.txt"))));
     }
 
     void failedStepsExitNonZero_data()
