@@ -294,8 +294,11 @@ void TformSMS::applyBuild(int build)
 
 void TformSMS::layoutFields()
 {
+    // The groups fill the tabs; their own widths are not settled yet while
+    // the page is being resized.
+    const int groupWidth = qMax(tabs->width() - 60, 200);
     for (const Built &b : m_built) {
-        const int width = qMin(qMax(b.section->width(), 200) / b.group.columns, MaxFieldWidth);
+        const int width = qMin(groupWidth / b.group.columns, MaxFieldWidth);
         for (int i : b.fields) {
             m_legends[i]->setFixedWidth(width / 2 - 6);
             m_edits[i]->setFixedWidth(width / 2 - 6);
@@ -306,6 +309,12 @@ void TformSMS::layoutFields()
 void TformSMS::resizeEvent(QResizeEvent *event)
 {
     TPageBase::resizeEvent(event);
+    layoutFields();
+}
+
+void TformSMS::showEvent(QShowEvent *event)
+{
+    TPageBase::showEvent(event);
     layoutFields();
 }
 
