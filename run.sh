@@ -36,5 +36,7 @@ if [ -z "$PORT" ]; then
     echo "Simulated panel on $PORT" >&2
     # The test firmware images go to the simulator only, never to a real panel.
     APP_ARGS=(--firmware-dir "$BUILD_DIR/testdata/firmware" "${APP_ARGS[@]}")
+    # The demo shows the simulator's sample SMS texts for this run only.
+    APP_ARGS=(--sms-template "$PWD/sim/samples/sms_sample.txt" "${APP_ARGS[@]}")
 fi
 "$BUILD_DIR/src/app/velmar-config" --port "$PORT" "${APP_ARGS[@]}"

@@ -15,6 +15,9 @@ void installSystemEventsCommands(PanelModel &m); // SystemEventsCommands.cpp
 void installFirmwareCommands(PanelModel &m);     // FirmwareCommands.cpp
 void installHistoryCommands(PanelModel &m);      // HistoryCommands.cpp
 void installRadioSystemCommands(PanelModel &m);  // RadioSystemCommands.cpp
+void installChannelsCommands(PanelModel &m);     // ChannelsCommands.cpp
+void installGprsCommands(PanelModel &m);         // GprsCommands.cpp
+void installSmsCommands(PanelModel &m);          // SmsCommands.cpp
 
 // Commands that are not a plain get/set: each page adds its install call here.
 void installExtensions(PanelModel &model)
@@ -25,6 +28,9 @@ void installExtensions(PanelModel &model)
     installFirmwareCommands(model);
     installHistoryCommands(model);
     installRadioSystemCommands(model);
+    installChannelsCommands(model);
+    installGprsCommands(model);
+    installSmsCommands(model);
 }
 
 } // namespace sim

@@ -70,6 +70,7 @@ QString BatchMode::helpText()
         "  --firmware-dir DIR   папка установленных образов прошивки\n"
         "  --log FILE           сохранить журнал обмена в файл при выходе\n"
         "  --config-dir DIR     папка для current.ini и windows.ini\n"
+        "  --sms-template FILE  показать шаблон SMS из файла (только в этом запуске)\n"
         "  --quit               отключиться (панель перезагружается) и выйти\n"
         "  --help               эта справка\n"
         "\n"
@@ -86,13 +87,19 @@ BatchMode::Parse BatchMode::parse(const QStringList &arguments, BatchOptions &op
             *message = text;
         return Parse::Error;
     };
-    const QStringList withValue = {QStringLiteral("--port"),       QStringLiteral("--mode"),
-                                   QStringLiteral("--phone"),      QStringLiteral("--key"),
-                                   QStringLiteral("--load"),       QStringLiteral("--read-page"),
-                                   QStringLiteral("--write-page"), QStringLiteral("--save"),
-                                   QStringLiteral("--log"),        QStringLiteral("--config-dir"),
+    const QStringList withValue = {QStringLiteral("--port"),
+                                   QStringLiteral("--mode"),
+                                   QStringLiteral("--phone"),
+                                   QStringLiteral("--key"),
+                                   QStringLiteral("--load"),
+                                   QStringLiteral("--read-page"),
+                                   QStringLiteral("--write-page"),
+                                   QStringLiteral("--save"),
+                                   QStringLiteral("--log"),
+                                   QStringLiteral("--config-dir"),
                                    QStringLiteral("--update-firmware-file"),
-                                   QStringLiteral("--firmware-dir")};
+                                   QStringLiteral("--firmware-dir"),
+                                   QStringLiteral("--sms-template")};
     for (int i = 1; i < arguments.size(); ++i) {
         QString name = arguments.at(i);
         QString value;
@@ -163,6 +170,8 @@ BatchMode::Parse BatchMode::parse(const QStringList &arguments, BatchOptions &op
             options.steps.append({BatchStep::UpdateFirmwareFile, value});
         } else if (name == QLatin1String("--firmware-dir")) {
             options.firmwareDir = value;
+        } else if (name == QLatin1String("--sms-template")) {
+            options.smsTemplate = value;
         } else if (name == QLatin1String("--quit")) {
             options.steps.append(BatchStep{BatchStep::Quit, QString()});
         } else {

@@ -40,6 +40,7 @@ struct BatchOptions
     QString logFile;
     QString configDir;
     QString firmwareDir; // the installed images' folder instead of the configured one
+    QString smsTemplate; // SMS template shown for this run only
 
     bool quits() const;
 };

@@ -1,6 +1,9 @@
 #include "Pages.h"
 
 #include "link/PageRegistry.h"
+#include "pages/comms/f_GPRS.h"
+#include "pages/comms/f_SMS.h"
+#include "pages/comms/f_Ways.h"
 #include "pages/general/fEnNumber.h"
 #include "pages/general/f_ATests.h"
 #include "pages/general/f_common.h"
@@ -20,6 +23,12 @@ TPageBase *createPage(int code)
         return new TFormEnNumber;
     case PageCode::RadioSystem:
         return new TformFSettings;
+    case PageCode::Channels:
+        return new TformWays;
+    case PageCode::Gprs:
+        return new TformGPRS;
+    case PageCode::Sms:
+        return new TformSMS;
     default:
         return new TPlaceholderPage(code);
     }

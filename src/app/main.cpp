@@ -3,6 +3,7 @@
 #include "Pages.h"
 
 #include "firmware/FirmwareUpdater.h"
+#include "pages/comms/f_SMS.h"
 #include "settings/ConfigPaths.h"
 #include "ui/MainForm.h"
 
@@ -42,6 +43,8 @@ int main(int argc, char *argv[])
     }
     if (!options.configDir.isEmpty())
         setConfigDir(options.configDir);
+    if (!options.smsTemplate.isEmpty())
+        TformSMS::setStartTemplate(options.smsTemplate);
 
     TForm1 window(createPages());
     auto *firmware = new TFirmwareUpdater(&window);

@@ -73,6 +73,12 @@ void LogMaskTest::replies_data()
     QTest::newRow("GPRS password read") << "+GP"
                                         << "\r\npass\r\nOK\r"
                                         << "\r\n****\r\nOK\r";
+    QTest::newRow("GPRS ident password read") << "+GI0"
+                                              << "+GI0\r\nViraMolk\r\nOK\r"
+                                              << "+GI0\r\n****\r\nOK\r";
+    QTest::newRow("GPRS server address is no secret") << "+GS0"
+                                                      << "+GS0\r\n10.0.0.1\r\nOK\r"
+                                                      << "+GS0\r\n10.0.0.1\r\nOK\r";
     QTest::newRow("echo of a written secret") << "+GP=pass"
                                               << "+GP=pass\r\nOK\r"
                                               << "+GP=****\r\nOK\r";

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+class IniFile;
+
+// Commands and rules of the GPRS page.
+namespace GprsCodec {
+
+inline constexpr int IdentPasswordLength = 8;
+inline constexpr int PauseItems = 6; // "5 минут" .. "10 минут"
+inline constexpr int MinWaitSeconds = 10;
+inline constexpr int MaxWaitSeconds = 120;
+inline constexpr int UnreadableWaitSeconds = 20;
+
+// "+GT": minutes times 100 in four digits; the list item is minutes - 5.
+// Nothing for a reply whose first two characters are no number of 5..10.
+std::optional<int> pauseIndex(const QString &payload);
+std::optional<QString> pauseCommand(int index);
+
+// "+P": exactly "1" is on.
+bool compression(const QString &payload);
+QString compressionCommand(bool on);
+
+// "+dg": the panel counts half-seconds in hexadecimal; the page shows seconds.
+std::optional<int> waitSeconds(const QString &payload);
+// The seconds of the edit (not a number: 20) held to 10..120, and the command.
+std::pair<int, QString> waitCommand(const QString &editText);
+
+// The identification passwords: eight Latin letters or digits.
+bool identPasswordOk(const QString &text);
+// A text field as the panel takes it: at most maxLength characters, no line
+// breaks or other control characters (they would end or split the command).
+bool sendableText(const QString &text, int maxLength);
+bool portText(const QString &text, int maxLength);
+
+// The values an empty field gets before a write. The operator's values are
+// settings of "current.ini" (section "GPRSDefaults"); these are the factory ones.
+struct Defaults
+{
+    QString phone = QStringLiteral("*99#");
+    QString apn = QStringLiteral("internet");
+    QString user;
+    QString password;
+    QString server = QStringLiteral("0.0.0.0");
+    QString port = QStringLiteral("3058");
+    QString identPassword = QStringLiteral("ViraMolk");
+
+    static Defaults fromIni(const IniFile &ini);
+    // Default text of each edit by control name.
+    QHash<QString, QString> byControl() const;
+};
+
+// Fills empty fields as a write does: plain fields their defaults, the backup
+// server address and port the main server's when those are filled.
+// fields: control name -> text; only names present are touched.
+QHash<QString, QString> fillEmpty(QHash<QString, QString> fields, const Defaults &defaults);
+
+} // namespace GprsCodec

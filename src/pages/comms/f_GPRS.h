@@ -1,0 +1,45 @@
+#pragma once
+
+#include "GprsCodec.h"
+
+#include "ui/PageBase.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+
+// "Настройка GPRS" (page 17): the SIM's packet-data access, the main and
+// backup monitoring servers with their identification passwords, the pause
+// between connection attempts, compression and the server wait time. The
+// GPRS online flag (hidden here) follows the channels page.
+class TformGPRS : public TPageBase
+{
+    Q_OBJECT
+public:
+    explicit TformGPRS(QWidget *parent = nullptr);
+
+    void clearPage(int, int) override;
+    void resetMarks() override;
+    void defaults() override;
+    void adaptToPanel(const PanelIdentity &id) override;
+    void attachDevice(TDevVelmar *dev) override;
+    // "GPRSDefaults": the operator's values an empty field is given.
+    void applyProgramOptions(IniFile *config) override;
+
+    bool readFromPanel(TDevVelmar &dev) override;
+    bool writeToPanel(TDevVelmar &dev) override;
+
+    void setDefaultValues(const GprsCodec::Defaults &defaults);
+    GprsCodec::Defaults defaultValues() const { return m_defaults; }
+
+    QLineEdit *etSIM1Phone, *etSIM1ADDR, *etSIM1LOGIN, *etSIM1PSWD, *etSIM1IP, *etSIM1Port,
+        *etSIM1SPSWD, *etServerAddr2, *etServerPort2, *etServerPswd2, *Edit1;
+    QLabel *lbetSIM1SPSWD, *lbGPRSTimeOut, *lbP, *lbcb11, *Label1, *Label2;
+    QCheckBox *cb11, *cbP;
+    QComboBox *cbTime;
+
+private:
+    GprsCodec::Defaults m_defaults;
+};

@@ -1,0 +1,331 @@
+// The GPRS page: its value encodings and the page offscreen against the
+// simulated panel.
+#include "common/PageSession.h"
+#include "link/OutArray.h"
+#include "pages/comms/f_GPRS.h"
+#include "pages/comms/f_Ways.h"
+#include "settings/IniFile.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace GprsCodec;
+
+namespace {
+
+const QColor kBlue(0, 0, 255);
+const QColor kRed(255, 0, 0);
+
+QColor colour(const QWidget *w)
+{
+    return w->palette().color(QPalette::Active, QPalette::WindowText);
+}
+
+struct PageRig : PageSession<TformGPRS>
+{
+    PageRig() { page.requestTimeoutMs = 300; }
+    void fill()
+    {
+        page.etSIM1Phone->setText("*99***1#");
+        page.etSIM1ADDR->setText("apn.example");
+        page.etSIM1LOGIN->setText("user1");
+        page.etSIM1PSWD->setText("secret1");
+        page.etSIM1IP->setText("10.1.2.3");
+        page.etSIM1Port->setText("4000");
+        page.etSIM1SPSWD->setText("Abcd1234");
+        page.etServerAddr2->setText("10.9.9.9");
+        page.etServerPort2->setText("5000");
+        page.etServerPswd2->setText("Zyxw9876");
+    }
+};
+
+const QStringList kReadCommands{"+GA",  "+GC",  "+GN",  "+GU",  "+GP", "+GS0", "+GI0",
+                                "+GG0", "+GS1", "+GG1", "+GI1", "+GT", "+P",   "+dg"};
+
+} // namespace
+
+class TestGprsPage : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void pause_data();
+    void pause();
+    void waitTime_data();
+    void waitTime();
+    void fillEmpty_data();
+    void fillEmpty();
+    void read_data();
+    void read();
+    void waitTimeOnlyFromBuild52();
+    void write_data();
+    void write();
+    void shortPasswordSendsNothing_data();
+    void shortPasswordSendsNothing();
+    void operatorDefaultsFromCurrentIni();
+    void flagFollowsChannelsPage();
+};
+
+void TestGprsPage::pause_data()
+{
+    QTest::addColumn<QString>("payload");
+    QTest::addColumn<int>("index"); // -1: none
+    QTest::newRow("0500") << "0500" << 0;
+    QTest::newRow("0700 is 7 minutes") << "0700" << 2;
+    QTest::newRow("1000") << "1000" << 5;
+    QTest::newRow("0300 has no item") << "0300" << -1;
+    QTest::newRow("1100 has no item") << "1100" << -1;
+    QTest::newRow("not a number") << "x7" << -1;
+    QTest::newRow("one character") << "7" << -1;
+}
+
+void TestGprsPage::pause()
+{
+    QFETCH(QString, payload);
+    QFETCH(int, index);
+    QCOMPARE(pauseIndex(payload).value_or(-1), index);
+    if (index >= 0)
+        QCOMPARE(*pauseCommand(index), "+GT=" + payload);
+    QVERIFY(!pauseCommand(-1));
+    QCOMPARE(*pauseCommand(5), "+GT=1000");
+}
+
+void TestGprsPage::waitTime_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("15") << "15" << 15 << "+dg=1E";
+    QTest::newRow("5 becomes 10") << "5" << 10 << "+dg=14";
+    QTest::newRow("500 becomes 120") << "500" << 120 << "+dg=F0";
+    QTest::newRow("empty writes 20") << "" << 20 << "+dg=28";
+    QTest::newRow("not a number writes 20") << "abc" << 20 << "+dg=28";
+}
+
+void TestGprsPage::waitTime()
+{
+    QFETCH(QString, text);
+    QFETCH(int, seconds);
+    QFETCH(QString, command);
+    const auto [s, c] = waitCommand(text);
+    QCOMPARE(s, seconds);
+    QCOMPARE(c, command);
+    QCOMPARE(waitSeconds(command.mid(4)).value_or(-1), seconds);
+    QCOMPARE(waitSeconds("1F").value_or(-1), 15); // halves, rounded down
+    QVERIFY(!waitSeconds("zz"));
+    QVERIFY(compression("1"));
+    QVERIFY(!compression("01"));
+}
+
+void TestGprsPage::fillEmpty_data()
+{
+    QTest::addColumn<QString>("mainAddress");
+    QTest::addColumn<QString>("backupAddress");
+    QTest::addColumn<QString>("mainPort");
+    QTest::addColumn<QString>("backupPort");
+    QTest::addColumn<QStringList>("filled"); // main address, backup address, main port, backup port
+    QTest::newRow("backup from main") << "10.1.1.1" << "" << "4000" << ""
+                                      << QStringList{"10.1.1.1", "10.1.1.1", "4000", "4000"};
+    QTest::newRow("backup kept") << "10.1.1.1" << "10.2.2.2" << "4000" << "5000"
+                                 << QStringList{"10.1.1.1", "10.2.2.2", "4000", "5000"};
+    QTest::newRow("both empty: defaults") << "" << "" << "" << ""
+                                          << QStringList{"0.0.0.0", "0.0.0.0", "3058", "3058"};
+}
+
+void TestGprsPage::fillEmpty()
+{
+    QFETCH(QString, mainAddress);
+    QFETCH(QString, backupAddress);
+    QFETCH(QString, mainPort);
+    QFETCH(QString, backupPort);
+    QFETCH(QStringList, filled);
+    const auto out = GprsCodec::fillEmpty({{"etSIM1IP", mainAddress},
+                                           {"etServerAddr2", backupAddress},
+                                           {"etSIM1Port", mainPort},
+                                           {"etServerPort2", backupPort},
+                                           {"etSIM1ADDR", ""}},
+                                          Defaults());
+    QCOMPARE(QStringList({out["etSIM1IP"], out["etServerAddr2"], out["etSIM1Port"],
+                          out["etServerPort2"]}),
+             filled);
+    QCOMPARE(out["etSIM1ADDR"], "internet");
+    QVERIFY(!out.contains("etSIM1LOGIN")); // only fields given are touched
+}
+
+void TestGprsPage::read_data()
+{
+    QTest::addColumn<QString>("pause");
+    QTest::addColumn<QString>("compression");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("compressed");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("0700 selects 7 minutes") << "0700" << "1" << 2 << true << "";
+    QTest::newRow("01 is not on") << "1000" << "01" << 5 << false << "";
+    QTest::newRow("pause without an item")
+        << "0300" << "0" << -1 << false << "Ошибка при разборе ответа на запрос таймаута GPRS!";
+}
+
+void TestGprsPage::read()
+{
+    QFETCH(QString, pause);
+    QFETCH(QString, compression);
+    QFETCH(int, index);
+    QFETCH(bool, compressed);
+    QFETCH(QString, logged);
+    PageRig r;
+    QVERIFY(r.connect());
+    r.rig.panel.setSetting("GA", "1");
+    r.rig.panel.setSetting("GN", "apn.test");
+    r.rig.panel.setSetting("GS1", "192.168.0.2");
+    r.rig.panel.setSetting("GI0", "Secret77");
+    r.rig.panel.setSetting("GT", pause);
+    r.rig.panel.setSetting("P", compression);
+    r.rig.panel.setSetting("dg", "3C");
+    r.page.cbP->setChecked(!compressed);
+    QVERIFY(r.read());
+    QCOMPARE(r.sent(), kReadCommands);
+    QVERIFY(r.page.cb11->isChecked());
+    QCOMPARE(r.page.etSIM1ADDR->text(), "apn.test");
+    QCOMPARE(r.page.etServerAddr2->text(), "192.168.0.2");
+    QCOMPARE(r.page.etSIM1SPSWD->text(), "Secret77");
+    QCOMPARE(r.page.cbTime->currentIndex(), index);
+    QCOMPARE(r.page.cbP->isChecked(), compressed);
+    QCOMPARE(r.page.Edit1->text(), "30");
+    QCOMPARE(colour(r.page.lbGPRSTimeOut), logged.isEmpty() ? kBlue : kRed);
+    QCOMPARE(colour(r.page.lbetSIM1SPSWD), kBlue);
+    if (!logged.isEmpty())
+        QVERIFY(r.rig.log().contains(logged));
+    // Passwords never reach the exchange log.
+    QVERIFY(!r.rig.log().contains("Secret77"));
+}
+
+void TestGprsPage::waitTimeOnlyFromBuild52()
+{
+    PageRig r;
+    r.rig.panel.setBuild(51);
+    QVERIFY(r.connect());
+    QVERIFY(!r.page.Edit1->isVisibleTo(&r.page));
+    r.fill();
+    QVERIFY(r.read());
+    QCOMPARE(r.sent(), kReadCommands.mid(0, kReadCommands.size() - 1));
+    r.rig.panel.clearCommands();
+    QVERIFY(r.write());
+    QVERIFY(!r.sent().join(' ').contains("+dg"));
+}
+
+void TestGprsPage::write_data()
+{
+    QTest::addColumn<QString>("wait");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("5 written as 10") << "5" << "10" << "+dg=14";
+    QTest::newRow("500 written as 120") << "500" << "120" << "+dg=F0";
+}
+
+void TestGprsPage::write()
+{
+    QFETCH(QString, wait);
+    QFETCH(QString, shown);
+    QFETCH(QString, command);
+    PageRig r;
+    QVERIFY(r.connect());
+    r.fill();
+    r.page.etServerAddr2->clear();
+    r.page.etServerPort2->clear();
+    r.page.etSIM1LOGIN->clear();
+    r.page.cbTime->setCurrentIndex(5);
+    r.page.cbP->setChecked(true);
+    r.page.Edit1->setText(wait);
+    QVERIFY(r.write());
+    QCOMPARE(r.sent(), QStringList({"+GA=0", "+GC=*99***1#", "+GN=apn.example", "+GU=",
+                                    "+GP=secret1", "+GS0=10.1.2.3", "+GG0=4000", "+GI0=Abcd1234",
+                                    "+GS1=10.1.2.3", "+GG1=4000", "+GI1=Zyxw9876", "+GT=1000",
+                                    "+P=1", command}));
+    // The backup server took the main one's address and port.
+    QCOMPARE(r.page.etServerAddr2->text(), "10.1.2.3");
+    QCOMPARE(r.page.etServerPort2->text(), "4000");
+    QCOMPARE(r.rig.panel.setting("GS1"), "10.1.2.3");
+    QCOMPARE(r.rig.panel.setting("GG1"), "4000");
+    QCOMPARE(r.page.Edit1->text(), shown);
+    QCOMPARE(colour(r.page.lbGPRSTimeOut), kBlue);
+    QCOMPARE(colour(r.page.Label1), kBlue);
+    const QString log = r.rig.log();
+    QVERIFY(!log.contains("Abcd1234"));
+    QVERIFY(!log.contains("secret1"));
+}
+
+void TestGprsPage::shortPasswordSendsNothing_data()
+{
+    QTest::addColumn<QString>("main");
+    QTest::addColumn<QString>("backup");
+    QTest::newRow("backup of seven characters") << "Abcd1234" << "Zyxw987";
+    QTest::newRow("main of seven characters") << "Abcd123" << "Zyxw9876";
+    QTest::newRow("main empty") << "" << "Zyxw9876";
+}
+
+void TestGprsPage::shortPasswordSendsNothing()
+{
+    QFETCH(QString, main);
+    QFETCH(QString, backup);
+    PageRig r;
+    QVERIFY(r.connect());
+    r.fill();
+    r.page.etSIM1SPSWD->setText(main);
+    r.page.etServerPswd2->setText(backup);
+    r.page.etSIM1ADDR->clear();
+    QVERIFY(r.write());
+    QVERIFY(r.sent().isEmpty());
+    QVERIFY(r.page.etSIM1ADDR->text().isEmpty()); // nothing filled either
+    if (main.size() < 8)
+        QCOMPARE(colour(r.page.lbetSIM1SPSWD), kRed);
+    else
+        QCOMPARE(r.page.etServerPswd2->palette().color(QPalette::Base), kRed);
+    QVERIFY(!r.rig.dev.lastOperationOk);
+}
+
+void TestGprsPage::operatorDefaultsFromCurrentIni()
+{
+    IniFile ini = IniFile::fromBytes("[GPRSDefaults]\r\nAPN=op.apn\r\nServer=10.0.0.7\r\n"
+                                     "IdentPassword=Pass2024\r\n");
+    PageRig r;
+    r.page.applyProgramOptions(&ini);
+    QCOMPARE(r.page.defaultValues().apn, "op.apn");
+    QCOMPARE(r.page.defaultValues().phone, "*99#");
+    r.page.defaults();
+    QCOMPARE(r.page.etSIM1ADDR->text(), "op.apn");
+    QCOMPARE(r.page.etServerAddr2->text(), "10.0.0.7");
+    QCOMPARE(r.page.etSIM1SPSWD->text(), "Pass2024");
+    QCOMPARE(r.page.etSIM1Port->text(), "3058");
+    QCOMPARE(r.page.cbTime->currentIndex(), 0);
+    QVERIFY(r.page.Edit1->text().isEmpty());
+
+    QVERIFY(r.connect());
+    r.page.etSIM1ADDR->clear();
+    QVERIFY(r.write());
+    QVERIFY(r.sent().contains("+GN=op.apn"));
+    QVERIFY(r.sent().contains("+dg=28"));
+
+    // A password the panel cannot take is no default.
+    ini = IniFile::fromBytes("[GPRSDefaults]\r\nIdentPassword=short\r\n");
+    QCOMPARE(Defaults::fromIni(ini).identPassword, "ViraMolk");
+}
+
+void TestGprsPage::flagFollowsChannelsPage()
+{
+    TOutArray queue;
+    TDevVelmar dev(&queue);
+    TformWays ways;
+    dev.registerPage(&ways);
+    TformGPRS gprs;
+    gprs.attachDevice(&dev);
+    ways.CheckBox1->click();
+    QVERIFY(gprs.cb11->isChecked());
+    gprs.cb11->setChecked(false); // a GPRS read of "+GA"
+    QVERIFY(!ways.CheckBox1->isChecked());
+    QCOMPARE(ways.cb[0]->count(), 6);
+}
+
+QTEST_MAIN(TestGprsPage)
+#include "test_gprs_page.moc"

@@ -1,0 +1,254 @@
+// The SMS page: built from the sample template, read and written against the
+// simulated panel, templates loaded and saved.
+#include "common/PageSession.h"
+#include "link/Encodings.h"
+#include "pages/comms/f_SMS.h"
+
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString samplePath()
+{
+    return QFINDTESTDATA("../../sim/samples/sms_sample.txt");
+}
+
+QByteArray sampleWithoutComments()
+{
+    QFile f(samplePath());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray out;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (!line.startsWith(';') && !line.isEmpty())
+            out += line + '\n';
+    return out;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A page built from the sample, in a folder of its own.
+struct PageRig
+{
+    QTemporaryDir dir;
+    Rig rig;
+    TformSMS page{nullptr, dir.path()};
+
+    PageRig()
+    {
+        page.requestTimeoutMs = 300;
+        page.attachDevice(&rig.dev);
+        rig.dev.registerPage(&page);
+        rig.dev.setCurrentPage(&page);
+        page.loadTemplate(samplePath(), false);
+        page.show();
+    }
+    bool connect()
+    {
+        rig.startSession();
+        if (!rig.sessionUp())
+            return false;
+        page.adaptToPanel(rig.dev.id);
+        rig.panel.clearCommands();
+        return true;
+    }
+    QLineEdit *field(const QString &legend) const
+    {
+        for (int n = 1; n <= page.fieldCount(); ++n)
+            if (page.legend(n)->text() == legend)
+                return page.edit(n);
+        return nullptr;
+    }
+};
+
+} // namespace
+
+class TestSmsPage : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void builtFromTheSample();
+    void emptyWithoutTemplate();
+    void workingTemplateWrittenBack();
+    void badTemplateKeepsThePage_data();
+    void badTemplateKeepsThePage();
+    void saveAfterLoadReproducesTheTemplate();
+    void toLatin();
+    void readAtBuild35();
+    void writeTrimsAndAddsOneBlank();
+    void unsendableTextLogged();
+};
+
+void TestSmsPage::builtFromTheSample()
+{
+    QTemporaryDir dir;
+    TformSMS page(nullptr, dir.path());
+    QVERIFY(page.loadTemplate(samplePath(), false));
+    QVERIFY(page.infoText().isEmpty());
+    QCOMPARE(page.fieldCount(), 34);
+    QCOMPARE(page.edit(1)->objectName(), "Value1");
+    QCOMPARE(page.legend(1)->objectName(), "Legend1");
+    QCOMPARE(page.edit(1)->text(), "Тревога");
+    QVERIFY(page.edit(8)->isReadOnly());
+    QCOMPARE(page.edit(1)->parentWidget()->parentWidget()->objectName(), "SystemBox");
+    QVERIFY(page.legend(1)->alignment() & Qt::AlignLeft);
+    QVERIFY(page.legend(9)->alignment() & Qt::AlignHCenter);
+}
+
+void TestSmsPage::emptyWithoutTemplate()
+{
+    QTemporaryDir dir;
+    {
+        TformSMS page(nullptr, dir.path());
+        QCOMPARE(page.fieldCount(), 0);
+        QVERIFY(page.infoText().contains("sms_new.txt"));
+        QVERIFY(page.infoText().contains("Загрузить SMS"));
+        page.defaults(); // no default template either: said, nothing changes
+        QVERIFY(page.infoText().contains("sms_new_default.txt"));
+    }
+    // Nothing was loaded, so nothing is written back.
+    QVERIFY(!QFile::exists(dir.filePath("sms_new.txt")));
+}
+
+void TestSmsPage::workingTemplateWrittenBack()
+{
+    QTemporaryDir dir;
+    const QString working = dir.filePath("sms_new.txt");
+    QVERIFY(writeFile(working, sampleWithoutComments()));
+    {
+        TformSMS page(nullptr, dir.path());
+        QCOMPARE(page.fieldCount(), 34);
+        page.edit(2)->setText("Под охраной");
+    }
+    QFile f(working);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString text = SmsTemplate::decodeFile(f.readAll());
+    QVERIFY(text.contains("Value=Сообщение 2|Под охраной|2|0|l|0\r\n"));
+
+    // The defaults come from sms_new_default.txt.
+    QVERIFY(writeFile(dir.filePath("sms_new_default.txt"),
+                      SmsTemplate::encodeFile("Title=D|1|LoopBox|0\nValue=A|a|5|0|l|0\n")));
+    TformSMS page(nullptr, dir.path());
+    page.defaults();
+    QCOMPARE(page.fieldCount(), 1);
+}
+
+void TestSmsPage::badTemplateKeepsThePage_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("fields");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("empty file") << QByteArray() << 34 << "нет ни одной группы";
+    QTest::newRow("garbage") << QByteArray("\x01\x02\xff garbage\n") << 34 << "нет ни одной группы";
+    QTest::newRow("bad first title") << QByteArray("Title=T|x|SystemBox\n") << 34 << "строка 1";
+    QTest::newRow("bad line later: read up to it")
+        << QByteArray("Title=T|1|LoopBox\nValue=A|a|1\nValue=B|b|999\n") << 1 << "строка 3";
+}
+
+void TestSmsPage::badTemplateKeepsThePage()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, fields);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    TformSMS page(nullptr, dir.path());
+    QVERIFY(page.loadTemplate(samplePath(), false));
+    const QString bad = dir.filePath("bad.txt");
+    QVERIFY(writeFile(bad, bytes));
+    QVERIFY(!page.loadTemplate(bad, false));
+    QCOMPARE(page.fieldCount(), fields);
+    QVERIFY2(page.infoText().contains(said), qPrintable(page.infoText()));
+    QVERIFY(!page.loadTemplate(dir.filePath("missing.txt"), false));
+    QCOMPARE(page.fieldCount(), fields);
+}
+
+void TestSmsPage::saveAfterLoadReproducesTheTemplate()
+{
+    QTemporaryDir dir;
+    TformSMS page(nullptr, dir.path());
+    QVERIFY(page.loadTemplate(samplePath(), false));
+    const QString saved = dir.filePath("saved.txt");
+    QVERIFY(page.saveTemplate(saved));
+    QFile f(saved);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), sampleWithoutComments());
+}
+
+void TestSmsPage::toLatin()
+{
+    QTemporaryDir dir;
+    TformSMS page(nullptr, dir.path());
+    QVERIFY(page.loadTemplate(samplePath(), false));
+    page.edit(1)->setText("Дверь 2, ok!");
+    const QString second = page.edit(2)->text();
+    page.toLatin();
+    const QString first = page.edit(1)->text();
+    QVERIFY(first.endsWith(" 2, ok!"));
+    QVERIFY(!first.contains(QRegularExpression("[А-Яа-яЁё]")));
+    QCOMPARE(first, Transliterate("Дверь 2, ok!"));
+    QCOMPARE(page.edit(2)->text(), Transliterate(second));
+}
+
+void TestSmsPage::readAtBuild35()
+{
+    PageRig r;
+    r.rig.panel.setBuild(35);
+    QVERIFY(r.connect());
+    QVERIFY(r.field("Раздел 3")->isHidden());                        // field from 40
+    QVERIFY(r.page.findChild<QGroupBox *>("RelayBox")->isHidden());    // group from 38
+    QVERIFY(!r.page.findChild<QGroupBox *>("KeyboardBox")->isHidden()); // group from 33
+    r.rig.panel.setSetting("SM01", "Пожар");
+    r.rig.panel.setSetting("SM70", "Холл");
+    QVERIFY(r.rig.runCommand(3));
+    const QStringList sent = r.rig.commandsWithoutPolls();
+    QCOMPARE(sent.first(), "+SM01");
+    QVERIFY(sent.contains("+SM41"));
+    QVERIFY(!sent.contains("+SM42")); // "Раздел 3", number 66
+    QVERIFY(sent.contains("+SM70"));  // keypads from 33
+    QVERIFY(!sent.contains("+SM80")); // relays from 38
+    QCOMPARE(sent.size(), 28);
+    QCOMPARE(r.field("Сообщение 1")->text(), "Пожар");
+    QCOMPARE(r.field("Клавиатура 1")->text(), "Холл");
+    QCOMPARE(r.field("Сообщение 2")->text(), ""); // the panel's empty text
+    QCOMPARE(r.field("Раздел 3")->text(), "Подвал"); // not read: kept
+
+    r.rig.panel.clearCommands();
+    QVERIFY(r.rig.runCommand(4));
+    QCOMPARE(r.rig.commandsWithoutPolls().size(), 28);
+    QVERIFY(!r.rig.commandsWithoutPolls().join(' ').contains("+SM42="));
+}
+
+void TestSmsPage::writeTrimsAndAddsOneBlank()
+{
+    PageRig r;
+    QVERIFY(r.connect());
+    r.field("Сообщение 1")->setText("   Тревога  в доме  ");
+    QVERIFY(r.rig.runCommand(4));
+    QCOMPARE(r.rig.commandsWithoutPolls().first(), "+SM01=Тревога  в доме ");
+    QCOMPARE(r.rig.panel.setting("SM01"), "Тревога  в доме ");
+    QCOMPARE(r.rig.commandsWithoutPolls().size(), 34);
+}
+
+void TestSmsPage::unsendableTextLogged()
+{
+    PageRig r;
+    QVERIFY(r.connect());
+    r.field("Сообщение 3")->setText("a\tb");
+    QVERIFY(r.rig.runCommand(4));
+    QVERIFY(!r.rig.commandsWithoutPolls().join(' ').contains("+SM03="));
+    QVERIFY(r.rig.commandsWithoutPolls().contains("+SM04=Нет 220 В "));
+    QVERIFY(r.rig.log().contains("Ошибка при записи SMS: \"a\tb\""));
+}
+
+QTEST_MAIN(TestSmsPage)
+#include "test_sms_page.moc"
