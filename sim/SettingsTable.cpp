@@ -12,6 +12,8 @@ static void registerKnownSettings(PanelModel &m)
 
 void installCommonCommands(PanelModel &m); // CommonCommands.cpp
 void installSystemEventsCommands(PanelModel &m); // SystemEventsCommands.cpp
+void installLoopsCommands(PanelModel &m); // LoopsCommands.cpp
+void installPartitionsCommands(PanelModel &m); // PartitionsCommands.cpp
 
 // Commands that are not a plain get/set: each page adds its install call here.
 void installExtensions(PanelModel &model)
@@ -19,6 +21,8 @@ void installExtensions(PanelModel &model)
     registerKnownSettings(model);
     installCommonCommands(model);
     installSystemEventsCommands(model);
+    installLoopsCommands(model);
+    installPartitionsCommands(model);
 }
 
 } // namespace sim

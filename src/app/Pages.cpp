@@ -4,6 +4,8 @@
 #include "pages/general/fEnNumber.h"
 #include "pages/general/f_ATests.h"
 #include "pages/general/f_common.h"
+#include "pages/general/f_razd.h"
+#include "pages/general/f_sh.h"
 #include "ui/PlaceholderPage.h"
 
 TPageBase *createPage(int code)
@@ -17,6 +19,10 @@ TPageBase *createPage(int code)
         return new TformATests;
     case PageCode::EngNumbers:
         return new TFormEnNumber;
+    case PageCode::Loops:
+        return new TformShleif;
+    case PageCode::Partitions:
+        return new TformRazd;
     default:
         return new TPlaceholderPage(code);
     }
