@@ -52,8 +52,9 @@ void limitEdit(QLineEdit *edit, Limit limit, std::function<void()> after)
     const int width = edit->maxLength() <= 10 ? edit->maxLength() : 3;
     edit->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(width)), edit));
+    // A text the user is typing is "modified"; one the program set is not.
     QObject::connect(edit, &QLineEdit::textChanged, edit,
-                     [edit] { fix(edit, edit->hasFocus()); });
+                     [edit] { fix(edit, edit->isModified()); });
     QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit] { fix(edit, false); });
 }
 
