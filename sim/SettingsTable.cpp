@@ -18,6 +18,8 @@ void installRadioSystemCommands(PanelModel &m);  // RadioSystemCommands.cpp
 void installChannelsCommands(PanelModel &m);     // ChannelsCommands.cpp
 void installGprsCommands(PanelModel &m);         // GprsCommands.cpp
 void installSmsCommands(PanelModel &m);          // SmsCommands.cpp
+void installLoopsCommands(PanelModel &m);        // LoopsCommands.cpp
+void installPartitionsCommands(PanelModel &m);   // PartitionsCommands.cpp
 
 // Commands that are not a plain get/set: each page adds its install call here.
 void installExtensions(PanelModel &model)
@@ -31,6 +33,8 @@ void installExtensions(PanelModel &model)
     installChannelsCommands(model);
     installGprsCommands(model);
     installSmsCommands(model);
+    installLoopsCommands(model);
+    installPartitionsCommands(model);
 }
 
 } // namespace sim

@@ -7,6 +7,8 @@
 #include "pages/general/fEnNumber.h"
 #include "pages/general/f_ATests.h"
 #include "pages/general/f_common.h"
+#include "pages/general/f_razd.h"
+#include "pages/general/f_sh.h"
 #include "pages/radio/f_fsettings.h"
 #include "ui/PlaceholderPage.h"
 
@@ -29,6 +31,10 @@ TPageBase *createPage(int code)
         return new TformGPRS;
     case PageCode::Sms:
         return new TformSMS;
+    case PageCode::Loops:
+        return new TformShleif;
+    case PageCode::Partitions:
+        return new TformRazd;
     default:
         return new TPlaceholderPage(code);
     }
