@@ -140,9 +140,10 @@ private Q_SLOTS:
     {
         const Run run = runApp({QStringLiteral("--help")});
         QCOMPARE(run.exitCode, 0);
-        for (const char *option : {"--port", "--mode", "--phone", "--key", "--load", "--read-all",
-                                   "--write-all", "--read-page", "--write-page", "--save", "--log",
-                                   "--config-dir", "--sms-template", "--quit"})
+        for (const char *option :
+             {"--port", "--mode", "--phone", "--key", "--load", "--read-all", "--write-all",
+              "--read-page", "--write-page", "--save", "--log", "--config-dir", "--sms-template",
+              "--quit"})
             QVERIFY2(run.out.contains(QLatin1String(option)), option);
     }
 
@@ -192,8 +193,8 @@ private Q_SLOTS:
         state.close();
         QVERIFY(startSim({"--build", "53", "--state", state.fileName()}));
         const QString out = m_dir.filePath(QStringLiteral("radio.ini"));
-        const Run run = runApp(
-            {"--port", m_port, "--read-page", "2", "--save", out, "--write-page", "2", "--quit"});
+        const Run run = runApp({"--port", m_port, "--read-page", "2", "--save", out,
+                                "--write-page", "2", "--quit"});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
 
         QFile settings(out);
@@ -212,141 +213,142 @@ private Q_SLOTS:
         for (const QString &c : sent)
             QVERIFY2(!characteristicWrite.match(c).hasMatch(), qPrintable(c));
         QVERIFY(!sent.contains(QStringLiteral("+z01=01FFFFF")));
-        void communicationPagesByCode()
-        {
-            QVERIFY(startSim({QStringLiteral("--build"), QStringLiteral("53")}));
-            const QString sample = QFINDTESTDATA("../../sim/samples/sms_sample.txt");
-            const Run run = runApp({"--sms-template", sample, "--port", m_port, "--read-page", "10",
-                                    "--read-page", "17", "--read-page", "21", "--write-page", "10",
-                                    "--write-page", "17", "--write-page", "21", "--quit"});
-            QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-            const QStringList sent = simCommands();
-            for (const char *command : {"+AND0", "+DO", "+GS0", "+dg", "+SM01", "+AND7=", "+DO=0",
-                                        "+GS1=0.0.0.0", "+GT=0500", "+SM01= "})
-                QVERIFY2(sent.contains(QString::fromUtf8(command)), command);
-            // The texts written are those read (the simulator's are empty).
-            QVERIFY(sent.indexOf("+SM01= ") > sent.indexOf("+GT=0500"));
-            // The sample is shown for the run only: never made the working template.
-            QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("sms_new.txt"))));
-        }
+    }
 
-        void failedStepsExitNonZero_data()
-        {
-            QTest::addColumn<QStringList>("simArgs");
-            QTest::addColumn<QStringList>("appArgs"); // "PORT" stands for the pty
-            QTest::addColumn<QString>("message");
-            QTest::newRow("wrong master key")
-                << QStringList{"--key", "1234"} << QStringList{"--key", "7486", "--port", "PORT"}
-                << "Неверный мастер-ключ!";
-            QTest::newRow("port that does not open")
-                << QStringList{} << QStringList{"--port", "/dev/velmar-no-such-port"}
-                << "Ошибка при открытии COM порта: /dev/velmar-no-such-port";
-            QTest::newRow("old firmware line")
-                << QStringList{"--version-text", "14.003.053"} << QStringList{"--port", "PORT"}
-                << "ОШИБКА при проверки версии!";
-            QTest::newRow("page the panel has not")
-                << QStringList{"--build", "30"}
-                << QStringList{"--port", "PORT", "--read-page", "45"} << "45";
-            QTest::newRow("read without a session")
-                << QStringList{} << QStringList{"--read-all"} << "Нет соединения";
-            QTest::newRow("page read that ends in its error")
-                << QStringList{"--state", "STATE:{\"settings\": {\"n\": \"ZZ\"}}"}
-                << QStringList{"--port", "PORT", "--read-page", "16"}
-                << "Ошибка при чтении страницы с кодом 16";
-            QTest::newRow("radio system read that ends in its error")
-                << QStringList{"--state", "STATE:{\"settings\": {\"Rt\": \"ZZ\"}}"}
-                << QStringList{"--port", "PORT", "--read-page", "2"}
-                << "Ошибка при чтении страницы с кодом 2";
-            QTest::newRow("read-all with a failing page")
-                << QStringList{"--state", "STATE:{\"settings\": {\"n\": \"ZZ\"}}"}
-                << QStringList{"--port", "PORT", "--read-all"}
-                << "Ошибка при чтении всех параметров! Не прочитано: «Общие настройки».";
-            QTest::newRow("settings file missing")
-                << QStringList{} << QStringList{"--load", "missing.ini", "--port", "PORT"}
-                << "Файл не найден";
-        }
-        void failedStepsExitNonZero()
-        {
-            QFETCH(QStringList, simArgs);
-            QFETCH(QStringList, appArgs);
-            QFETCH(QString, message);
-            // "STATE:json" stands for a state file holding that text.
-            for (QString &a : simArgs)
-                if (a.startsWith(QLatin1String("STATE:"))) {
-                    QFile f(m_dir.filePath(QStringLiteral("state.json")));
-                    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-                    f.write(a.mid(6).toUtf8());
-                    a = f.fileName();
-                }
-            QVERIFY(startSim(simArgs));
-            appArgs.replaceInStrings(QStringLiteral("PORT"), m_port);
-            const QString log = m_dir.filePath(QStringLiteral("failed.txt"));
-            QFile::remove(log);
-            const Run run = runApp(appArgs + QStringList{"--log", log, "--quit"});
-            QVERIFY2(run.exitCode != 0 && run.exitCode != -1, qPrintable(run.err));
-            QVERIFY2(run.err.contains(message), qPrintable(run.err));
-            QVERIFY(QFile::exists(log));
-            // Steps after the failed one did not run: no session was left to reboot twice.
-            QVERIFY(simCommands().count(QStringLiteral("+rb")) <= 1);
-        }
+    void communicationPagesByCode()
+    {
+        QVERIFY(startSim({QStringLiteral("--build"), QStringLiteral("53")}));
+        const QString sample = QFINDTESTDATA("../../sim/samples/sms_sample.txt");
+        const Run run = runApp({"--sms-template", sample, "--port", m_port, "--read-page", "10",
+                                "--read-page", "17", "--read-page", "21", "--write-page", "10",
+                                "--write-page", "17", "--write-page", "21", "--quit"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QStringList sent = simCommands();
+        for (const char *command : {"+AND0", "+DO", "+GS0", "+dg", "+SM01", "+AND7=", "+DO=0",
+                                    "+GS1=0.0.0.0", "+GT=0500", "+SM01= "})
+            QVERIFY2(sent.contains(QString::fromUtf8(command)), command);
+        // The texts written are those read (the simulator's are empty).
+        QVERIFY(sent.indexOf("+SM01= ") > sent.indexOf("+GT=0500"));
+        // The sample is shown for the run only: never made the working template.
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("sms_new.txt"))));
+    }
 
-        void loadRefusesForeignFiles_data()
-        {
-            QTest::addColumn<QByteArray>("bytes");
-            QTest::addColumn<int>("exitCode");
-            QTest::addColumn<QString>("says");
-            QByteArray junk;
-            for (int i = 0; i < 1024; ++i)
-                junk.append(char((i * 37 + 11) & 0xFF));
-            QTest::newRow("random bytes") << junk << 1 << "не является файлом настроек";
-            QTest::newRow("text") << QByteArray("just some notes\n") << 1
-                                  << "не является файлом настроек";
-            QTest::newRow("another program's INI")
-                << QByteArray("[Window]\r\nLeft=10\r\n") << 1 << "не является файлом настроек";
-            QTest::newRow("empty file: defaults, and a word about it")
-                << QByteArray() << 0 << "пуст";
-        }
-        void loadRefusesForeignFiles()
-        {
-            QFETCH(QByteArray, bytes);
-            QFETCH(int, exitCode);
-            QFETCH(QString, says);
-            QFile f(m_dir.filePath(QStringLiteral("load.ini")));
-            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(bytes);
-            f.close();
-            const Run run = runApp({"--load", f.fileName(), "--quit"});
-            QCOMPARE(run.exitCode, exitCode);
-            QVERIFY2(run.err.contains(says), qPrintable(run.err));
-        }
+    void failedStepsExitNonZero_data()
+    {
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<QStringList>("appArgs"); // "PORT" stands for the pty
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong master key")
+            << QStringList{"--key", "1234"} << QStringList{"--key", "7486", "--port", "PORT"}
+            << "Неверный мастер-ключ!";
+        QTest::newRow("port that does not open")
+            << QStringList{} << QStringList{"--port", "/dev/velmar-no-such-port"}
+            << "Ошибка при открытии COM порта: /dev/velmar-no-such-port";
+        QTest::newRow("old firmware line")
+            << QStringList{"--version-text", "14.003.053"} << QStringList{"--port", "PORT"}
+            << "ОШИБКА при проверки версии!";
+        QTest::newRow("page the panel has not")
+            << QStringList{"--build", "30"} << QStringList{"--port", "PORT", "--read-page", "45"}
+            << "45";
+        QTest::newRow("read without a session")
+            << QStringList{} << QStringList{"--read-all"} << "Нет соединения";
+        QTest::newRow("page read that ends in its error")
+            << QStringList{"--state", "STATE:{\"settings\": {\"n\": \"ZZ\"}}"}
+            << QStringList{"--port", "PORT", "--read-page", "16"}
+            << "Ошибка при чтении страницы с кодом 16";
+        QTest::newRow("radio system read that ends in its error")
+            << QStringList{"--state", "STATE:{\"settings\": {\"Rt\": \"ZZ\"}}"}
+            << QStringList{"--port", "PORT", "--read-page", "2"}
+            << "Ошибка при чтении страницы с кодом 2";
+        QTest::newRow("read-all with a failing page")
+            << QStringList{"--state", "STATE:{\"settings\": {\"n\": \"ZZ\"}}"}
+            << QStringList{"--port", "PORT", "--read-all"}
+            << "Ошибка при чтении всех параметров! Не прочитано: «Общие настройки».";
+        QTest::newRow("settings file missing")
+            << QStringList{} << QStringList{"--load", "missing.ini", "--port", "PORT"}
+            << "Файл не найден";
+    }
+    void failedStepsExitNonZero()
+    {
+        QFETCH(QStringList, simArgs);
+        QFETCH(QStringList, appArgs);
+        QFETCH(QString, message);
+        // "STATE:json" stands for a state file holding that text.
+        for (QString &a : simArgs)
+            if (a.startsWith(QLatin1String("STATE:"))) {
+                QFile f(m_dir.filePath(QStringLiteral("state.json")));
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(a.mid(6).toUtf8());
+                a = f.fileName();
+            }
+        QVERIFY(startSim(simArgs));
+        appArgs.replaceInStrings(QStringLiteral("PORT"), m_port);
+        const QString log = m_dir.filePath(QStringLiteral("failed.txt"));
+        QFile::remove(log);
+        const Run run = runApp(appArgs + QStringList{"--log", log, "--quit"});
+        QVERIFY2(run.exitCode != 0 && run.exitCode != -1, qPrintable(run.err));
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QVERIFY(QFile::exists(log));
+        // Steps after the failed one did not run: no session was left to reboot twice.
+        QVERIFY(simCommands().count(QStringLiteral("+rb")) <= 1);
+    }
 
-        void helpNeedsNoDisplay()
-        {
-            QProcess app;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-                env.remove(QString::fromLatin1(name));
-            app.setProcessEnvironment(env);
-            app.start(QStringLiteral(APP_BINARY), {QStringLiteral("--help")});
-            QVERIFY(app.waitForFinished(20000));
-            QCOMPARE(app.exitStatus(), QProcess::NormalExit);
-            QCOMPARE(app.exitCode(), 0);
-            QVERIFY(decode(app.readAllStandardOutput()).contains(QStringLiteral("--read-all")));
-        }
+    void loadRefusesForeignFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("says");
+        QByteArray junk;
+        for (int i = 0; i < 1024; ++i)
+            junk.append(char((i * 37 + 11) & 0xFF));
+        QTest::newRow("random bytes") << junk << 1 << "не является файлом настроек";
+        QTest::newRow("text") << QByteArray("just some notes\n") << 1
+                              << "не является файлом настроек";
+        QTest::newRow("another program's INI")
+            << QByteArray("[Window]\r\nLeft=10\r\n") << 1 << "не является файлом настроек";
+        QTest::newRow("empty file: defaults, and a word about it") << QByteArray() << 0 << "пуст";
+    }
+    void loadRefusesForeignFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, exitCode);
+        QFETCH(QString, says);
+        QFile f(m_dir.filePath(QStringLiteral("load.ini")));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        const Run run = runApp({"--load", f.fileName(), "--quit"});
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.err.contains(says), qPrintable(run.err));
+    }
 
-        void connectProgressOnStderr()
-        {
-            QVERIFY(startSim({}));
-            const Run run = runApp({"--port", m_port, "--quit"});
-            QCOMPARE(run.exitCode, 0);
-            // Each text of the progress dialog on a line of its own, in order.
-            const QStringList lines = run.err.split(QLatin1Char('\n'));
-            const qsizetype checking = lines.indexOf(QStringLiteral("Идёт проверка версии!"));
-            QVERIFY2(checking >= 0, qPrintable(run.err));
-            QVERIFY2(lines.indexOf(QStringLiteral("СОЕДИНЕНИЕ УСТАНОВЛЕНО")) > checking,
-                     qPrintable(run.err));
-        }
-    };
+    void helpNeedsNoDisplay()
+    {
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(APP_BINARY), {QStringLiteral("--help")});
+        QVERIFY(app.waitForFinished(20000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 0);
+        QVERIFY(decode(app.readAllStandardOutput()).contains(QStringLiteral("--read-all")));
+    }
 
-    QTEST_MAIN(TestBatch)
+    void connectProgressOnStderr()
+    {
+        QVERIFY(startSim({}));
+        const Run run = runApp({"--port", m_port, "--quit"});
+        QCOMPARE(run.exitCode, 0);
+        // Each text of the progress dialog on a line of its own, in order.
+        const QStringList lines = run.err.split(QLatin1Char('\n'));
+        const qsizetype checking = lines.indexOf(QStringLiteral("Идёт проверка версии!"));
+        QVERIFY2(checking >= 0, qPrintable(run.err));
+        QVERIFY2(lines.indexOf(QStringLiteral("СОЕДИНЕНИЕ УСТАНОВЛЕНО")) > checking,
+                 qPrintable(run.err));
+    }
+};
+
+QTEST_MAIN(TestBatch)
 #include "test_batch.moc"
