@@ -5,6 +5,10 @@
 
 #include <QStringList>
 
+// How long a page test waits for one answer: a silent answer costs this
+// much, and a loaded machine never makes a simulated answer this late.
+inline constexpr int kRequestTimeoutMs = 1500;
+
 // One settings page on a session to the simulated panel, driven as the main
 // window drives it: read = the page's pre-read reset then command 3, write =
 // reset marks then command 4.

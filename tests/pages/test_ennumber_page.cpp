@@ -12,7 +12,7 @@ namespace {
 
 struct PageRig : PageSession<TFormEnNumber>
 {
-    PageRig() { page.requestTimeoutMs = 300; }
+    PageRig() { page.requestTimeoutMs = kRequestTimeoutMs; }
 
     QStringList numbers() const
     {

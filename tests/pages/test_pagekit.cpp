@@ -53,7 +53,7 @@ struct KitRig : PageSession<KitPage>
 {
     KitRig()
     {
-        page.requestTimeoutMs = 300;
+        page.requestTimeoutMs = kRequestTimeoutMs;
         rig.panel.registerSetting(QStringLiteral("qa"), QStringLiteral("5"));
         rig.panel.registerSetting(QStringLiteral("qb"), QStringLiteral("6"));
     }
@@ -270,7 +270,7 @@ void TestPageKit::readAllNamesFailedPages()
     KitPage general(PageCode::General);
     KitPage numbers(PageCode::EngNumbers);
     for (KitPage *p : {&general, &numbers}) {
-        p->requestTimeoutMs = 300;
+        p->requestTimeoutMs = kRequestTimeoutMs;
         r.rig.dev.registerPage(p);
     }
     general.reads = readSteps({fieldA(0)});

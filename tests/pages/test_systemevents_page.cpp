@@ -24,7 +24,7 @@ struct PageRig : PageSession<TformATests>
     explicit PageRig(int build = 53)
     {
         rig.panel.setBuild(build);
-        page.requestTimeoutMs = 300;
+        page.requestTimeoutMs = kRequestTimeoutMs;
     }
 
     void setPanel(const QMap<QString, QString> &values)
