@@ -52,6 +52,11 @@ QString readFailure(const QString &path, const QString &reason)
 // character, so the file stays readable text.
 QByteArray encodeText(const QString &text)
 {
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii)
+        return text.toLatin1();
     QStringEncoder encode(Codec);
     QByteArray bytes = encode(text);
     if (!encode.hasError())
@@ -134,6 +139,7 @@ bool isAscii(QByteArrayView v)
     return true;
 }
 
+// Names and values: most are ASCII and need no converter.
 QString decodeName(QByteArrayView v)
 {
     if (isAscii(v))
@@ -539,13 +545,12 @@ QString IniFile::value(const QString &section, const QString &key, const QString
 
 QString IniFile::valueOf(const Where &w) const
 {
-    QStringDecoder decode(Codec);
     if (w.line >= 0) {
         const QByteArray raw = lineAt(w.line);
-        return decode(QByteArrayView(raw).sliced(raw.indexOf('=') + 1));
+        return decodeName(QByteArrayView(raw).sliced(raw.indexOf('=') + 1));
     }
     const AddedLine &a = m_added[w.added];
-    return decode(QByteArrayView(a.raw).sliced(a.keyPartLength));
+    return decodeName(QByteArrayView(a.raw).sliced(a.keyPartLength));
 }
 
 bool IniFile::contains(const QString &section, const QString &key) const
@@ -573,22 +578,21 @@ bool IniFile::endsWithBlank() const
 
 void IniFile::setValue(const QString &section, const QString &key, const QString &value)
 {
-    QStringDecoder decode(Codec);
     const QByteArray valueBytes = encodeText(oneLine(value));
     // Keep in memory exactly what the file will hold.
-    const QString stored = decode(valueBytes);
+    const QString stored = decodeName(valueBytes);
 
     const Where w = find(section, key);
     if (w.line >= 0) {
         const QByteArray raw = lineAt(w.line);
         const qsizetype keyPart = raw.indexOf('=') + 1;
-        if (decode(QByteArrayView(raw).sliced(keyPart)) != stored)
+        if (decodeName(QByteArrayView(raw).sliced(keyPart)) != stored)
             m_changed.insert(w.line, raw.left(keyPart) + valueBytes);
         return;
     }
     if (w.added >= 0) {
         AddedLine &a = m_added[w.added];
-        if (decode(QByteArrayView(a.raw).sliced(a.keyPartLength)) != stored)
+        if (decodeName(QByteArrayView(a.raw).sliced(a.keyPartLength)) != stored)
             a.raw = a.raw.left(a.keyPartLength) + valueBytes;
         return;
     }
@@ -601,7 +605,7 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
 
     AddedLine line;
     const QByteArray keyBytes = encodeText(keyName);
-    line.key = decode(keyBytes);
+    line.key = decodeName(keyBytes);
     line.raw = keyBytes + '=' + valueBytes;
     line.keyPartLength = keyBytes.size() + 1;
     const qsizetype index = m_added.size();

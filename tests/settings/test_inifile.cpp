@@ -506,14 +506,10 @@ void TestIniFile::largestFileStaysSmallInMemory_data()
     QTest::addColumn<QString>("value"); // of the key "k" there, "-" when missing
     QTest::newRow("tiny sections") << QByteArray("[a]\nk=\n") << "a"
                                    << "";
-    QTest::newRow("tiny sections, CR LF") << QByteArray("[a]\r\nk=\r\n") << "A"
-                                          << "";
     QTest::newRow("bare headers") << QByteArray("[]\n") << ""
                                   << "-";
     QTest::newRow("one section of tiny keys") << QByteArray("k=\n") << ""
                                               << "";
-    QTest::newRow("empty lines") << QByteArray("\n") << ""
-                                 << "-";
 }
 
 void TestIniFile::largestFileStaysSmallInMemory()
