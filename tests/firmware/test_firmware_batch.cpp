@@ -26,6 +26,7 @@ class FirmwareBatchTest : public QObject
     std::unique_ptr<TForm1> m_form;
     QStringList m_errors;
     QStringList m_infos;
+    const QStringList m_progress{"Идёт проверка версии!", "СОЕДИНЕНИЕ УСТАНОВЛЕНО"};
 
     int run(const QStringList &verbs)
     {
@@ -39,6 +40,15 @@ class FirmwareBatchTest : public QObject
         runner.errorOut = [this](const QString &t) { m_errors << t; };
         runner.infoOut = [this](const QString &t) { m_infos << t; };
         return runner.run();
+    }
+    // What went to standard error, without the connection progress the run prints there.
+    QStringList failures() const
+    {
+        QStringList out;
+        for (const QString &e : m_errors)
+            if (!m_progress.contains(e) && !e.startsWith(QStringLiteral("Открываем COM порт")))
+                out << e;
+        return out;
     }
     sim::FirmwareReceiver receiver()
     {
@@ -92,7 +102,7 @@ private Q_SLOTS:
     void installedImage()
     {
         QCOMPARE(run({"--update-firmware"}), 0);
-        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+        QVERIFY2(failures().isEmpty(), qPrintable(failures().join('\n')));
         QVERIFY(m_infos.contains(QStringLiteral("Перепрошивка успешно завершена!")));
         QCOMPARE(receiver().storedRows.size(), testImage(1).recordCount());
         QVERIFY(!m_form->hasSession()); // the panel reprograms itself: the session ended
@@ -103,7 +113,7 @@ private Q_SLOTS:
         // A block the panel never got spoils the sum: the finish is refused.
         m_panel->withModel([](sim::PanelModel &m) { m.firmware->blocks.insert(0x7FF0, "5A"); });
         QCOMPARE(run({"--update-firmware"}), 1);
-        QCOMPARE(m_errors, QStringList{"В процессе перепрошивки возникли ошибки!"});
+        QCOMPARE(failures(), QStringList{"В процессе перепрошивки возникли ошибки!"});
         QCOMPARE(receiver().imagesStored, 0);
     }
 
@@ -111,14 +121,14 @@ private Q_SLOTS:
     {
         m_panel->setBuild(59);
         QCOMPARE(run({"--update-firmware"}), 0);
-        QVERIFY(m_errors.isEmpty());
+        QVERIFY(failures().isEmpty());
         QVERIFY(!m_panel->commands().contains(QRegularExpression("^\\+W")));
     }
 
     void hexFile()
     {
         QCOMPARE(run({"--update-firmware-file", OBJCOPY_HEX}), 0);
-        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+        QVERIFY2(failures().isEmpty(), qPrintable(failures().join('\n')));
         QCOMPARE(receiver().imagesStored, 1);
     }
 
@@ -135,9 +145,9 @@ private Q_SLOTS:
         out.write(text);
         out.close();
         QCOMPARE(run({"--update-firmware-file", path}), 1);
-        QCOMPARE(m_errors.size(), 1);
-        QVERIFY2(m_errors.first().startsWith("Неверная контрольная сумма в строке"),
-                 qPrintable(m_errors.first()));
+        QCOMPARE(failures().size(), 1);
+        QVERIFY2(failures().first().startsWith("Неверная контрольная сумма в строке"),
+                 qPrintable(failures().first()));
         QVERIFY(!m_panel->commands().contains(QRegularExpression("^\\+W")));
     }
 
@@ -145,7 +155,7 @@ private Q_SLOTS:
     {
         m_panel->withModel([](sim::PanelModel &m) { m.firmware->blocks.insert(0x7FF0, "5A"); });
         QCOMPARE(run({"--update-firmware-file", OBJCOPY_HEX}), 1);
-        QCOMPARE(m_errors,
+        QCOMPARE(failures(),
                  QStringList{"ОШИБКА! Прошивка не обновлена! Не удалось записать строку из "
                              "файла прошивки."});
     }
