@@ -26,30 +26,29 @@ class FirmwareBatchTest : public QObject
     std::unique_ptr<TForm1> m_form;
     QStringList m_errors;
     QStringList m_infos;
-    const QStringList m_progress{"Идёт проверка версии!", "СОЕДИНЕНИЕ УСТАНОВЛЕНО"};
 
-    int run(const QStringList &verbs)
+    int runArgs(const QStringList &args, QStringList *errors)
     {
         BatchOptions options;
         QString message;
-        const QStringList args =
-            QStringList{"velmar-config", "--port", m_panel->portPath()} + verbs;
-        if (BatchMode::parse(args, options, &message) != BatchMode::Parse::Ok)
+        if (BatchMode::parse(QStringList{"velmar-config"} + args, options, &message) !=
+            BatchMode::Parse::Ok)
             qFatal("parse: %s", qPrintable(message));
         TBatchRunner runner(m_form.get(), options);
-        runner.errorOut = [this](const QString &t) { m_errors << t; };
+        runner.errorOut = [errors](const QString &t) { *errors << t; };
         runner.infoOut = [this](const QString &t) { m_infos << t; };
         return runner.run();
     }
-    // What went to standard error, without the connection progress the run prints there.
-    QStringList failures() const
+    // Connects in one run, then runs the verbs in a second one: m_errors
+    // holds what the verbs alone wrote to standard error.
+    int run(const QStringList &verbs)
     {
-        QStringList out;
-        for (const QString &e : m_errors)
-            if (!m_progress.contains(e) && !e.startsWith(QStringLiteral("Открываем COM порт")))
-                out << e;
-        return out;
+        QStringList connectErrors;
+        if (runArgs({"--port", m_panel->portPath()}, &connectErrors) != 0)
+            qFatal("connect: %s", qPrintable(connectErrors.join('\n')));
+        return runArgs(verbs, &m_errors);
     }
+    QStringList failures() const { return m_errors; }
     sim::FirmwareReceiver receiver()
     {
         sim::FirmwareReceiver copy;
