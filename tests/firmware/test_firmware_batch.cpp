@@ -27,19 +27,28 @@ class FirmwareBatchTest : public QObject
     QStringList m_errors;
     QStringList m_infos;
 
-    int run(const QStringList &verbs)
+    int runArgs(const QStringList &args, QStringList *errors)
     {
         BatchOptions options;
         QString message;
-        const QStringList args =
-            QStringList{"velmar-config", "--port", m_panel->portPath()} + verbs;
-        if (BatchMode::parse(args, options, &message) != BatchMode::Parse::Ok)
+        if (BatchMode::parse(QStringList{"velmar-config"} + args, options, &message) !=
+            BatchMode::Parse::Ok)
             qFatal("parse: %s", qPrintable(message));
         TBatchRunner runner(m_form.get(), options);
-        runner.errorOut = [this](const QString &t) { m_errors << t; };
+        runner.errorOut = [errors](const QString &t) { *errors << t; };
         runner.infoOut = [this](const QString &t) { m_infos << t; };
         return runner.run();
     }
+    // Connects in one run, then runs the verbs in a second one: m_errors
+    // holds what the verbs alone wrote to standard error.
+    int run(const QStringList &verbs)
+    {
+        QStringList connectErrors;
+        if (runArgs({"--port", m_panel->portPath()}, &connectErrors) != 0)
+            qFatal("connect: %s", qPrintable(connectErrors.join('\n')));
+        return runArgs(verbs, &m_errors);
+    }
+    QStringList failures() const { return m_errors; }
     sim::FirmwareReceiver receiver()
     {
         sim::FirmwareReceiver copy;
@@ -92,7 +101,7 @@ private Q_SLOTS:
     void installedImage()
     {
         QCOMPARE(run({"--update-firmware"}), 0);
-        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+        QVERIFY2(failures().isEmpty(), qPrintable(failures().join('\n')));
         QVERIFY(m_infos.contains(QStringLiteral("Перепрошивка успешно завершена!")));
         QCOMPARE(receiver().storedRows.size(), testImage(1).recordCount());
         QVERIFY(!m_form->hasSession()); // the panel reprograms itself: the session ended
@@ -103,7 +112,7 @@ private Q_SLOTS:
         // A block the panel never got spoils the sum: the finish is refused.
         m_panel->withModel([](sim::PanelModel &m) { m.firmware->blocks.insert(0x7FF0, "5A"); });
         QCOMPARE(run({"--update-firmware"}), 1);
-        QCOMPARE(m_errors, QStringList{"В процессе перепрошивки возникли ошибки!"});
+        QCOMPARE(failures(), QStringList{"В процессе перепрошивки возникли ошибки!"});
         QCOMPARE(receiver().imagesStored, 0);
     }
 
@@ -111,14 +120,14 @@ private Q_SLOTS:
     {
         m_panel->setBuild(59);
         QCOMPARE(run({"--update-firmware"}), 0);
-        QVERIFY(m_errors.isEmpty());
+        QVERIFY(failures().isEmpty());
         QVERIFY(!m_panel->commands().contains(QRegularExpression("^\\+W")));
     }
 
     void hexFile()
     {
         QCOMPARE(run({"--update-firmware-file", OBJCOPY_HEX}), 0);
-        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+        QVERIFY2(failures().isEmpty(), qPrintable(failures().join('\n')));
         QCOMPARE(receiver().imagesStored, 1);
     }
 
@@ -135,9 +144,9 @@ private Q_SLOTS:
         out.write(text);
         out.close();
         QCOMPARE(run({"--update-firmware-file", path}), 1);
-        QCOMPARE(m_errors.size(), 1);
-        QVERIFY2(m_errors.first().startsWith("Неверная контрольная сумма в строке"),
-                 qPrintable(m_errors.first()));
+        QCOMPARE(failures().size(), 1);
+        QVERIFY2(failures().first().startsWith("Неверная контрольная сумма в строке"),
+                 qPrintable(failures().first()));
         QVERIFY(!m_panel->commands().contains(QRegularExpression("^\\+W")));
     }
 
@@ -145,7 +154,7 @@ private Q_SLOTS:
     {
         m_panel->withModel([](sim::PanelModel &m) { m.firmware->blocks.insert(0x7FF0, "5A"); });
         QCOMPARE(run({"--update-firmware-file", OBJCOPY_HEX}), 1);
-        QCOMPARE(m_errors,
+        QCOMPARE(failures(),
                  QStringList{"ОШИБКА! Прошивка не обновлена! Не удалось записать строку из "
                              "файла прошивки."});
     }
