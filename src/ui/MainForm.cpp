@@ -646,13 +646,7 @@ bool TForm1::connectCommand(ConnectHow how)
         // Nobody will press "Отмена": close the dialog once the worker gave up.
         clock.start();
         TModem *w = m_worker;
-        connect(&watch, &QTimer::timeout, this, [this, w, &clock, shown = QString()]() mutable {
-            // Nobody sees the dialog: its texts go out as they change.
-            if (const QString now = m_splash->statusText(); now != shown) {
-                shown = now;
-                if (!now.isEmpty())
-                    Q_EMIT connectProgress(now);
-            }
+        connect(&watch, &QTimer::timeout, this, [this, w, &clock] {
             if (!w->isFinished() && clock.elapsed() < kUnattendedConnectMs)
                 return;
             m_queue->DrainQueue();
@@ -661,8 +655,18 @@ bool TForm1::connectCommand(ConnectHow how)
         });
         watch.start(50);
     }
+    // Nobody sees the dialog unattended: its texts go out as they change.
+    const QMetaObject::Connection progress =
+        how == ConnectHow::Unattended
+            ? connect(m_queue, &TOutArray::controlApplied, this,
+                      [this](QObject *control, const QString &text) {
+                          if (control == m_splash->statusPanel() && !text.isEmpty())
+                              Q_EMIT connectProgress(text);
+                      })
+            : QMetaObject::Connection();
     const int result = m_splash->exec();
     watch.stop();
+    disconnect(progress);
 
     const bool ok = result == QDialog::Accepted && m_worker && !m_worker->isFinished();
     if (ok) {
