@@ -193,8 +193,8 @@ private Q_SLOTS:
         state.close();
         QVERIFY(startSim({"--build", "53", "--state", state.fileName()}));
         const QString out = m_dir.filePath(QStringLiteral("radio.ini"));
-        const Run run = runApp({"--port", m_port, "--read-page", "2", "--save", out,
-                                "--write-page", "2", "--quit"});
+        const Run run = runApp(
+            {"--port", m_port, "--read-page", "2", "--save", out, "--write-page", "2", "--quit"});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
 
         QFile settings(out);
@@ -206,7 +206,9 @@ private Q_SLOTS:
         QVERIFY(ini.contains(QStringLiteral("cbF=2\r\n")));
 
         const QStringList sent = simCommands();
-        for (const char *c : {"+Ri", "+Rt", "+Rk", "+du", "+dy", "+q=3", "+du=000C01", "+dy=00"})
+        // "+l=0": the page read the working mode from the window's status bar.
+        for (const char *c :
+             {"+Ri", "+Rt", "+Rk", "+l=0", "+du", "+dy", "+q=3", "+du=000C01", "+dy=00"})
             QVERIFY2(sent.contains(QString::fromLatin1(c)), c);
         // The reset is no batch step: no characteristic is written, no device deleted.
         static const QRegularExpression characteristicWrite(QStringLiteral("^\\+R[a-z]="));

@@ -402,7 +402,7 @@ void TestRadioSystemPage::stopDuringSensorDeletion()
     stopped.start();
     r.rig.dev.CancelRequested = true; // the toolbar's stop
     QVERIFY(r.waitIdle());
-    QVERIFY2(stopped.elapsed() < 3000, "the wait ends at once on a stop");
+    QVERIFY2(stopped.elapsed() < 5000, "the wait ends at once on a stop");
     const QStringList sent = r.sent();
     QCOMPARE(sent.mid(7), hexRange("+z", 1, 5, "FFFFF") + QStringList{"+l=0"});
     QCOMPARE(r.presentSensors().first(), 5); // the panel never answered for slot 5

@@ -207,7 +207,7 @@ void TformFSettings::attachDevice(TDevVelmar *dev)
 void TformFSettings::sessionChanged(bool connected)
 {
     m_connected = connected;
-    btnClearSystem->setEnabled(connected);
+    TformIncl::sessionChanged(connected);
 }
 
 QList<QObject *> TformFSettings::lockedControls() const
