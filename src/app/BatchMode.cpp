@@ -3,9 +3,9 @@
 #include "link/DevVelmar.h"
 #include "link/Modem.h"
 #include "link/OutArray.h"
+#include "link/PageRegistry.h"
 #include "ui/ConnectDlg.h"
 #include "ui/MainForm.h"
-#include "link/PageRegistry.h"
 #include "ui/PageTree.h"
 
 #include <QAction>
@@ -221,9 +221,7 @@ bool TBatchRunner::runStep(const BatchStep &step)
     case BatchStep::Connect:
         return connectStep(step.argument);
     case BatchStep::Load:
-        if (!QFileInfo(step.argument).isFile())
-            return fail(QStringLiteral("Файл не найден: %1").arg(step.argument));
-        return m_form->loadSettingsFrom(step.argument, &error) || fail(error);
+        return loadStep(step.argument);
     case BatchStep::Save:
         return m_form->saveSettingsTo(step.argument, &error) || fail(error);
     case BatchStep::ReadAll:
@@ -241,6 +239,20 @@ bool TBatchRunner::runStep(const BatchStep &step)
     return false;
 }
 
+bool TBatchRunner::loadStep(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return fail(QStringLiteral("Файл не найден: %1").arg(path));
+    QString error;
+    bool blank = false;
+    if (!m_form->loadSettingsFrom(path, &error, &blank))
+        return fail(error);
+    if (blank && errorOut)
+        errorOut(QStringLiteral("Файл настроек %1 пуст: страницы приняли значения по умолчанию")
+                     .arg(path));
+    return true;
+}
+
 bool TBatchRunner::connectStep(const QString &port)
 {
     TdlgConnect *dlg = m_form->connectDialog();
@@ -250,9 +262,24 @@ bool TBatchRunner::connectStep(const QString &port)
         dlg->setPhoneText(m_options.phone);
     if (m_options.keyGiven)
         dlg->setMasterKey(m_options.key);
-    if (!m_form->connectCommand(TForm1::ConnectHow::Unattended))
-        return fail(m_form->lastConnectMessage());
-    return true;
+    // A silent line takes half a minute to give up: say what is going on.
+    QString shown;
+    const QMetaObject::Connection progress =
+        connect(m_form, &TForm1::connectProgress, this, [this, &shown](const QString &text) {
+            shown = text;
+            if (errorOut)
+                errorOut(text);
+        });
+    const bool connected = m_form->connectCommand(TForm1::ConnectHow::Unattended);
+    disconnect(progress);
+    if (connected)
+        return true;
+    // The dialog's last text is the failure; it was printed already.
+    if (m_form->lastConnectMessage() == shown) {
+        m_exitCode = 1;
+        return false;
+    }
+    return fail(m_form->lastConnectMessage());
 }
 
 bool TBatchRunner::sessionAlive() const

@@ -65,6 +65,7 @@ public:
 
 private:
     bool runStep(const BatchStep &step);
+    bool loadStep(const QString &path);
     bool connectStep(const QString &port);
     bool pageStep(int code, bool write);
     bool bulkStep(bool write);

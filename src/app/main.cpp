@@ -13,9 +13,19 @@
 
 int main(int argc, char *argv[])
 {
+    // The help needs no display: answer it before the GUI starts.
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(BatchMode::helpText().toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velmar-config"));
     QApplication::setApplicationVersion(programVersion());
+    // Qt's own dialogs and buttons speak the program's language.
+    installQtRussian();
 
     BatchOptions options;
     QString message;

@@ -759,6 +759,7 @@ void TOutArray::showMessage(const QString &text)
 void TOutArray::applyCommand(QObject *control, const QString &text)
 {
     applyControl(control, text, this, [this](const QString &m) { showMessage(m); });
+    Q_EMIT controlApplied(control, text);
 }
 
 void TOutArray::applyControlCommand(QObject *control, const QString &text)

@@ -117,6 +117,8 @@ Q_SIGNALS:
     void formShowRequested(QWidget *form);
     // "radio" + n: relay page n (1..5) refreshes its display.
     void relayRefreshRequested(int relay);
+    // A control command was applied (after the control took it).
+    void controlApplied(QObject *control, const QString &text);
 
 private:
     struct MainCall;

@@ -4,6 +4,8 @@
 #include "settings/SettingsPage.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QWidget>
@@ -159,12 +161,52 @@ bool saveSettingsFile(const QString &path, QWidget *connectDialog,
     return ini.save(path, error);
 }
 
+namespace {
+
+// Nothing in it but blanks (or no file at all).
+bool blankFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.exists() || f.size() == 0)
+        return true;
+    // A settings file of any use is more than a screenful of blanks.
+    if (f.size() > 4096 || !f.open(QIODevice::ReadOnly))
+        return false;
+    return f.readAll().trimmed().isEmpty();
+}
+
+// Holds a section of at least one page.
+bool hasPageSection(const IniFile &ini, const QList<ISettingsPage *> &pages)
+{
+    const QStringList sections = ini.sections();
+    for (ISettingsPage *p : pages) {
+        const QString section = p ? p->settingsSection() : QString();
+        if (!section.isEmpty() && sections.contains(section, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool loadSettingsFile(const QString &path, QWidget *connectDialog,
-                      const QList<ISettingsPage *> &pages, QString *error)
+                      const QList<ISettingsPage *> &pages, QString *error, bool *blank)
 {
     IniFile ini;
     if (!ini.load(path, error))
         return false;
+    const bool empty = blankFile(path);
+    if (blank)
+        *blank = empty;
+    // Loading another file as missing keys would turn every page into factory
+    // values, ready to be written to a live panel.
+    if (!empty && !hasPageSection(ini, pages)) {
+        if (error)
+            *error = QStringLiteral("Файл %1 не является файлом настроек: в нём нет ни одного "
+                                    "раздела страниц программы. Ничего не загружено.")
+                         .arg(QDir::toNativeSeparators(path));
+        return false;
+    }
     readSettings(ini, connectDialog, pages);
     return true;
 }

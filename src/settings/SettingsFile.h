@@ -28,7 +28,10 @@ void readSettings(const IniFile &ini, QWidget *connectDialog, const QList<ISetti
 // file is then as it was.
 bool saveSettingsFile(const QString &path, QWidget *connectDialog,
                       const QList<ISettingsPage *> &pages, QString *error = nullptr);
-// "Загрузить": false with *error when the file cannot be read; no page is
-// touched then. A missing file loads every key as missing.
+// "Загрузить": false with *error when the file cannot be read or holds no
+// page's section (another program's file, a text, random bytes); no page is
+// touched then. A missing or blank file loads every key as missing and sets
+// *blank.
 bool loadSettingsFile(const QString &path, QWidget *connectDialog,
-                      const QList<ISettingsPage *> &pages, QString *error = nullptr);
+                      const QList<ISettingsPage *> &pages, QString *error = nullptr,
+                      bool *blank = nullptr);

@@ -17,25 +17,18 @@ TAboutBox::TAboutBox(const QString &version, QWidget *parent)
     picture->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(64, 64));
     picture->setAlignment(Qt::AlignTop);
 
-    auto *title = new QLabel(
-        QStringLiteral("<b>Настройка \"Вельмар\"</b><br>Версия %1").arg(version.toHtmlEscaped()),
+    auto *title = new QLabel(QStringLiteral("<b>Настройка \"Вельмар\"</b>"), this);
+    title->setObjectName(QStringLiteral("ProgramName"));
+    auto *details = new QLabel(
+        QStringLiteral("Версия %1\nСборка от %2\nQt %3")
+            .arg(version, QStringLiteral(VELMAR_BUILD_DATE), QString::fromLatin1(qVersion())),
         this);
-    auto *link = new QLabel(
-        QStringLiteral("<a href=\"https://velmar.example\">https://velmar.example</a>"), this);
-    link->setObjectName(QStringLiteral("WebAddress"));
-    link->setOpenExternalLinks(true);
-    link->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    auto *contacts =
-        new QLabel(QStringLiteral("Производитель: ООО \"Вельмар\"\n"
-                                  "Адрес: указан в паспорте изделия\n"
-                                  "Телефон службы поддержки: указан в паспорте изделия"),
-                   this);
-    contacts->setObjectName(QStringLiteral("Contacts"));
+    details->setObjectName(QStringLiteral("ProgramDetails"));
+    details->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto *text = new QVBoxLayout;
     text->addWidget(title);
-    text->addWidget(link);
-    text->addWidget(contacts);
+    text->addWidget(details);
     text->addStretch(1);
 
     auto *top = new QHBoxLayout;

@@ -549,13 +549,17 @@ void TForm1::setReadWriteForPage()
 
 void TForm1::setSessionCommands(bool connected)
 {
+    // Everything that needs a panel follows the session from here.
     m_actions[CmdConnect]->setEnabled(!connected);
-    for (Command c : {CmdDisconnect, CmdReadAll, CmdWriteAll, CmdDefaults, CmdAllDefaults})
+    for (Command c : {CmdDisconnect, CmdReadAll, CmdWriteAll, CmdDefaults, CmdAllDefaults, CmdStop})
         m_actions[c]->setEnabled(connected);
     setReadWriteForPage();
     if (!connected) {
         m_actions[CmdRead]->setEnabled(false);
         m_actions[CmdWrite]->setEnabled(false);
+        // Nothing shown may belong to a panel that is gone.
+        for (int panel : {PanelPort, PanelPhone, PanelFirmware, PanelChip, PanelMode, PanelImei})
+            m_panels[panel]->setText(QString::fromUtf8(kPanelTexts[panel]));
     }
     for (TPageBase *p : m_pageList)
         p->sessionChanged(connected);
@@ -651,8 +655,18 @@ bool TForm1::connectCommand(ConnectHow how)
         });
         watch.start(50);
     }
+    // Nobody sees the dialog unattended: its texts go out as they change.
+    const QMetaObject::Connection progress =
+        how == ConnectHow::Unattended
+            ? connect(m_queue, &TOutArray::controlApplied, this,
+                      [this](QObject *control, const QString &text) {
+                          if (control == m_splash->statusPanel() && !text.isEmpty())
+                              Q_EMIT connectProgress(text);
+                      })
+            : QMetaObject::Connection();
     const int result = m_splash->exec();
     watch.stop();
+    disconnect(progress);
 
     const bool ok = result == QDialog::Accepted && m_worker && !m_worker->isFinished();
     if (ok) {
@@ -868,9 +882,9 @@ bool TForm1::saveSettingsTo(const QString &path, QString *error)
     return saveSettingsFile(path, m_connectDlg, settingsPages(), error);
 }
 
-bool TForm1::loadSettingsFrom(const QString &path, QString *error)
+bool TForm1::loadSettingsFrom(const QString &path, QString *error, bool *blank)
 {
-    return loadSettingsFile(path, m_connectDlg, settingsPages(), error);
+    return loadSettingsFile(path, m_connectDlg, settingsPages(), error, blank);
 }
 
 bool TForm1::saveLogTo(const QString &path, QString *error) const

@@ -115,7 +115,7 @@ public:
     void stopCommand();
     void firmwareUpdateCommand();
     bool saveSettingsTo(const QString &path, QString *error = nullptr);
-    bool loadSettingsFrom(const QString &path, QString *error = nullptr);
+    bool loadSettingsFrom(const QString &path, QString *error = nullptr, bool *blank = nullptr);
     bool saveLogTo(const QString &path, QString *error = nullptr) const;
 
     // Shows the page of code in the page area and makes it current.
@@ -152,6 +152,8 @@ public:
 Q_SIGNALS:
     // A session was established (true) or ended (false).
     void sessionChanged(bool connected);
+    // An unattended connect: the progress dialog's text changed.
+    void connectProgress(const QString &text);
     void pageShown(int code);
 
 protected:

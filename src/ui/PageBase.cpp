@@ -6,6 +6,7 @@
 #include "link/OutArray.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +25,16 @@ TPageBase::TPageBase(int code, QWidget *parent)
     if (const PageEntry *info = PageRegistry::find(code))
         setObjectName(QString::fromLatin1(info->className).mid(1)); // "TformCommon" -> "formCommon"
     ControlKind::setKind(this, "form");
+}
+
+void TPageBase::enableLockedControls(bool enabled)
+{
+    for (QObject *c : lockedControls()) {
+        if (auto *a = qobject_cast<QAction *>(c))
+            a->setEnabled(enabled);
+        else if (auto *w = qobject_cast<QWidget *>(c))
+            w->setEnabled(enabled);
+    }
 }
 
 QString TPageBase::caption() const

@@ -41,12 +41,15 @@ public:
     // the session was established (true) or has ended (false), or a
     // disconnect is about to stop the worker.
     virtual void sessionStarting() {}
-    virtual void sessionChanged(bool /*connected*/) {}
+    // By default the page's locked controls work exactly while a session
+    // exists: they all talk to the panel.
+    virtual void sessionChanged(bool connected) { enableLockedControls(connected); }
     virtual void sessionEnding() {}
     // Page controls disabled while a page operation runs and enabled again
     // afterwards (buttons, check boxes, tool buttons or actions). The main
     // window takes the list once, after creating the pages.
     virtual QList<QObject *> lockedControls() const { return {}; }
+    void enableLockedControls(bool enabled);
     // The page became the shown page, or stopped being it.
     virtual void activated() {}
     virtual void deactivated() {}

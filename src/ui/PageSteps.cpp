@@ -48,10 +48,10 @@ QString valueOf(QObject *o)
 
 Step readStep(const Field &f)
 {
-    const Read r = f.read;
-    const QStringList controls = f.controls;
-    const QStringList status = f.status;
-    return {[r, controls, status](Run &run) {
+    return {[f](Run &run) {
+                const Read &r = f.read;
+                const QStringList &controls = f.controls;
+                const QStringList &status = f.status;
                 const std::optional<QString> payload = run.ask(r.command, status, r.flags);
                 if (!payload) {
                     if (r.flags & ClearOnFail)
@@ -80,15 +80,15 @@ Step readStep(const Field &f)
                 run.mark(status, true);
                 return true;
             },
-            r.flags, r.gate, controls + status};
+            f.read.flags, f.read.gate, f.controls + f.status};
 }
 
 Step writeStep(const Field &f)
 {
-    const Write w = f.write;
-    const QStringList controls = f.controls;
-    const QStringList status = f.status;
-    return {[w, controls, status](Run &run) {
+    return {[f](Run &run) {
+                const Write &w = f.write;
+                const QStringList &controls = f.controls;
+                const QStringList &status = f.status;
                 const std::optional<QString> command = w.encode(run.values(controls), run);
                 if (!command) {
                     run.mark(status, false);
@@ -107,7 +107,7 @@ Step writeStep(const Field &f)
                     run.failed();
                 return true;
             },
-            w.flags, w.gate, controls + status};
+            f.write.flags, f.write.gate, f.controls + f.status};
 }
 
 QList<Step> readSteps(const QList<Field> &table)

@@ -238,6 +238,62 @@ private Q_SLOTS:
         // Steps after the failed one did not run: no session was left to reboot twice.
         QVERIFY(simCommands().count(QStringLiteral("+rb")) <= 1);
     }
+
+    void loadRefusesForeignFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("says");
+        QByteArray junk;
+        for (int i = 0; i < 1024; ++i)
+            junk.append(char((i * 37 + 11) & 0xFF));
+        QTest::newRow("random bytes") << junk << 1 << "не является файлом настроек";
+        QTest::newRow("text") << QByteArray("just some notes\n") << 1
+                              << "не является файлом настроек";
+        QTest::newRow("another program's INI")
+            << QByteArray("[Window]\r\nLeft=10\r\n") << 1 << "не является файлом настроек";
+        QTest::newRow("empty file: defaults, and a word about it") << QByteArray() << 0 << "пуст";
+    }
+    void loadRefusesForeignFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, exitCode);
+        QFETCH(QString, says);
+        QFile f(m_dir.filePath(QStringLiteral("load.ini")));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        const Run run = runApp({"--load", f.fileName(), "--quit"});
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.err.contains(says), qPrintable(run.err));
+    }
+
+    void helpNeedsNoDisplay()
+    {
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(APP_BINARY), {QStringLiteral("--help")});
+        QVERIFY(app.waitForFinished(20000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 0);
+        QVERIFY(decode(app.readAllStandardOutput()).contains(QStringLiteral("--read-all")));
+    }
+
+    void connectProgressOnStderr()
+    {
+        QVERIFY(startSim({}));
+        const Run run = runApp({"--port", m_port, "--quit"});
+        QCOMPARE(run.exitCode, 0);
+        // Each text of the progress dialog on a line of its own, in order.
+        const QStringList lines = run.err.split(QLatin1Char('\n'));
+        const qsizetype checking = lines.indexOf(QStringLiteral("Идёт проверка версии!"));
+        QVERIFY2(checking >= 0, qPrintable(run.err));
+        QVERIFY2(lines.indexOf(QStringLiteral("СОЕДИНЕНИЕ УСТАНОВЛЕНО")) > checking,
+                 qPrintable(run.err));
+    }
 };
 
 QTEST_MAIN(TestBatch)

@@ -96,6 +96,24 @@ private Q_SLOTS:
         m_panel.reset();
     }
 
+    // Nothing in the status bar belongs to a panel: only the captions.
+    bool statusCleared() const
+    {
+        const QList<QPair<TForm1::StatusPanel, QString>> captions{
+            {TForm1::PanelPort, QStringLiteral("Com-порт:")},
+            {TForm1::PanelPhone, QStringLiteral("Телефон:")},
+            {TForm1::PanelFirmware, QStringLiteral("Версия прошивки:")},
+            {TForm1::PanelChip, QString()},
+            {TForm1::PanelMode, QStringLiteral("Режим работы:")},
+            {TForm1::PanelImei, QStringLiteral("IMEI:")}};
+        for (const auto &[panel, caption] : captions)
+            if (m_window->statusPanel(panel)->text() != caption) {
+                qWarning() << panel << m_window->statusPanel(panel)->text();
+                return false;
+            }
+        return true;
+    }
+
     void connectEstablishesTheSession()
     {
         QVERIFY(connectTo(54));
@@ -110,6 +128,8 @@ private Q_SLOTS:
         QVERIFY(m_window->action(TForm1::CmdDisconnect)->isEnabled());
         QVERIFY(m_window->action(TForm1::CmdRead)->isEnabled());
         QVERIFY(m_window->action(TForm1::CmdReadAll)->isEnabled());
+        QVERIFY(m_window->action(TForm1::CmdStop)->isEnabled());
+        QCOMPARE(m_window->statusPanel(TForm1::PanelMode)->text(), QStringLiteral("Рабочий"));
         QCOMPARE(TDevVelmar::programBuild.load(), 54);
         QVERIFY(m_window->tree()->hasPage(76));
         QVERIFY(m_window->tree()->hasPage(45));
@@ -140,6 +160,9 @@ private Q_SLOTS:
         QVERIFY(m_window->action(TForm1::CmdConnect)->isEnabled());
         QVERIFY(!m_window->action(TForm1::CmdDisconnect)->isEnabled());
         QVERIFY(!m_window->action(TForm1::CmdRead)->isEnabled());
+        QVERIFY(!m_window->action(TForm1::CmdStop)->isEnabled());
+        // The firmware the failed connect had read is not shown as connected.
+        QVERIFY(statusCleared());
     }
 
     void cancellingTheProgressDialogFreesTheWorker()
@@ -281,8 +304,9 @@ private Q_SLOTS:
         QVERIFY(m_window->action(TForm1::CmdConnect)->isEnabled());
         for (TForm1::Command c :
              {TForm1::CmdDisconnect, TForm1::CmdRead, TForm1::CmdWrite, TForm1::CmdReadAll,
-              TForm1::CmdWriteAll, TForm1::CmdDefaults, TForm1::CmdAllDefaults})
+              TForm1::CmdWriteAll, TForm1::CmdDefaults, TForm1::CmdAllDefaults, TForm1::CmdStop})
             QVERIFY(!m_window->action(c)->isEnabled());
+        QVERIFY(statusCleared());
     }
 
     void secondConnectToALowerBuild()
@@ -310,6 +334,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->hasSession(), 10000);
         QVERIFY(m_window->action(TForm1::CmdConnect)->isEnabled());
         QVERIFY(!m_window->action(TForm1::CmdDisconnect)->isEnabled());
+        QVERIFY(statusCleared());
     }
 
     void pageRebootEndsTheSessionAndConnectsAgain()

@@ -87,6 +87,8 @@ private Q_SLOTS:
     void saveFileKeepsForeignSections();
     void saveFileFailureKeepsOldFile();
     void loadFileMissingOrBad();
+    void foreignFileRefused_data();
+    void foreignFileRefused();
     void currentIniRoundTrip();
     void currentIniUnreadableIsNotOverwritten();
     void configDirOverride();
@@ -353,14 +355,14 @@ void TestSettingsFile::loadFileMissingOrBad()
     QCOMPARE(set.page(QStringLiteral("formATests"))->etO->text(), QString());
     QCOMPARE(set.page(QStringLiteral("formRazd"))->cbType->currentIndex(), 0);
 
-    // A binary file: rules as for missing keys, nothing breaks.
-    QByteArray junk;
-    for (int i = 0; i < 2048; ++i)
-        junk.append(char((i * 31 + 7) & 0xFF));
-    QVERIFY(writeAll(dir.filePath(QStringLiteral("junk.ini")), junk));
+    // A blank file: rules as for missing keys, and the caller is told.
+    QVERIFY(writeAll(dir.filePath(QStringLiteral("blank.ini")), "\r\n  \r\n"));
     for (const auto &p : set.owned)
         p->makeDirty();
-    QVERIFY(loadSettingsFile(dir.filePath(QStringLiteral("junk.ini")), nullptr, set.pages, &error));
+    bool blank = false;
+    QVERIFY(loadSettingsFile(dir.filePath(QStringLiteral("blank.ini")), nullptr, set.pages, &error,
+                             &blank));
+    QVERIFY(blank);
     QCOMPARE(set.page(QStringLiteral("formCommon"))->etO->text(), QStringLiteral("0050"));
 
     // A file that cannot be read leaves every page as it was.
@@ -370,6 +372,43 @@ void TestSettingsFile::loadFileMissingOrBad()
     QVERIFY(!loadSettingsFile(dir.filePath(QStringLiteral("dir.ini")), nullptr, set.pages, &error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(set.page(QStringLiteral("formCommon"))->etO->text(), QStringLiteral("dirty"));
+}
+
+void TestSettingsFile::foreignFileRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QByteArray junk;
+    for (int i = 0; i < 2048; ++i)
+        junk.append(char((i * 31 + 7) & 0xFF));
+    QTest::newRow("random bytes") << junk;
+    QTest::newRow("text without sections") << QByteArray("Список дел:\r\nкупить кабель\r\n");
+    QTest::newRow("another program's INI")
+        << QByteArray("[Window]\r\nLeft=10\r\n[Recent]\r\nFile1=a.txt\r\n");
+    QTest::newRow("only the connection")
+        << QByteArray("[Connect]\r\nComPort=/dev/ttyS0\r\nMasterKey=1234\r\n");
+}
+
+void TestSettingsFile::foreignFileRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("other.ini"));
+    QVERIFY(writeAll(path, bytes));
+    PageSet set;
+    for (const auto &p : set.owned)
+        p->makeDirty();
+    QString error;
+    bool blank = true;
+    // Loaded as missing keys it would turn every page into factory values.
+    QVERIFY(!loadSettingsFile(path, nullptr, set.pages, &error, &blank));
+    QVERIFY2(error.contains(QStringLiteral("не является файлом настроек")), qPrintable(error));
+    QVERIFY(!blank);
+    QCOMPARE(set.page(QStringLiteral("formCommon"))->etO->text(), QStringLiteral("dirty"));
+    // A real section, even alone, is a settings file.
+    QVERIFY(writeAll(path, bytes + "\r\n[formCommon]\r\netO=1234\r\n"));
+    QVERIFY(loadSettingsFile(path, nullptr, set.pages, &error));
+    QCOMPARE(set.page(QStringLiteral("formCommon"))->etO->text(), QStringLiteral("1234"));
 }
 
 void TestSettingsFile::currentIniRoundTrip()

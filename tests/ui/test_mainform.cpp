@@ -134,7 +134,8 @@ private Q_SLOTS:
         QVERIFY(actions.contains(w->action(TForm1::CmdStop)));
         QCOMPARE(w->action(TForm1::CmdStop)->toolTip(),
                  QStringLiteral("Остановить чтение/запись настроек"));
-        QVERIFY(w->action(TForm1::CmdStop)->isEnabled());
+        // Nothing to stop without a session.
+        QVERIFY(!w->action(TForm1::CmdStop)->isEnabled());
         QCOMPARE(w->action(TForm1::CmdRead)->toolTip(),
                  QStringLiteral("Прочитать настройки с данной страницы"));
     }

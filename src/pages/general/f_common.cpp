@@ -39,6 +39,8 @@ TformCommon::TformCommon(QWidget *parent)
 {
     buildForm();
     updateEnabledStates();
+    // The panel buttons wait for a session.
+    enableLockedControls(false);
 }
 
 TformCommon::~TformCommon() = default;
@@ -342,8 +344,6 @@ void TformCommon::buildForm()
     rbBothOff->setChecked(true);
     rbAlarmBtnOn->setChecked(true);
     RadioButton1->setChecked(true);
-    for (QPushButton *b : {btnStop, btnStart, btnReboot, btLamptest})
-        b->setEnabled(false);
 
     connect(etO, &QLineEdit::textChanged, this, [this](const QString &text) {
         const QString upper = text.toUpper();
@@ -429,12 +429,6 @@ void TformCommon::attachDevice(TDevVelmar *dev)
         return;
     dev->registerCommand(WorkerCommand::SetClock, [this, dev] { setPanelClock(*dev); });
     dev->registerCommand(WorkerCommand::OwnNumber, [this, dev] { requestOwnNumber(*dev); });
-}
-
-void TformCommon::sessionChanged(bool connected)
-{
-    for (QPushButton *b : {btnStop, btnStart, btnReboot, btLamptest})
-        b->setEnabled(connected);
 }
 
 QList<QObject *> TformCommon::lockedControls() const

@@ -41,7 +41,6 @@ public:
     void defaults() override;
     void adaptToPanel(const PanelIdentity &id) override;
     void attachDevice(TDevVelmar *dev) override;
-    void sessionChanged(bool connected) override;
     QList<QObject *> lockedControls() const override;
     void applyProgramOptions(IniFile *config) override;
     void loadSettings(const IniFile &ini) override;
