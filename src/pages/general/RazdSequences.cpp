@@ -310,6 +310,13 @@ bool TformRazd::readFromPanel(TDevVelmar &dev)
          {},
          kState + kQuick1 + kQuick2 + kEmpty + kSiren + kDay24 + kFire + kExit + kReported},
         readMask(QStringLiteral("+x"), kExitBoxes, 0, {}, true),
+        {[this](Run &run) {
+             run.dev().runOnMain([this] { partitionCheck(); });
+             return true;
+         },
+         NoCancel,
+         {},
+         {}},
         {readEventLimit, NoCancel, {}, {"cbWithoutLimit", "eca", "lca", "lbWithoutLimit"}},
         readStep(kSirenDuration),
         readStep(kSirenCancel),

@@ -60,7 +60,7 @@ QSize TformSensor::sizeHint() const
 QSize TformSensor::minimumSizeHint() const
 {
     const QFontMetrics fm = fontMetrics();
-    return {180, fm.height() * 2 + 30};
+    return {180, fm.height() * 3 + 30};
 }
 
 void TformSensor::paintEvent(QPaintEvent *)
@@ -74,24 +74,30 @@ void TformSensor::paintEvent(QPaintEvent *)
     p.setBrush(pal.color(QPalette::Base));
     p.drawRoundedRect(frame, 5, 5);
 
-    // The zone line: the reading in large type, coloured as its zone.
+    // The zone in large type, coloured as the zone, and the resistance below.
     const int zone = m_level ? zoneOf(*m_level, m_levels) : -1;
     const QColor zoneColor = m_colors.value(zone, pal.color(QPalette::WindowText));
     QFont big = font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.15);
+    const QFontMetrics bigMetrics(big);
     p.setFont(big);
-    const QRectF textRect(8, 4, width() - 16, QFontMetrics(big).height() + 2);
+    const QRectF nameRect(8, 4, width() - 16, bigMetrics.height() + 2);
     const QString name = m_level ? zoneText() : QStringLiteral("нет данных");
     p.setPen(m_level ? zoneColor.darker(160) : pal.color(QPalette::Disabled, QPalette::WindowText));
-    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, name);
+    p.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
+               bigMetrics.elidedText(name, Qt::ElideRight, int(nameRect.width())));
     p.setFont(font());
+    const QRectF valueRect(8, nameRect.bottom(), width() - 16, fm.height() + 2);
     if (m_level) {
         const QString ohms = LoopLevelToText(*m_level, false);
-        const QString value = ohms == QStringLiteral("обрыв") ? ohms : ohms + QStringLiteral(" кОм");
         p.setPen(pal.color(QPalette::WindowText));
-        p.drawText(textRect, Qt::AlignRight | Qt::AlignVCenter, value);
+        p.drawText(valueRect, Qt::AlignLeft | Qt::AlignVCenter,
+                   ohms == QStringLiteral("обрыв")
+                       ? QStringLiteral("Сопротивление: обрыв")
+                       : QStringLiteral("Сопротивление: %1 кОм").arg(ohms));
     }
+    const QRectF textRect = valueRect;
 
     // The scale of zones with the needle.
     const double left = 8;
@@ -122,5 +128,4 @@ void TformSensor::paintEvent(QPaintEvent *)
         p.setPen(QPen(Qt::white, 1));
         p.drawLine(QPointF(x, top - 2), QPointF(x, top + height + 2));
     }
-    Q_UNUSED(fm);
 }

@@ -240,7 +240,6 @@ void TformRazd::buildForm()
     }
     left->addWidget(common);
     left->addWidget(exitGroup);
-    left->addStretch(1);
 
     auto *middle = new QVBoxLayout;
     auto *sirenGroup = new QGroupBox(QStringLiteral("Настройки сирены и зуммера"), this);
@@ -272,9 +271,9 @@ void TformRazd::buildForm()
         row->addWidget(Label6, 1);
         row->addWidget(MaskEdit1);
     }
+    left->addWidget(rrr3);
+    left->addStretch(1);
     middle->addWidget(sirenGroup);
-    middle->addWidget(rrr3);
-    middle->addStretch(1);
 
     SirenModes = new QGroupBox(QStringLiteral("Режимы работы сирены и зуммера"), this);
     SirenModes->setObjectName(QStringLiteral("RzGroupBox6"));
@@ -331,9 +330,10 @@ void TformRazd::buildForm()
                            "сработавших датчиков\": \"Возможность пожара\";\n- сработало не "
                            "меньше: \"Пожар\"."));
     }
-    shared->addLayout(left, 3);
-    shared->addLayout(middle, 3);
-    shared->addWidget(SirenModes, 0, Qt::AlignTop);
+    middle->addWidget(SirenModes);
+    middle->addStretch(1);
+    shared->addLayout(left, 1);
+    shared->addLayout(middle, 1);
     page->addLayout(shared);
     page->addStretch(1);
 

@@ -296,7 +296,8 @@ QWidget *TformShleif::buildLoops()
             e->setAlignment(Qt::AlignCenter);
             e->setText(QStringLiteral("000"));
         }
-        imFire[n] = make<QLabel>(RzGroupBox1, names[n][7], QStringLiteral("Пожарный шлейф"));
+        imFire[n] = make<QLabel>(RzGroupBox1, names[n][7], QStringLiteral("Пожарный"));
+        imFire[n]->setToolTip(QStringLiteral("Пожарный шлейф: оба шлейфа в пожарном разделе"));
         imFire[n]->setStyleSheet(QStringLiteral(
             "QLabel { color: white; background: #d0452e; border-radius: 3px; padding: 2px 6px; "
             "font-weight: bold; }"));
@@ -313,7 +314,6 @@ QWidget *TformShleif::buildLoops()
         connect(cbZn[n], &QComboBox::currentIndexChanged, this, [this, n] { zoneRule(n); });
         connect(cbRazdNum[n], &QComboBox::activated, this, [this, n] { partitionChosen(n); });
     }
-    grid->setColumnMinimumWidth(7, 120);
     grid->setColumnStretch(8, 1);
     return RzGroupBox1;
 }
