@@ -53,7 +53,6 @@ struct KitRig : PageSession<KitPage>
 {
     KitRig()
     {
-        page.requestTimeoutMs = kRequestTimeoutMs;
         rig.panel.registerSetting(QStringLiteral("qa"), QStringLiteral("5"));
         rig.panel.registerSetting(QStringLiteral("qb"), QStringLiteral("6"));
     }
@@ -143,6 +142,8 @@ void TestPageKit::readAnswers()
     QFETCH(bool, nextRead);
     KitRig r;
     r.page.reads = readSteps({fieldA(flags), kFieldB});
+    // Silence costs three attempts; an answer must never be retried on a busy machine.
+    r.page.requestTimeoutMs = reply == "-" ? 300 : 6000;
     QVERIFY(r.connect());
     r.page.etA->setText(QStringLiteral("old"));
     for (int attempt = 0; attempt < (reply == "-" ? 3 : 1); ++attempt)
@@ -269,10 +270,8 @@ void TestPageKit::readAllNamesFailedPages()
     KitRig r;
     KitPage general(PageCode::General);
     KitPage numbers(PageCode::EngNumbers);
-    for (KitPage *p : {&general, &numbers}) {
-        p->requestTimeoutMs = kRequestTimeoutMs;
+    for (KitPage *p : {&general, &numbers})
         r.rig.dev.registerPage(p);
-    }
     general.reads = readSteps({fieldA(0)});
     numbers.reads = readSteps({kFieldB});
     QStringList messages;
