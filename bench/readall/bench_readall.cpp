@@ -4,6 +4,7 @@
 //
 //   bench_readall [runs] [unpaced]   runs of read-all on one session (default 5);
 //                                    unpaced: no line rate, the program's own cost
+// BENCH_COMMANDS=1 in the environment lists the commands of each read-all.
 #include "common/Rig.h"
 #include "link/WorkerJoin.h"
 #include "pages/general/fEnNumber.h"

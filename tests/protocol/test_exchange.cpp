@@ -59,12 +59,14 @@ void ExchangeTest::replyShapes()
 
     Rig rig;
     QList<Chunk> script;
+    // Where the reads end decides some shapes: chunks far enough apart that
+    // a loaded machine still reads them one by one.
     for (const QByteArray &c : chunks)
-        script << Chunk{c, 20};
+        script << Chunk{c, 300};
     rig.panel.expect(command, script);
     TModem &m = rig.openHere();
     QString got;
-    QCOMPARE(m.Exchange(command, got, 1, 1000, marker, true), failed);
+    QCOMPARE(m.Exchange(command, got, 1, 5000, marker, true), failed);
     QCOMPARE(got, reply);
     QVERIFY(rig.log().contains("-> com: " + command));
 }
