@@ -39,28 +39,29 @@ void installLoopsCommands(PanelModel &m)
                            QStringLiteral("[0-9A-F]{15}"), 0);
     registerPatternSetting(m, QStringLiteral("M"), QStringLiteral("08050A"),
                            QStringLiteral("[0-9A-F]{6}"), 0);
-    registerPatternSetting(m, QStringLiteral("dp"), QStringLiteral("02"),
-                           QStringLiteral("0[02]"), 0);
+    registerPatternSetting(m, QStringLiteral("dp"), QStringLiteral("02"), QStringLiteral("0[02]"),
+                           0);
 
     // Read with the two loop states (13 characters), written without them
     // (11): the states stay what the panel measures.
     m.registerSetting(QStringLiteral("wz"), QStringLiteral("0110000111000"));
-    m.registerHandler(QStringLiteral("+wz="),
-                      [](PanelModel &model, const QString &command) -> std::optional<Answer> {
-                          static const QRegularExpression re(QStringLiteral(
-                              "^\\+wz=([0-9])([01][0-5][0-2][0-9A-F]{2})([01][0-5][0-2][0-9A-F]{2})$"));
-                          const auto match = re.match(command);
-                          if (!match.hasMatch() || match.captured(2).mid(3, 2) == u"FF" ||
-                              match.captured(3).mid(3, 2) == u"FF")
-                              return Answer::err();
-                          QString old = model.setting(QStringLiteral("wz"));
-                          if (old.size() != 13)
-                              old = QStringLiteral("0110000111000");
-                          model.setSetting(QStringLiteral("wz"),
-                                           match.captured(1) + old.at(1) + match.captured(2) +
-                                               old.at(7) + match.captured(3));
-                          return Answer::ok();
-                      });
+    m.registerHandler(
+        QStringLiteral("+wz="),
+        [](PanelModel &model, const QString &command) -> std::optional<Answer> {
+            static const QRegularExpression re(QStringLiteral(
+                "^\\+wz=([0-9])([01][0-5][0-2][0-9A-F]{2})([01][0-5][0-2][0-9A-F]{2})$"));
+            const auto match = re.match(command);
+            if (!match.hasMatch() || match.captured(2).mid(3, 2) == u"FF" ||
+                match.captured(3).mid(3, 2) == u"FF")
+                return Answer::err();
+            QString old = model.setting(QStringLiteral("wz"));
+            if (old.size() != 13)
+                old = QStringLiteral("0110000111000");
+            model.setSetting(QStringLiteral("wz"), match.captured(1) + old.at(1) +
+                                                       match.captured(2) + old.at(7) +
+                                                       match.captured(3));
+            return Answer::ok();
+        });
 }
 
 } // namespace sim

@@ -16,34 +16,32 @@ void installPartitionsCommands(PanelModel &m)
     // Six records "p0".."p5": disarmed, no flags, no exit delay, reported as themselves.
     for (int k = 0; k < 6; ++k)
         m.registerSetting(QStringLiteral("p%1").arg(k), QStringLiteral("000000000%1").arg(k));
-    m.registerHandler(QStringLiteral("+p"),
-                      [](PanelModel &model, const QString &command) -> std::optional<Answer> {
-                          static const QRegularExpression write(
-                              QStringLiteral("^\\+p([0-5])=([0-2][01]{6}[0-9A-F]{2}[0-5])$"));
-                          if (command == u"+p") {
-                              QStringList records;
-                              for (int k = 0; k < 6; ++k)
-                                  records << model.setting(QStringLiteral("p%1").arg(k));
-                              return Answer::payload(records.join(QLatin1Char(' ')));
-                          }
-                          if (!command.startsWith(u"+p") || command.size() < 3 ||
-                              !command.at(2).isDigit())
-                              return std::nullopt; // someone else's command
-                          const auto match = write.match(command);
-                          if (!match.hasMatch() || match.captured(2).mid(7, 2) == u"FF")
-                              return Answer::err();
-                          model.setSetting(QStringLiteral("p") + match.captured(1),
-                                           match.captured(2));
-                          return Answer::ok();
-                      });
+    m.registerHandler(
+        QStringLiteral("+p"),
+        [](PanelModel &model, const QString &command) -> std::optional<Answer> {
+            static const QRegularExpression write(
+                QStringLiteral("^\\+p([0-5])=([0-2][01]{6}[0-9A-F]{2}[0-5])$"));
+            if (command == u"+p") {
+                QStringList records;
+                for (int k = 0; k < 6; ++k)
+                    records << model.setting(QStringLiteral("p%1").arg(k));
+                return Answer::payload(records.join(QLatin1Char(' ')));
+            }
+            if (!command.startsWith(u"+p") || command.size() < 3 || !command.at(2).isDigit())
+                return std::nullopt; // someone else's command
+            const auto match = write.match(command);
+            if (!match.hasMatch() || match.captured(2).mid(7, 2) == u"FF")
+                return Answer::err();
+            model.setSetting(QStringLiteral("p") + match.captured(1), match.captured(2));
+            return Answer::ok();
+        });
     registerPatternSetting(m, QStringLiteral("x"), QStringLiteral("00"),
                            QStringLiteral("[0-3][0-9A-F]"), 0);
     registerPatternSetting(m, QStringLiteral("CA"), QStringLiteral("0A"),
                            QStringLiteral("[0-9A-F]{2}"), 0);
     registerPatternSetting(m, QStringLiteral("y"), QStringLiteral("1E"),
                            QStringLiteral("(0[5-9A-F]|[1-9A-F][0-9A-F])"), 0);
-    registerPatternSetting(m, QStringLiteral("yc"), QStringLiteral("1"), QStringLiteral("[01]"),
-                           0);
+    registerPatternSetting(m, QStringLiteral("yc"), QStringLiteral("1"), QStringLiteral("[01]"), 0);
     registerPatternSetting(m, QStringLiteral("ym"), QStringLiteral("333"),
                            QStringLiteral("[0-3]{3}"), 0);
     registerPatternSetting(m, QStringLiteral("da"), QStringLiteral("000000"),

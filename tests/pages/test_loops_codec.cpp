@@ -84,8 +84,8 @@ void TestLoopsCodec::thresholds_data()
     QTest::addColumn<QStringList>("texts");
     QTest::newRow("the factory levels")
         << "04A0E31492143E8" << true << QStringList{"0,15", "2,54", "4,12", "7,29", "обрыв"};
-    QTest::newRow("lower case hex") << "04a0e31492143e8" << true
-                                    << QStringList{"0,15", "2,54", "4,12", "7,29", "обрыв"};
+    QTest::newRow("lower case hex")
+        << "04a0e31492143e8" << true << QStringList{"0,15", "2,54", "4,12", "7,29", "обрыв"};
     QTest::newRow("too short") << "04A0E3149214" << false << QStringList{};
     QTest::newRow("not hex") << "04A0E31492143G8" << false << QStringList{};
     QTest::newRow("empty") << "" << false << QStringList{};
@@ -218,12 +218,18 @@ void TestLoopsCodec::delay_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("300 is 254") << "300" << "254";
-    QTest::newRow("255 is 254") << "255" << "254";
-    QTest::newRow("blank is 000") << "" << "000";
-    QTest::newRow("blanks of a mask") << "   " << "000";
-    QTest::newRow("30") << "30" << "030";
-    QTest::newRow("not a number") << "x1" << "000";
+    QTest::newRow("300 is 254") << "300"
+                                << "254";
+    QTest::newRow("255 is 254") << "255"
+                                << "254";
+    QTest::newRow("blank is 000") << ""
+                                  << "000";
+    QTest::newRow("blanks of a mask") << "   "
+                                      << "000";
+    QTest::newRow("30") << "30"
+                        << "030";
+    QTest::newRow("not a number") << "x1"
+                                  << "000";
 }
 
 void TestLoopsCodec::delay()

@@ -1,7 +1,7 @@
 // The multi-thumb slider: the drag rule on plain values, and dragging with
 // the mouse on the widget as the loops page sets it up.
-#include "pages/general/TTrislider.h"
 #include "link/OutArray.h"
+#include "pages/general/TTrislider.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -38,8 +38,8 @@ void TestLoopsSlider::dragRule_data()
         << start << 4 << 2000 << IntList{10, 163, 265, 468, 936};
     QTest::newRow("last thumb pulled down pushes all")
         << start << 4 << 100 << IntList{10, 70, 80, 90, 100};
-    QTest::newRow("first thumb below the minimum") << start << 0 << -50
-                                                   << IntList{0, 163, 265, 468, 936};
+    QTest::newRow("first thumb below the minimum")
+        << start << 0 << -50 << IntList{0, 163, 265, 468, 936};
     QTest::newRow("first thumb pushed up to the top")
         << start << 0 << 936 << IntList{896, 906, 916, 926, 936};
 }
@@ -89,7 +89,8 @@ void TestLoopsSlider::mouseDrag_data()
     QTest::addColumn<int>("dropAt");
     QTest::addColumn<int>("picked");
     QTest::addColumn<IntList>("after");
-    QTest::newRow("second thumb, a little off") << 166 << 120 << 1 << IntList{10, 120, 265, 468, 936};
+    QTest::newRow("second thumb, a little off")
+        << 166 << 120 << 1 << IntList{10, 120, 265, 468, 936};
     QTest::newRow("third thumb up into the fourth")
         << 264 << 600 << 2 << IntList{10, 163, 600, 608, 936};
     QTest::newRow("fourth thumb down through two")

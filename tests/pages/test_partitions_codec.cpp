@@ -31,14 +31,14 @@ void TestPartitionsCodec::record_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("valid");
     QTest::addColumn<Partition>("partition");
-    QTest::newRow("alarm, 24 hours") << "2000010000" << true
-                                     << Partition{2, false, false, false, false, true, false, 0, 0};
-    QTest::newRow("armed, quick arming") << "1100000000" << true
-                                         << Partition{1, true, false, false, false, false, false, 0, 0};
+    QTest::newRow("alarm, 24 hours")
+        << "2000010000" << true << Partition{2, false, false, false, false, true, false, 0, 0};
+    QTest::newRow("armed, quick arming")
+        << "1100000000" << true << Partition{1, true, false, false, false, false, false, 0, 0};
     QTest::newRow("ending 1E3") << "00000001E3" << true
                                 << Partition{0, false, false, false, false, false, false, 30, 3};
-    QTest::newRow("ordinary armed with siren") << "11101001E0" << true
-                                               << Partition{1, true, true, false, true, false, false, 30, 0};
+    QTest::newRow("ordinary armed with siren")
+        << "11101001E0" << true << Partition{1, true, true, false, true, false, false, 30, 0};
     QTest::newRow("flag 2") << "0200000000" << false << Partition{};
     QTest::newRow("reported 6") << "0000000006" << false << Partition{};
     QTest::newRow("short") << "000000000" << false << Partition{};
@@ -75,8 +75,8 @@ void TestPartitionsCodec::recordToWriteRule()
 
 void TestPartitionsCodec::partitions()
 {
-    const auto all = decodePartitions(
-        "2000010000 1100000000 00000001E3 0000000003 0000000004 0000000005");
+    const auto all =
+        decodePartitions("2000010000 1100000000 00000001E3 0000000003 0000000004 0000000005");
     QVERIFY(all);
     QCOMPARE((*all)[2].exitDelay, 30);
     QCOMPARE((*all)[2].reported, 3);
@@ -117,10 +117,14 @@ void TestPartitionsCodec::eventLimit_data()
     QTest::addColumn<bool>("withoutLimit");
     QTest::addColumn<QString>("count");
     QTest::addColumn<QString>("command");
-    QTest::newRow("no limit") << true << "100" << "+CA=00";
-    QTest::newRow("100") << false << "100" << "+CA=64";
-    QTest::newRow("0 is 1") << false << "000" << "+CA=01";
-    QTest::newRow("300 is 255") << false << "300" << "+CA=FF";
+    QTest::newRow("no limit") << true << "100"
+                              << "+CA=00";
+    QTest::newRow("100") << false << "100"
+                         << "+CA=64";
+    QTest::newRow("0 is 1") << false << "000"
+                            << "+CA=01";
+    QTest::newRow("300 is 255") << false << "300"
+                                << "+CA=FF";
 }
 
 void TestPartitionsCodec::eventLimit()
@@ -151,18 +155,42 @@ void TestPartitionsCodec::limits_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("siren 3") << "siren" << "3" << "005";
-    QTest::newRow("siren 300") << "siren" << "300" << "255";
-    QTest::newRow("siren 300 with a 24-hour partition") << "siren24" << "300" << "254";
-    QTest::newRow("siren 255 with a 24-hour partition") << "siren24" << "255" << "254";
-    QTest::newRow("siren blank") << "siren" << "" << "005";
-    QTest::newRow("exit 300") << "exit" << "300" << "254";
-    QTest::newRow("exit blank") << "exit" << "   " << "000";
-    QTest::newRow("events 0") << "events" << "0" << "001";
-    QTest::newRow("events not a number") << "events" << "ab" << "001";
-    QTest::newRow("detectors 0") << "detectors" << "0" << "01";
-    QTest::newRow("detectors 40") << "detectors" << "40" << "31";
-    QTest::newRow("detectors 7") << "detectors" << "7" << "07";
+    QTest::newRow("siren 3") << "siren"
+                             << "3"
+                             << "005";
+    QTest::newRow("siren 300") << "siren"
+                               << "300"
+                               << "255";
+    QTest::newRow("siren 300 with a 24-hour partition") << "siren24"
+                                                        << "300"
+                                                        << "254";
+    QTest::newRow("siren 255 with a 24-hour partition") << "siren24"
+                                                        << "255"
+                                                        << "254";
+    QTest::newRow("siren blank") << "siren"
+                                 << ""
+                                 << "005";
+    QTest::newRow("exit 300") << "exit"
+                              << "300"
+                              << "254";
+    QTest::newRow("exit blank") << "exit"
+                                << "   "
+                                << "000";
+    QTest::newRow("events 0") << "events"
+                              << "0"
+                              << "001";
+    QTest::newRow("events not a number") << "events"
+                                         << "ab"
+                                         << "001";
+    QTest::newRow("detectors 0") << "detectors"
+                                 << "0"
+                                 << "01";
+    QTest::newRow("detectors 40") << "detectors"
+                                  << "40"
+                                  << "31";
+    QTest::newRow("detectors 7") << "detectors"
+                                 << "7"
+                                 << "07";
 }
 
 void TestPartitionsCodec::limits()

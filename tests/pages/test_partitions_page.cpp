@@ -81,8 +81,8 @@ void TestPartitionsPage::readRecords()
 {
     PartitionsRig r;
     QVERIFY(r.up());
-    r.setRecords({"2000010000", "1100000000", "00000001E3", "0000000003", "0000000004",
-                  "0000000005"});
+    r.setRecords(
+        {"2000010000", "1100000000", "00000001E3", "0000000003", "0000000004", "0000000005"});
     r.rig.panel.setSetting("x", "03");
     QVERIFY(r.read());
     QVERIFY(r.rig.dev.lastOperationOk);
@@ -125,8 +125,10 @@ void TestPartitionsPage::eventLimit_data()
     QTest::addColumn<bool>("withoutLimit");
     QTest::addColumn<QString>("count");
     QTest::addColumn<QString>("command");
-    QTest::newRow("no limit") << true << "100" << "+CA=00";
-    QTest::newRow("100") << false << "100" << "+CA=64";
+    QTest::newRow("no limit") << true << "100"
+                              << "+CA=00";
+    QTest::newRow("100") << false << "100"
+                         << "+CA=64";
 }
 
 void TestPartitionsPage::eventLimit()
@@ -156,8 +158,10 @@ void TestPartitionsPage::masks_data()
     QTest::addColumn<QString>("dx");
     QTest::addColumn<QString>("dn");
     QTest::newRow("showcase 3, fire possible 1 and 6")
-        << QList<int>{2} << QList<int>{0, 5} << "+dx=04" << "+dn=21";
-    QTest::newRow("none") << QList<int>{} << QList<int>{} << "+dx=00" << "+dn=00";
+        << QList<int>{2} << QList<int>{0, 5} << "+dx=04"
+        << "+dn=21";
+    QTest::newRow("none") << QList<int>{} << QList<int>{} << "+dx=00"
+                          << "+dn=00";
 }
 
 void TestPartitionsPage::masks()
@@ -267,8 +271,8 @@ void TestPartitionsPage::readThenWriteSendsBackWhatWasRead()
 {
     PartitionsRig r;
     QVERIFY(r.up());
-    r.setRecords({"1110100A00", "0110010001", "2111000F05", "0110000002", "0110000003",
-                  "0110000304"});
+    r.setRecords(
+        {"1110100A00", "0110010001", "2111000F05", "0110000002", "0110000003", "0110000304"});
     r.rig.panel.setSetting("x", "31");
     r.rig.panel.setSetting("CA", "14");
     r.rig.panel.setSetting("y", "3C");
@@ -285,12 +289,11 @@ void TestPartitionsPage::readThenWriteSendsBackWhatWasRead()
     QVERIFY(r.write());
     QVERIFY(r.rig.dev.lastOperationOk);
     const QStringList w = r.written();
-    const QStringList expected{"+CA=14",         "+y=3C",          "+yc=0",
-                               "+ym=120",        "+p0=1110100A00", "+p1=0110010001",
-                               "+p2=2110000F05", "+p3=0110000002", "+p4=0110000003",
-                               "+p5=0110000304", "+x=31",          "+da=100001",
-                               "+dn=09",         "+ds=07",         "+dx=00",
-                               "+dt=07"};
+    const QStringList expected{
+        "+CA=14",         "+y=3C",          "+yc=0",          "+ym=120",
+        "+p0=1110100A00", "+p1=0110010001", "+p2=2110000F05", "+p3=0110000002",
+        "+p4=0110000003", "+p5=0110000304", "+x=31",          "+da=100001",
+        "+dn=09",         "+ds=07",         "+dx=00",         "+dt=07"};
     QCOMPARE(w.mid(0, expected.size()), expected);
 }
 

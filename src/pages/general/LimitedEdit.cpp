@@ -28,8 +28,8 @@ void fix(QLineEdit *edit, bool typing)
     const QString limited = l->limit(text);
     // While typing only a value above the limit is taken back: "3" on its
     // way to "30" stays.
-    const bool replace = typing ? DigitField::value(limited) < DigitField::value(text)
-                                : limited != text;
+    const bool replace =
+        typing ? DigitField::value(limited) < DigitField::value(text) : limited != text;
     if (replace) {
         l->fixing = true;
         const int pos = edit->cursorPosition();

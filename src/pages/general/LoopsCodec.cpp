@@ -120,8 +120,9 @@ QString loopParamsCommand(bool switchType, const std::array<Loop, 2> &loops)
 {
     QString out = QStringLiteral("+wz=") + (switchType ? QLatin1Char('1') : QLatin1Char('0'));
     for (const Loop &l : loops)
-        out += QString::number(qBound(0, l.normal, 1)) + QString::number(qBound(0, l.partition, 5)) +
-               hex(qBound(0, l.zone, 15), 1) + hex(qBound(0, l.delay, MaxDelay), 2);
+        out += QString::number(qBound(0, l.normal, 1)) +
+               QString::number(qBound(0, l.partition, 5)) + hex(qBound(0, l.zone, 15), 1) +
+               hex(qBound(0, l.delay, MaxDelay), 2);
     return out;
 }
 

@@ -91,8 +91,8 @@ QString recordCommand(int index, const Partition &p)
     return QStringLiteral("+p") + hex(index, 1) + QLatin1Char('=') + encodeRecord(p);
 }
 
-Partition recordToWrite(const QString &stateShown, int lastState, bool siren, bool day24,
-                        bool fire, int exitDelay, int reported)
+Partition recordToWrite(const QString &stateShown, int lastState, bool siren, bool day24, bool fire,
+                        int exitDelay, int reported)
 {
     Partition p;
     p.state = stateShown == QStringLiteral("Снято") ? 0 : lastState == 2 ? 2 : 1;

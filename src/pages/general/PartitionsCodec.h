@@ -36,8 +36,8 @@ QString recordCommand(int index, const Partition &p);
 // The record as the page writes it: both quick arming kinds on, no waiting
 // for an empty log, armed unless the state shows "Снято" (an alarm state
 // read last is kept).
-Partition recordToWrite(const QString &stateShown, int lastState, bool siren, bool day24,
-                        bool fire, int exitDelay, int reported);
+Partition recordToWrite(const QString &stateShown, int lastState, bool siren, bool day24, bool fire,
+                        int exitDelay, int reported);
 
 // "Снято", "Под охраной", "Была тревога"; empty for another digit.
 QString stateText(int state);

@@ -75,16 +75,18 @@ bool readRecords(Run &run, TformRazd *page)
         return true;
     }
     const auto records = decodePartitions(*p);
-    if (!records)
-        return run.fail() || true;
+    if (!records) {
+        run.fail();
+        return true;
+    }
     for (int k = 0; k < Count; ++k) {
         const Partition &r = (*records)[k];
         page->lastState[k] = r.state;
         // The flags first: their rules set the state text, which the record
         // then overrides with what the panel said.
         run.post({kQuick1[k], kQuick2[k], kEmpty[k], kSiren[k], kDay24[k], kFire[k]},
-                 {flagText(r.quick1), flagText(r.quick2), flagText(r.emptyLog),
-                  flagText(r.siren), flagText(r.day24), flagText(r.fire)});
+                 {flagText(r.quick1), flagText(r.quick2), flagText(r.emptyLog), flagText(r.siren),
+                  flagText(r.day24), flagText(r.fire)});
         run.post(kExit[k], threeDigits(r.exitDelay));
         run.post(kReported[k], QString::number(r.reported));
         const QString text = stateText(r.state);
@@ -105,8 +107,10 @@ Step readMask(const QString &command, const QStringList &boxes, unsigned flags, 
                     return true;
                 }
                 const auto f = decodeMask(*p);
-                if (!f)
-                    return run.fail() || true;
+                if (!f) {
+                    run.fail();
+                    return true;
+                }
                 postFlags(run, boxes, *f);
                 if (enableSet)
                     for (int k = 0; k < Count; ++k)
@@ -115,9 +119,7 @@ Step readMask(const QString &command, const QStringList &boxes, unsigned flags, 
                                 run.dev().queue()->PostControl(o, QStringLiteral("enabletrue"));
                 return true;
             },
-            0,
-            gate,
-            boxes};
+            0, gate, boxes};
 }
 
 bool readEventLimit(Run &run)
@@ -162,26 +164,24 @@ bool readSirenModes(Run &run)
     return true;
 }
 
-const Field kSirenDuration{{"etSyr"},
-                           {"lbSyr"},
-                           {"+y",
-                            [](const QString &p) -> std::optional<Values> {
-                                const auto n = decodeHex(p);
-                                return n ? std::optional(Values{threeDigits(*n)}) : std::nullopt;
-                            }},
-                           {[](const Values &v, const Run &) -> std::optional<QString> {
-                               const int n = v[0].trimmed().toInt();
-                               return QStringLiteral("+y=") +
-                                      QString::number(qBound(0, n, 255), 16)
-                                          .toUpper()
-                                          .rightJustified(2, QLatin1Char('0'));
-                           }}};
-const Field kSirenCancel{{"cbSyr1"},
-                         {"lbSyr1"},
-                         {"+yc", [](const QString &p) { return Values{flagText(p == "1")}; }},
-                         {flagTo([](bool on) {
-                             return on ? QStringLiteral("+yc=1") : QStringLiteral("+yc=0");
-                         })}};
+const Field kSirenDuration{
+    {"etSyr"},
+    {"lbSyr"},
+    {"+y",
+     [](const QString &p) -> std::optional<Values> {
+         const auto n = decodeHex(p);
+         return n ? std::optional(Values{threeDigits(*n)}) : std::nullopt;
+     }},
+    {[](const Values &v, const Run &) -> std::optional<QString> {
+        const int n = v[0].trimmed().toInt();
+        return QStringLiteral("+y=") +
+               QString::number(qBound(0, n, 255), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    }}};
+const Field kSirenCancel{
+    {"cbSyr1"},
+    {"lbSyr1"},
+    {"+yc", [](const QString &p) { return Values{flagText(p == "1")}; }},
+    {flagTo([](bool on) { return on ? QStringLiteral("+yc=1") : QStringLiteral("+yc=0"); })}};
 const Field kOk2Field{kOk2,
                       {},
                       {"+da",
@@ -192,35 +192,30 @@ const Field kOk2Field{kOk2,
                                    v << flagText(b);
                                return v;
                            }),
-                       Retried,
-                       kOk2Shown},
+                       Retried, kOk2Shown},
                       {[](const Values &v, const Run &) -> std::optional<QString> {
                            Flags f{};
                            for (int k = 0; k < Count; ++k)
                                f[k] = isOn(v[k]);
                            return QStringLiteral("+da=") + ok2Text(f);
                        },
-                       0,
-                       kOk2Shown}};
-const Field kDetectors{{"MaskEdit1"},
-                       {"Label6"},
-                       {"+ds",
-                        [](const QString &p) -> std::optional<Values> {
-                            const auto n = decodeHex(p);
-                            return n ? std::optional(Values{
-                                           QString::number(*n).rightJustified(2, QLatin1Char('0'))})
-                                     : std::nullopt;
-                        },
-                        0,
-                        kFireBuilds},
-                       {[](const Values &v, const Run &) -> std::optional<QString> {
-                            const int n = qBound(1, limitDetectorCount(v[0]).toInt(), 31);
-                            return QStringLiteral("+ds=") +
-                                   QString::number(n, 16).toUpper().rightJustified(2,
-                                                                                   QLatin1Char('0'));
-                        },
-                        0,
-                        kFireBuilds}};
+                       0, kOk2Shown}};
+const Field kDetectors{
+    {"MaskEdit1"},
+    {"Label6"},
+    {"+ds",
+     [](const QString &p) -> std::optional<Values> {
+         const auto n = decodeHex(p);
+         return n ? std::optional(Values{QString::number(*n).rightJustified(2, QLatin1Char('0'))})
+                  : std::nullopt;
+     },
+     0, kFireBuilds},
+    {[](const Values &v, const Run &) -> std::optional<QString> {
+         const int n = qBound(1, limitDetectorCount(v[0]).toInt(), 31);
+         return QStringLiteral("+ds=") +
+                QString::number(n, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+     },
+     0, kFireBuilds}};
 
 Step sharedFlags(bool write)
 {
@@ -262,10 +257,11 @@ bool refreshStates(Run &run, TformRazd *page)
 bool writeRecords(Run &run, TformRazd *page)
 {
     for (int k = 0; k < Count; ++k) {
-        const Partition r = recordToWrite(
-            run.value(kState[k]), page->lastState[k], run.checked(kSiren[k]),
-            run.checked(kDay24[k]), run.checked(kFire[k]), limitExitDelay(run.value(kExit[k])).toInt(),
-            qBound(0, run.index(kReported[k]), Count - 1));
+        const Partition r =
+            recordToWrite(run.value(kState[k]), page->lastState[k], run.checked(kSiren[k]),
+                          run.checked(kDay24[k]), run.checked(kFire[k]),
+                          limitExitDelay(run.value(kExit[k])).toInt(),
+                          qBound(0, run.index(kReported[k]), Count - 1));
         if (!run.write(recordCommand(k, r), {})) {
             run.failed();
             break;
@@ -366,18 +362,14 @@ bool TformRazd::writeToPanel(TDevVelmar &dev)
                  run.failed();
              return true;
          },
-         NoCancel,
-         kFireBuilds,
-         kFirePossible},
+         NoCancel, kFireBuilds, kFirePossible},
         writeStep(kDetectors),
         {[](Run &run) {
              if (!run.write(QStringLiteral("+dx=") + showcaseText(flags(run, kShowcase)), {}))
                  run.failed();
              return true;
          },
-         NoCancel,
-         kShowcaseBuilds,
-         kShowcase},
+         NoCancel, kShowcaseBuilds, kShowcase},
         sharedFlags(true),
         // Key fobs refer to partitions: the partition check, then their write.
         {[this](Run &run) {

@@ -51,8 +51,10 @@ Step readThresholds(TformShleif *page)
                     return true;
                 }
                 const auto levels = decodeThresholds(*p);
-                if (!levels)
-                    return run.fail(kThresholdsRead) || true;
+                if (!levels) {
+                    run.fail(kThresholdsRead);
+                    return true;
+                }
                 const FireLevels fire = fireLevels(*levels);
                 for (int k = 0; k < LevelCount; ++k) {
                     run.post(kFive[k], LoopLevelToText((*levels)[k], false));
@@ -80,8 +82,10 @@ Step readNominals(TformShleif *page)
                     return true;
                 }
                 const auto values = decodeNominals(*p);
-                if (!values)
-                    return run.fail(kThresholdsRead) || true;
+                if (!values) {
+                    run.fail(kThresholdsRead);
+                    return true;
+                }
                 run.post(kNominals, {values->begin(), values->end()});
                 return true;
             },
@@ -109,8 +113,10 @@ bool readLoopParams(Run &run, TformShleif *page)
         run.post(p->at(0) == QLatin1Char('1') ? kType[1] : kType[0], flagText(true));
         run.mark(kType, true);
     }
-    if (!params)
-        return run.fail(kParamsRead) || true;
+    if (!params) {
+        run.fail(kParamsRead);
+        return true;
+    }
     for (int n = 0; n < 2; ++n) {
         const Loop &l = params->loops[n];
         run.post(kLoops.mid(n * 5, 5),
@@ -140,9 +146,7 @@ Step readEvents(TformShleif *page)
                 run.mark(kEvents, true);
                 return true;
             },
-            0,
-            kEventsShown,
-            kEvents};
+            0, kEventsShown, kEvents};
 }
 
 Step sharedFlags(bool write)
@@ -179,32 +183,30 @@ const Field kNominalsField{kNominals,
                             0,
                             {},
                             kThresholdsWrite}};
-const Field kLoopParams{{"rzt1", "cbNorm1", "cbRazdNum1", "cbZn1", "meTO1", "cbNorm2",
-                         "cbRazdNum2", "cbZn2", "meTO2"},
-                        {},
-                        {},
-                        {[](const Values &v, const Run &) -> std::optional<QString> {
-                             std::array<Loop, 2> loops{};
-                             for (int n = 0; n < 2; ++n) {
-                                 const int base = 1 + n * 4;
-                                 bool ok[3] = {};
-                                 loops[n].normal = v[base].toInt(&ok[0]);
-                                 loops[n].partition = v[base + 1].toInt(&ok[1]);
-                                 loops[n].zone = v[base + 2].toInt(&ok[2]);
-                                 loops[n].delay = limitDelay(v[base + 3]).toInt();
-                                 if (!ok[0] || !ok[1] || !ok[2] || loops[n].normal < 0 ||
-                                     loops[n].partition < 0 || loops[n].zone < 0)
-                                     return std::nullopt;
-                             }
-                             return loopParamsCommand(isOn(v[0]), loops);
-                         },
-                         0,
-                         {},
-                         kParamsWrite}};
-const Field kEventsField{{"RadioButton1"},
-                         {},
-                         {},
-                         {flagTo(loopEventsCommand), 0, kEventsShown, kParamsWrite}};
+const Field kLoopParams{
+    {"rzt1", "cbNorm1", "cbRazdNum1", "cbZn1", "meTO1", "cbNorm2", "cbRazdNum2", "cbZn2", "meTO2"},
+    {},
+    {},
+    {[](const Values &v, const Run &) -> std::optional<QString> {
+         std::array<Loop, 2> loops{};
+         for (int n = 0; n < 2; ++n) {
+             const int base = 1 + n * 4;
+             bool ok[3] = {};
+             loops[n].normal = v[base].toInt(&ok[0]);
+             loops[n].partition = v[base + 1].toInt(&ok[1]);
+             loops[n].zone = v[base + 2].toInt(&ok[2]);
+             loops[n].delay = limitDelay(v[base + 3]).toInt();
+             if (!ok[0] || !ok[1] || !ok[2] || loops[n].normal < 0 || loops[n].partition < 0 ||
+                 loops[n].zone < 0)
+                 return std::nullopt;
+         }
+         return loopParamsCommand(isOn(v[0]), loops);
+     },
+     0,
+     {},
+     kParamsWrite}};
+const Field kEventsField{
+    {"RadioButton1"}, {}, {}, {flagTo(loopEventsCommand), 0, kEventsShown, kParamsWrite}};
 
 QList<Step> loopParamWrites()
 {

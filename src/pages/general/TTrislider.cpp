@@ -254,8 +254,7 @@ void TTrislider::paintEvent(QPaintEvent *)
         const int x = qBound(left, positionOf(m_values[i]), right);
         const double y0 = top + kTrackHeight / 2.0 - kThumbHeight / 2.0;
         QPainterPath grip;
-        grip.addRoundedRect(QRectF(x - kThumbWidth / 2.0, y0, kThumbWidth, kThumbHeight - 5), 3,
-                            3);
+        grip.addRoundedRect(QRectF(x - kThumbWidth / 2.0, y0, kThumbWidth, kThumbHeight - 5), 3, 3);
         QPainterPath point;
         point.moveTo(x - kThumbWidth / 2.0, y0 + kThumbHeight - 7);
         point.lineTo(x + kThumbWidth / 2.0, y0 + kThumbHeight - 7);
@@ -263,7 +262,8 @@ void TTrislider::paintEvent(QPaintEvent *)
         point.closeSubpath();
         grip = grip.united(point);
         QLinearGradient fill(x, y0, x, y0 + kThumbHeight);
-        const QColor base = i == m_drag ? pal.color(QPalette::Highlight) : pal.color(QPalette::Button);
+        const QColor base =
+            i == m_drag ? pal.color(QPalette::Highlight) : pal.color(QPalette::Button);
         fill.setColorAt(0, base.lighter(125));
         fill.setColorAt(1, base.darker(115));
         p.setBrush(isEnabled() ? QBrush(fill) : pal.brush(QPalette::Disabled, QPalette::Button));

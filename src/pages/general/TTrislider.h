@@ -52,8 +52,8 @@ public:
 
     // One drag step on plain values: thumb moves to value, then the order and
     // the distances are restored in two passes, the one towards the move last.
-    static QList<int> dragged(QList<int> values, int thumb, int value, bool towardsLower, int minimum,
-                              int maximum, int step, int minDistance);
+    static QList<int> dragged(QList<int> values, int thumb, int value, bool towardsLower,
+                              int minimum, int maximum, int step, int minDistance);
 
     // Lets the worker move thumbs and the marker through the UI queue
     // (PostSlider: number = thumb index, -1 a live value handed on through

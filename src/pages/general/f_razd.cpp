@@ -80,8 +80,8 @@ void addCell(const Column &c, QWidget *w)
 
 QLineEdit *maskEdit(QWidget *parent, const char *objectName, const QString &mark, int digits)
 {
-    auto *e = marked(Controls::fitEdit(parent, objectName, QString(digits + 1, QLatin1Char('0'))),
-                     mark);
+    auto *e =
+        marked(Controls::fitEdit(parent, objectName, QString(digits + 1, QLatin1Char('0'))), mark);
     ControlKind::setKind(e, "mask");
     e->setMaxLength(digits);
     e->setAlignment(Qt::AlignCenter);
@@ -136,8 +136,8 @@ void TformRazd::buildForm()
     const Column showcase = column(table, QStringLiteral("Витрина"), "ShowcaseGroupBox");
     const Column firePossible = column(table, QStringLiteral("Возможность пожара"), "RzGroupBox16");
     const Column fire = column(table, QStringLiteral("Пожарный"), "RzGroupBox12");
-    const Column exit = column(table, QStringLiteral("Задержка на выход (сек.)"), nullptr, &lbExit,
-                               "lbExit");
+    const Column exit =
+        column(table, QStringLiteral("Задержка на выход (сек.)"), nullptr, &lbExit, "lbExit");
     const Column reported = column(table, QStringLiteral("№ раздела"), "RazdGroup");
     RzGroupBox10 = ok2.widget;
     ShowcaseGroupBox = showcase.widget;
@@ -157,15 +157,16 @@ void TformRazd::buildForm()
     };
     for (int k = 0; k < Count; ++k) {
         const int n = k + 1;
-        auto *number = make<QLabel>(num.widget, name("lbNum", n).toLatin1().constData(),
-                                    QString::number(n));
+        auto *number =
+            make<QLabel>(num.widget, name("lbNum", n).toLatin1().constData(), QString::number(n));
         QFont bold = number->font();
         bold.setBold(true);
         number->setFont(bold);
         addCell(num, number);
-        etState[k] = marked(Controls::fitEdit(state.widget, name("etState", n).toLatin1().constData(),
-                                              QStringLiteral("Была тревога__")),
-                            kDisarmed);
+        etState[k] =
+            marked(Controls::fitEdit(state.widget, name("etState", n).toLatin1().constData(),
+                                     QStringLiteral("Была тревога__")),
+                   kDisarmed);
         etState[k]->setReadOnly(true);
         etState[k]->setText(kDisarmed);
         addCell(state, etState[k]);
@@ -178,8 +179,8 @@ void TformRazd::buildForm()
         Showcase[k] = box(showcase, "Showcase", n, false);
         pp[k] = box(firePossible, "pp", n);
         cbFire[k] = box(fire, "cbFire", n);
-        meIN[k] = maskEdit(exit.widget, name("meIN", n).toLatin1().constData(),
-                           QStringLiteral("000"), 3);
+        meIN[k] =
+            maskEdit(exit.widget, name("meIN", n).toLatin1().constData(), QStringLiteral("000"), 3);
         addCell(exit, meIN[k]);
         cbR[k] = Controls::numberList(reported.widget, name("cbR", n).toLatin1().constData(), 1, 6);
         marked(cbR[k], QString::number(n));
@@ -225,15 +226,15 @@ void TformRazd::buildForm()
         clickThroughCaption(lbWithoutLimit, cbWithoutLimit);
         clickThroughCaption(Label11, CheckBox7);
     }
-    auto *exitGroup =
-        new QGroupBox(QStringLiteral("Разделы назначенные на кнопку \"EXIT\""), this);
+    auto *exitGroup = new QGroupBox(QStringLiteral("Разделы назначенные на кнопку \"EXIT\""), this);
     exitGroup->setObjectName(QStringLiteral("RzGroupBox4"));
     {
         auto *row = new QHBoxLayout(exitGroup);
         for (int k = 0; k < Count; ++k) {
-            exitBox[k] = marked(make<QCheckBox>(exitGroup, name("CheckBox", k + 1).toLatin1().constData(),
-                                                QString::number(k + 1)),
-                                unchecked);
+            exitBox[k] =
+                marked(make<QCheckBox>(exitGroup, name("CheckBox", k + 1).toLatin1().constData(),
+                                       QString::number(k + 1)),
+                       unchecked);
             row->addWidget(exitBox[k]);
         }
         row->addStretch(1);
@@ -280,9 +281,9 @@ void TformRazd::buildForm()
     {
         auto *row = new QHBoxLayout(SirenModes);
         row->setSpacing(4);
-        const QStringList modes{QStringLiteral("Выключена"), QStringLiteral("Работает с частотой 1Гц"),
-                                QStringLiteral("Работает с частотой 0,5 Гц"),
-                                QStringLiteral("Включена")};
+        const QStringList modes{
+            QStringLiteral("Выключена"), QStringLiteral("Работает с частотой 1Гц"),
+            QStringLiteral("Работает с частотой 0,5 Гц"), QStringLiteral("Включена")};
         auto *captions = new QWidget(SirenModes);
         auto *captionsBox = new QVBoxLayout(captions);
         captionsBox->setContentsMargins(0, 0, 0, 0);

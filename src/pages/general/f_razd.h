@@ -17,7 +17,6 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 
-
 // "Настройка разделов" (page 13): the six partitions with their type
 // (ordinary, 24-hour, fire, showcase), siren, exit delay and options, and the
 // settings shared by all partitions. Owns the partition check the codes and
@@ -75,8 +74,7 @@ public:
     std::array<QCheckBox *, Count> cbQuick1{}, cbQuick2{}, cbEmpty{}, cbSiren{}, ko{}, cb24h{},
         Showcase{}, pp{}, cbFire{}, exitBox{};
     std::array<QComboBox *, Count> cbR{};
-    QWidget *QuickGroup, *RzGroupBox10, *ShowcaseGroupBox, *RzGroupBox16, *RzGroupBox12,
-        *RazdGroup;
+    QWidget *QuickGroup, *RzGroupBox10, *ShowcaseGroupBox, *RzGroupBox16, *RzGroupBox12, *RazdGroup;
     QLineEdit *eca, *etSyr, *MaskEdit1;
     QCheckBox *cbWithoutLimit, *CheckBox7, *cbSyr1;
     QLabel *lca, *lbWithoutLimit, *Label11, *lbSyr, *lbSyr1, *lbs, *Label8, *Label9, *Label6,

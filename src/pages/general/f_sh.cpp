@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace LoopsCodec;
@@ -176,12 +178,12 @@ void TformShleif::buildForm()
     RzGroupBox2->setObjectName(QStringLiteral("RzGroupBox2"));
     {
         auto *box = new QVBoxLayout(RzGroupBox2);
-        RadioButton1 = marked(make<QRadioButton>(RzGroupBox2, "RadioButton1",
-                                                 QStringLiteral("Формировать")),
-                              QStringLiteral("1"));
-        RadioButton2 = marked(make<QRadioButton>(RzGroupBox2, "RadioButton2",
-                                                 QStringLiteral("&Не формировать")),
-                              QStringLiteral("0"));
+        RadioButton1 =
+            marked(make<QRadioButton>(RzGroupBox2, "RadioButton1", QStringLiteral("Формировать")),
+                   QStringLiteral("1"));
+        RadioButton2 = marked(
+            make<QRadioButton>(RzGroupBox2, "RadioButton2", QStringLiteral("&Не формировать")),
+            QStringLiteral("0"));
         RadioButton1->setChecked(true);
         box->addWidget(RadioButton1);
         box->addWidget(RadioButton2);
@@ -268,9 +270,9 @@ QWidget *TformShleif::buildLoops()
         QFont bold = number->font();
         bold.setBold(true);
         number->setFont(bold);
-        etState[n] = marked(Controls::fitEdit(RzGroupBox1, names[n][1],
-                                              QStringLiteral("Нормальное__")),
-                            QStringLiteral("Нормальное"));
+        etState[n] =
+            marked(Controls::fitEdit(RzGroupBox1, names[n][1], QStringLiteral("Нормальное__")),
+                   QStringLiteral("Нормальное"));
         etState[n]->setReadOnly(true);
         etState[n]->setEnabled(false);
         etState[n]->setText(QStringLiteral("Нормальное"));
@@ -279,8 +281,8 @@ QWidget *TformShleif::buildLoops()
         marked(cbNorm[n], QStringLiteral("Замкнутое"));
         cbNorm[n]->setCurrentIndex(1);
         cbZn[n] = make<QComboBox>(RzGroupBox1, names[n][3]);
-        cbZn[n]->addItems({QStringLiteral("мгновенная"), QStringLiteral("входная"),
-                           QStringLiteral("проходная")});
+        cbZn[n]->addItems(
+            {QStringLiteral("мгновенная"), QStringLiteral("входная"), QStringLiteral("проходная")});
         marked(cbZn[n], QStringLiteral("мгновенная"));
         meTO[n] = marked(Controls::fitEdit(RzGroupBox1, names[n][4], QStringLiteral("0000")),
                          QStringLiteral("000"));
@@ -433,7 +435,10 @@ QWidget *TformShleif::buildThresholds()
     };
     const Levels d = kDefaultLevels;
     p1n1 = view("p1n1", tsn1, "tsn1", kFiveZones, kFiveColors,
-                {{"etKZn1", d[0]}, {"etZAMn1", d[1]}, {"etZAM2n1", d[2]}, {"etZAM1n1", d[3]},
+                {{"etKZn1", d[0]},
+                 {"etZAMn1", d[1]},
+                 {"etZAM2n1", d[2]},
+                 {"etZAM1n1", d[3]},
                  {"etRAZn1", d[4]}},
                 etKOMtsn1, "etKOMtsn1", five);
     p2n1 = view("p2n1", ts2n1, "ts2n1", kFourZones, kFourColors,
@@ -674,6 +679,16 @@ void TformShleif::thresholdsButtonClicked()
     btn1->setChecked(m_thresholdsOpen);
     RzGroupBox2n1->setVisible(m_thresholdsOpen);
     KTSPanel->setVisible(!resistive() && ktsAvailable() && !m_thresholdsOpen);
+    // The group opens below the fold on a small page area: bring it into view.
+    if (m_thresholdsOpen)
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(w)) {
+                QTimer::singleShot(0, area, [area, group = QPointer<QWidget>(RzGroupBox2n1)] {
+                    if (group)
+                        area->ensureWidgetVisible(group, 0, 0);
+                });
+                break;
+            }
 }
 
 void TformShleif::eventsClicked()
