@@ -1,6 +1,7 @@
 // The panel-wide settings of the general page: object number, master key,
 // clock, GSM quality, outputs, alarm buttons, sirens, keypad lock, arming
 // delay, buzzer, IMEI ident, and the own-number SMS request.
+#include "CheckedSetting.h"
 #include "PanelModel.h"
 
 #include <QDateTime>
@@ -13,35 +14,6 @@
 namespace sim {
 
 namespace {
-
-int buildOf(const PanelModel &m)
-{
-    static const QRegularExpression re(QStringLiteral("\\d+\\.\\d+\\.(\\d+)"));
-    return re.match(m.versionText).captured(1).toInt();
-}
-
-// A setting the store serves; writes must match pattern, and panels older
-// than minBuild do not know the command at all.
-void registerChecked(PanelModel &m, const QString &name, const QString &factory,
-                     const QString &pattern, int minBuild = 0)
-{
-    m.registerSetting(name, factory, Validation::text());
-    const QString read = QLatin1Char('+') + name;
-    const QString write = read + QLatin1Char('=');
-    const QRegularExpression re(QLatin1Char('^') + pattern + QLatin1Char('$'));
-    m.registerHandler(read,
-                      [read, write, re, minBuild](PanelModel &model,
-                                                  const QString &command) -> std::optional<Answer> {
-                          const bool isWrite = command.startsWith(write);
-                          if (command != read && !isWrite)
-                              return std::nullopt; // a longer command of someone else
-                          if (buildOf(model) < minBuild)
-                              return Answer::err();
-                          if (isWrite && !re.match(command.mid(write.size())).hasMatch())
-                              return Answer::err();
-                          return std::nullopt; // the store answers
-                      });
-}
 
 // "hh:mm:ss dd/mm/yy" as the panel keeps it; the year is 2000 + yy.
 std::optional<QDateTime> parseClock(const QString &text)

@@ -1,46 +1,21 @@
 // The wired loops page: thresholds "+wt", nominal resistors "+M", loop
 // parameters "+wz", events on loops "+dp". The live level "+c1" and the
 // shared flags byte "+dt" are served elsewhere.
+#include "CheckedSetting.h"
 #include "PanelModel.h"
 
 #include <QRegularExpression>
 
 namespace sim {
 
-// A setting the store serves whose writes must match pattern; panels older
-// than minBuild do not know it at all. Shared with the partitions commands.
-void registerPatternSetting(PanelModel &m, const QString &name, const QString &factory,
-                            const QString &pattern, int minBuild)
-{
-    m.registerSetting(name, factory, Validation::text());
-    const QString read = QLatin1Char('+') + name;
-    const QString write = read + QLatin1Char('=');
-    const QRegularExpression re(QLatin1Char('^') + pattern + QLatin1Char('$'));
-    m.registerHandler(read,
-                      [read, write, re, minBuild](PanelModel &model,
-                                                  const QString &command) -> std::optional<Answer> {
-                          const bool isWrite = command.startsWith(write);
-                          if (command != read && !isWrite)
-                              return std::nullopt;
-                          static const QRegularExpression version(
-                              QStringLiteral("\\d+\\.\\d+\\.(\\d+)"));
-                          if (version.match(model.versionText).captured(1).toInt() < minBuild)
-                              return Answer::err();
-                          if (isWrite && !re.match(command.mid(write.size())).hasMatch())
-                              return Answer::err();
-                          return std::nullopt; // the store answers
-                      });
-}
-
 void installLoopsCommands(PanelModel &m)
 {
     // Levels 74, 227, 329, 532, 1000.
-    registerPatternSetting(m, QStringLiteral("wt"), QStringLiteral("04A0E31492143E8"),
-                           QStringLiteral("[0-9A-F]{15}"), 0);
-    registerPatternSetting(m, QStringLiteral("M"), QStringLiteral("08050A"),
-                           QStringLiteral("[0-9A-F]{6}"), 0);
-    registerPatternSetting(m, QStringLiteral("dp"), QStringLiteral("02"), QStringLiteral("0[02]"),
-                           0);
+    registerChecked(m, QStringLiteral("wt"), QStringLiteral("04A0E31492143E8"),
+                    QStringLiteral("[0-9A-F]{15}"), 0);
+    registerChecked(m, QStringLiteral("M"), QStringLiteral("08050A"), QStringLiteral("[0-9A-F]{6}"),
+                    0);
+    registerChecked(m, QStringLiteral("dp"), QStringLiteral("02"), QStringLiteral("0[02]"), 0);
 
     // Read with the two loop states (13 characters), written without them
     // (11): the states stay what the panel measures.

@@ -1,15 +1,13 @@
 // The partitions page: partition records "+p", the EXIT button "+x", events
 // per partition "+CA", siren duration and modes "+y", "+yc", "+ym", the
 // "OK2" flags "+da", fire possibility "+dn" and "+ds", showcase "+dx".
+#include "CheckedSetting.h"
 #include "PanelModel.h"
 
 #include <QRegularExpression>
 #include <QStringList>
 
 namespace sim {
-
-void registerPatternSetting(PanelModel &m, const QString &name, const QString &factory,
-                            const QString &pattern, int minBuild); // LoopsCommands.cpp
 
 void installPartitionsCommands(PanelModel &m)
 {
@@ -35,24 +33,23 @@ void installPartitionsCommands(PanelModel &m)
             model.setSetting(QStringLiteral("p") + match.captured(1), match.captured(2));
             return Answer::ok();
         });
-    registerPatternSetting(m, QStringLiteral("x"), QStringLiteral("00"),
-                           QStringLiteral("[0-3][0-9A-F]"), 0);
-    registerPatternSetting(m, QStringLiteral("CA"), QStringLiteral("0A"),
-                           QStringLiteral("[0-9A-F]{2}"), 0);
-    registerPatternSetting(m, QStringLiteral("y"), QStringLiteral("1E"),
-                           QStringLiteral("(0[5-9A-F]|[1-9A-F][0-9A-F])"), 0);
-    registerPatternSetting(m, QStringLiteral("yc"), QStringLiteral("1"), QStringLiteral("[01]"), 0);
-    registerPatternSetting(m, QStringLiteral("ym"), QStringLiteral("333"),
-                           QStringLiteral("[0-3]{3}"), 0);
-    registerPatternSetting(m, QStringLiteral("da"), QStringLiteral("000000"),
-                           QStringLiteral("[01]{6}"), 0);
-    registerPatternSetting(m, QStringLiteral("dn"), QStringLiteral("00"),
-                           QStringLiteral("[0-3][0-9A-F]"), 30);
-    registerPatternSetting(m, QStringLiteral("ds"), QStringLiteral("01"),
-                           QStringLiteral("(0[1-9A-F]|1[0-9A-F])"), 30);
+    registerChecked(m, QStringLiteral("x"), QStringLiteral("00"), QStringLiteral("[0-3][0-9A-F]"),
+                    0);
+    registerChecked(m, QStringLiteral("CA"), QStringLiteral("0A"), QStringLiteral("[0-9A-F]{2}"),
+                    0);
+    registerChecked(m, QStringLiteral("y"), QStringLiteral("1E"),
+                    QStringLiteral("(0[5-9A-F]|[1-9A-F][0-9A-F])"), 0);
+    registerChecked(m, QStringLiteral("yc"), QStringLiteral("1"), QStringLiteral("[01]"), 0);
+    registerChecked(m, QStringLiteral("ym"), QStringLiteral("333"), QStringLiteral("[0-3]{3}"), 0);
+    registerChecked(m, QStringLiteral("da"), QStringLiteral("000000"), QStringLiteral("[01]{6}"),
+                    0);
+    registerChecked(m, QStringLiteral("dn"), QStringLiteral("00"), QStringLiteral("[0-3][0-9A-F]"),
+                    30);
+    registerChecked(m, QStringLiteral("ds"), QStringLiteral("01"),
+                    QStringLiteral("(0[1-9A-F]|1[0-9A-F])"), 30);
     // At most one showcase.
-    registerPatternSetting(m, QStringLiteral("dx"), QStringLiteral("00"),
-                           QStringLiteral("(00|01|02|04|08|10|20)"), 50);
+    registerChecked(m, QStringLiteral("dx"), QStringLiteral("00"),
+                    QStringLiteral("(00|01|02|04|08|10|20)"), 50);
 }
 
 } // namespace sim

@@ -1,6 +1,7 @@
 // The radio system: characteristics "+Ri", "+Rt", "+Rn", "+Rk", "+Rc", "+Rp",
 // "+Ra", the settings "+q", "+du", "+di", "+dy", and the device memory the
 // reset empties (RadioDevices).
+#include "CheckedSetting.h"
 #include "PanelModel.h"
 #include "RadioDevices.h"
 
@@ -9,12 +10,6 @@
 namespace sim {
 
 namespace {
-
-int buildOf(const PanelModel &m)
-{
-    static const QRegularExpression re(QStringLiteral("\\d+\\.\\d+\\.(\\d+)"));
-    return re.match(m.versionText).captured(1).toInt();
-}
 
 // Panels older than minBuild know neither the read nor the write.
 void fromBuild(PanelModel &m, const QString &name, int minBuild)
