@@ -140,10 +140,9 @@ private Q_SLOTS:
     {
         const Run run = runApp({QStringLiteral("--help")});
         QCOMPARE(run.exitCode, 0);
-        for (const char *option :
-             {"--port", "--mode", "--phone", "--key", "--load", "--read-all", "--write-all",
-              "--read-page", "--write-page", "--save", "--log", "--config-dir", "--sms-template",
-              "--quit"})
+        for (const char *option : {"--port", "--mode", "--phone", "--key", "--load", "--read-all",
+                                   "--write-all", "--read-page", "--write-page", "--save", "--log",
+                                   "--config-dir", "--sms-template", "--quit"})
             QVERIFY2(run.out.contains(QLatin1String(option)), option);
     }
 
@@ -233,6 +232,29 @@ private Q_SLOTS:
         QVERIFY(sent.indexOf("+SM01= ") > sent.indexOf("+GT=0500"));
         // The sample is shown for the run only: never made the working template.
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("sms_new.txt"))));
+    }
+
+    void loopsAndPartitionsByCode()
+    {
+        QVERIFY(startSim({QStringLiteral("--build"), QStringLiteral("54")}));
+        const QString out = m_dir.filePath(QStringLiteral("loops.ini"));
+        const Run run =
+            runApp({"--port", m_port, "--read-page", "1", "--read-page", "13", "--write-page", "1",
+                    "--write-page", "13", "--save", out, "--quit"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QStringList sent = simCommands();
+        for (const char *command : {"+wt", "+wz", "+p"})
+            QVERIFY2(sent.contains(QString::fromLatin1(command)), command);
+        for (const char *prefix : {"+wt=", "+wz=", "+p0=", "+p5="})
+            QVERIFY2(!sent.filter(QRegularExpression(QLatin1Char('^') +
+                                                     QRegularExpression::escape(prefix)))
+                          .isEmpty(),
+                     prefix);
+        QFile settings(out);
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        const QByteArray ini = settings.readAll();
+        QVERIFY(ini.contains("[formShleif]\r\n"));
+        QVERIFY(ini.contains("[formRazd]\r\n"));
     }
 
     void failedStepsExitNonZero_data()
