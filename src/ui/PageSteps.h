@@ -94,6 +94,15 @@ template <typename F, typename G> Decode via(F decode, G show)
         return v ? std::optional<Values>(show(*v)) : std::nullopt;
     };
 }
+// A text shown as it is, refused (never cut short) when longer than its edit.
+inline Decode textUpTo(int maxLength)
+{
+    return [maxLength](const QString &p) -> std::optional<Values> {
+        if (p.size() > maxLength)
+            return std::nullopt;
+        return Values{p};
+    };
+}
 template <typename F> Encode flagTo(F encode)
 {
     return [encode](const Values &v, const Run &) { return std::optional(encode(isOn(v[0]))); };

@@ -29,8 +29,7 @@ namespace {
 
 const QString kReadError = QStringLiteral("Ошибка при чтении каналов связи!");
 const QString kWriteError = QStringLiteral("Ошибка при записи каналов связи!");
-const QString kModeError =
-    QStringLiteral("Ошибка при расшифровке типа перехода по направлениям!");
+const QString kModeError = QStringLiteral("Ошибка при расшифровке типа перехода по направлениям!");
 
 QString name(const char *prefix, int n)
 {
@@ -53,10 +52,10 @@ TformWays::TformWays(QWidget *parent)
     Label6->hide(); // carries only the flag's status colour
 
     auto *intro = new QVBoxLayout;
-    for (const char *text : {"Канал - это один номер телефона с указанием типа передачи.",
-                             "Направление - это группа каналов.",
-                             "Каналы в направлении связаны через \"ИЛИ\".",
-                             "Направления между собой связаны через \"И\"."})
+    for (const char *text :
+         {"Канал - это один номер телефона с указанием типа передачи.",
+          "Направление - это группа каналов.", "Каналы в направлении связаны через \"ИЛИ\".",
+          "Направления между собой связаны через \"И\"."})
         intro->addWidget(new QLabel(QString::fromUtf8(text), this));
 
     auto *channels = make<QGroupBox>(this, "GroupChannels");
@@ -73,8 +72,8 @@ TformWays::TformWays(QWidget *parent)
         etP[n]->setMinimumWidth(200);
         TInputController::attach(etP[n], TInputController::Filter::DialString);
         lb[n]->setBuddy(etP[n]);
-        cb[n] = marked(make<QComboBox>(channels, qPrintable(name("cb", n + 1))),
-                       QStringLiteral("0"));
+        cb[n] =
+            marked(make<QComboBox>(channels, qPrintable(name("cb", n + 1))), QStringLiteral("0"));
         cb[n]->setAccessibleName(lb[n]->text());
         fillTypeList(cb[n], false, NoType);
         grid->addWidget(lb[n], n + 1, 0);
@@ -86,12 +85,12 @@ TformWays::TformWays(QWidget *parent)
             auto *panel = make<QWidget>(channels, qPrintable(name("pLink", n + 1)));
             auto *row = new QHBoxLayout(panel);
             row->setContentsMargins(0, 0, 0, 0);
-            rbAnd[n] = marked(make<QRadioButton>(panel, qPrintable(name("rb", 2 * n + 1)),
-                                                 QStringLiteral("И")),
-                              off);
-            rbOr[n] = marked(make<QRadioButton>(panel, qPrintable(name("rb", 2 * n + 2)),
-                                                QStringLiteral("Или")),
-                             on);
+            rbAnd[n] = marked(
+                make<QRadioButton>(panel, qPrintable(name("rb", 2 * n + 1)), QStringLiteral("И")),
+                off);
+            rbOr[n] = marked(
+                make<QRadioButton>(panel, qPrintable(name("rb", 2 * n + 2)), QStringLiteral("Или")),
+                on);
             rbOr[n]->setChecked(true);
             row->addWidget(rbAnd[n]);
             row->addWidget(rbOr[n]);
@@ -109,8 +108,7 @@ TformWays::TformWays(QWidget *parent)
     rdo2 = marked(make<QRadioButton>(mode, "rdo2"), on);
     rdo2->setChecked(true);
     ldo1 = Controls::note(
-        mode, "ldo1",
-        QStringLiteral("оставаться в одном направлении до передачи всех событий"));
+        mode, "ldo1", QStringLiteral("оставаться в одном направлении до передачи всех событий"));
     ldo2 = Controls::note(
         mode, "ldo2",
         QStringLiteral("переходить на следующее направление при переборе всех каналов в текущем"));
@@ -368,13 +366,7 @@ Field number(int n)
 {
     return {{kEdits[n]},
             {kRowLabels[n]},
-            {numberReadCommand(n),
-             [](const QString &p) -> std::optional<Values> {
-                 if (p.size() > MaxNumberLength)
-                     return std::nullopt;
-                 return Values{p};
-             },
-             DecodeEmpty},
+            {numberReadCommand(n), textUpTo(MaxNumberLength), DecodeEmpty},
             {[n](const Values &v, const Run &) -> std::optional<QString> {
                 if (!validNumber(v[0]))
                     return std::nullopt;
@@ -414,8 +406,8 @@ bool readDirections(Run &run)
 {
     QStringList directions;
     for (int j = 0; j < Channels; ++j) {
-        const auto p = run.ask(QStringLiteral("+AND") + QString::number(j, 16).toUpper(), {},
-                               Retried);
+        const auto p =
+            run.ask(QStringLiteral("+AND") + QString::number(j, 16).toUpper(), {}, Retried);
         if (!p) {
             noTypesFrom(run, 0);
             return run.fail();
@@ -507,11 +499,11 @@ bool writeMode(Run &run)
 
 bool TformWays::readFromPanel(TDevVelmar &dev)
 {
-    static const QList<Step> steps =
-        QList<Step>{{readFlag, 0, {}, {kFlag, kFlagLabel}}} + readSteps(numbers()) +
-        QList<Step>{{readTypes, 0, {}, kLists + QStringList{kFlag}},
-                    {readDirections, 0, {}, kLists + kAnd + kOr},
-                    {readMode, 0, {}, kMode + kModeLabels}};
+    static const QList<Step> steps = QList<Step>{{readFlag, 0, {}, {kFlag, kFlagLabel}}} +
+                                     readSteps(numbers()) +
+                                     QList<Step>{{readTypes, 0, {}, kLists + QStringList{kFlag}},
+                                                 {readDirections, 0, {}, kLists + kAnd + kOr},
+                                                 {readMode, 0, {}, kMode + kModeLabels}};
     return PageKit::Run(dev, this, kReadError).run(steps);
 }
 

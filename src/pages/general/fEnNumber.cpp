@@ -127,13 +127,7 @@ Field number(int n)
 {
     return {{QStringLiteral("etN%1").arg(n + 1)},
             {QStringLiteral("lN%1").arg(n + 1)},
-            {numberReadCommand(n),
-             [](const QString &p) -> std::optional<Values> {
-                 if (p.size() > MaxNumberLength)
-                     return std::nullopt;
-                 return Values{p};
-             },
-             DecodeEmpty | ClearOnFail},
+            {numberReadCommand(n), textUpTo(MaxNumberLength), DecodeEmpty | ClearOnFail},
             {[n](const Values &v, const Run &) -> std::optional<QString> {
                 if (!validNumber(v[0]))
                     return std::nullopt;
