@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QChar>
+
 class TDevVelmar;
 
 // The kinds of radio device the panel holds.
@@ -16,4 +18,11 @@ public:
     // is the slot (1..32 sensors, 1..16 fobs) or the panel's number (keypads
     // 0..6, relays 0..5).
     virtual void radioDeviceDeleted(TDevVelmar &dev, RadioDevice kind, int number) = 0;
+    // Worker thread: a registration put a device in this slot (number as the
+    // page shows it, 1-based). typeCode is the sensor's type digit from the
+    // panel's answer ('\0' for other kinds and when the answer had none).
+    virtual void radioDeviceAdded(TDevVelmar &dev, RadioDevice kind, int number, QChar typeCode)
+    {
+        Q_UNUSED(dev) Q_UNUSED(kind) Q_UNUSED(number) Q_UNUSED(typeCode)
+    }
 };
