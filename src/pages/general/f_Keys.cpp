@@ -68,18 +68,12 @@ TformKeys::TformKeys(QWidget *parent)
 void TformKeys::buildForm()
 {
     auto *page = new QVBoxLayout(this);
-    auto *heading = new QLabel(QStringLiteral("Коды"), this);
-    QFont headingFont = heading->font();
-    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.3);
-    headingFont.setBold(true);
-    heading->setFont(headingFont);
-    page->addWidget(heading);
-
+    // The group's title names the page: no heading above it.
     auto *group = new QGroupBox(QStringLiteral("Коды"), this);
     group->setObjectName(QStringLiteral("RzGroupBox1"));
     auto *grid = new QGridLayout(group);
     grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(4);
+    grid->setVerticalSpacing(2);
     grid->addWidget(header(group, QStringLiteral("№")), 0, 0, 2, 1);
     grid->addWidget(header(group, QStringLiteral("Код")), 0, 1, 2, 1);
     grid->addWidget(header(group, QStringLiteral("Номера разделов")), 0, 2, 1, Partitions);
