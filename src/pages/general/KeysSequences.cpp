@@ -76,8 +76,8 @@ void settle(Run &run, TformKeys *page)
     });
 }
 
-// Waits until the clash box is closed (or the session ends, or Stop). False
-// when no box was shown because nobody is there to close it.
+// Waits until the clash box is closed (or the session ends, or Stop); at
+// once when nobody is there to close it and its text went out as a message.
 void waitForClashBox(TDevVelmar &dev, TformKeys *page)
 {
     struct Closing
