@@ -31,7 +31,8 @@ void printLine(FILE *out, const QString &text)
 bool looksLikeError(const QString &message)
 {
     const QString m = message.toLower();
-    for (const char *word : {"ошиб", "неверн", "не удалось", "нет ответа", "не отвечает"})
+    for (const char *word :
+         {"ошиб", "неверн", "не удалось", "нет ответа", "не отвечает", "не записан"})
         if (m.contains(QString::fromUtf8(word)))
             return true;
     return false;

@@ -6,6 +6,7 @@
 #include "pages/comms/f_Ways.h"
 #include "pages/general/fEnNumber.h"
 #include "pages/general/f_ATests.h"
+#include "pages/general/f_Keys.h"
 #include "pages/general/f_common.h"
 #include "pages/general/f_razd.h"
 #include "pages/general/f_sh.h"
@@ -35,6 +36,8 @@ TPageBase *createPage(int code)
         return new TformShleif;
     case PageCode::Partitions:
         return new TformRazd;
+    case PageCode::Codes:
+        return new TformKeys;
     default:
         return new TPlaceholderPage(code);
     }

@@ -257,6 +257,55 @@ private Q_SLOTS:
         QVERIFY(ini.contains("[formRazd]\r\n"));
     }
 
+    bool writeState(const QByteArray &json, QString *path)
+    {
+        QFile f(m_dir.filePath(QStringLiteral("state.json")));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        f.write(json);
+        *path = f.fileName();
+        return true;
+    }
+
+    void codesByCode()
+    {
+        QString state;
+        QVERIFY(writeState(R"({"settings": {"k": "1", "k0": "1234 051", "fm": "1111"}})", &state));
+        QVERIFY(startSim(
+            {QStringLiteral("--build"), QStringLiteral("54"), QStringLiteral("--state"), state}));
+        const QString out = m_dir.filePath(QStringLiteral("codes.ini"));
+        const Run run = runApp(
+            {"--port", m_port, "--read-page", "14", "--write-page", "14", "--save", out, "--quit"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QStringList sent = simCommands();
+        for (const char *command : {"+k", "+fmr", "+k0", "+k=1", "+fmw=1111", "+k0=1234051"})
+            QVERIFY2(sent.contains(QString::fromLatin1(command)), command);
+        QFile settings(out);
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        const QByteArray ini = settings.readAll();
+        QVERIFY(ini.contains("[formKeys]\r\n"));
+        QVERIFY(ini.contains("etCode1=1234\r\n"));
+        QVERIFY(ini.contains("meMCode=1111\r\n"));
+    }
+
+    // Nobody can close the box: its text goes to standard error, nothing is sent.
+    void codesClashFailsTheWrite()
+    {
+        QString state;
+        QVERIFY(writeState(R"({"settings": {"fm": "3062"}})", &state));
+        QVERIFY(startSim({QStringLiteral("--state"), state}));
+        const Run run =
+            runApp({"--port", m_port, "--read-page", "14", "--write-page", "14", "--quit"});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("Внимание! \"Коды\" не записаны.")),
+                 qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("Код для программирования совпадает")),
+                 qPrintable(run.err));
+        const QStringList sent = simCommands();
+        QVERIFY(sent.contains(QStringLiteral("+fmr")));
+        QVERIFY(sent.filter(QRegularExpression(QStringLiteral("^\\+(k|fmw)[0-9]?="))).isEmpty());
+    }
+
     void failedStepsExitNonZero_data()
     {
         QTest::addColumn<QStringList>("simArgs");
