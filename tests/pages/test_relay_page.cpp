@@ -37,9 +37,10 @@ namespace {
 // holds them.
 struct RelayRig
 {
-    Rig rig;
+    // The pages outlive the session: the worker may still post to them.
     TFormRadioReleAll overview;
     std::array<std::unique_ptr<TformRadioRele>, Relays> pages;
+    Rig rig;
 
     RelayRig()
     {
@@ -67,15 +68,30 @@ struct RelayRig
         rig.panel.clearCommands();
         return true;
     }
+    // Runs a worker command to its end while draining the queue as the
+    // window's timer does: a read shows 900 buttons, more than the ring holds.
+    bool run(quint8 code)
+    {
+        rig.modem->SetCommand(code);
+        QDeadlineTimer deadline(20000);
+        while (rig.modem->CurrentCommand() != 0) {
+            if (deadline.hasExpired())
+                return false;
+            rig.queue.DrainQueue();
+            QTest::qWait(5);
+        }
+        rig.queue.DrainQueue();
+        return true;
+    }
     bool read(TPanelPage *p)
     {
         rig.dev.setCurrentPage(p);
-        return rig.runCommand(3, 20000);
+        return run(3);
     }
     bool write(TPanelPage *p)
     {
         rig.dev.setCurrentPage(p);
-        return rig.runCommand(4, 20000);
+        return run(4);
     }
     QStringList sent() const { return rig.commandsWithoutPolls(); }
     void setRelay(int number, bool present)
@@ -249,7 +265,7 @@ void TestRelayPage::relayPageWriteSendsStatesThenTable()
     for (int rec = 0; rec < Records; ++rec)
         expected << eventWriteCommand(table.codes[rec], table.bytes[rec]);
     expected << "+dz0=00" << "+dz1=00" << "+dz2=03" << "+dz3=00" << "+dz4=00";
-    QCOMPARE(r.sent(), expected);
+    QCOMPARE(r.sent().join('\n'), expected.join('\n'));
     QCOMPARE(r.rig.panel.setting("dr02FB").mid(26, 2), QStringLiteral("0D"));
     QCOMPARE(r.rig.panel.setting("dz"), QStringLiteral("0000030000"));
 }
@@ -566,10 +582,10 @@ void TestRelayPage::templateManager()
     QVERIFY(answer(d, "renameError", QMessageBox::Ok));
     QCOMPARE(RelayTemplate::list(), (QStringList{"Alpha", "gamma", "Бета"}));
 
-    d->FileList->setCurrentRow(1);
+    d->FileList->setCurrentRow(1); // the renamed one keeps its row
     d->Button2->click();
     QVERIFY(answer(d, "deleteQuestion", QMessageBox::Yes));
-    QCOMPARE(RelayTemplate::list(), (QStringList{"Alpha", "Бета"}));
+    QCOMPARE(RelayTemplate::list(), (QStringList{"Alpha", "gamma"}));
     QCOMPARE(d->FileList->count(), 2);
     d->ExitButton->click();
     QTRY_VERIFY(!d || !d->isVisible());

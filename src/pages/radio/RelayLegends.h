@@ -16,6 +16,7 @@ QPixmap image(int legend);
 // template).
 class TRelayButton : public QToolButton
 {
+    Q_OBJECT
 public:
     TRelayButton(QWidget *parent, const QString &name, int legend);
     int legend() const;

@@ -209,10 +209,12 @@ Step stateWrite(int relay, const std::shared_ptr<const Snapshot> &snapshot, int 
         const auto &states = snapshot->states[relay - 1];
         if (!states)
             return true;
-        // The panel's answer to a state write means nothing: it is not looked at.
+        // The answer is not looked at; waiting for its "OK" (as the relay
+        // deletion does) keeps an answer that comes in one piece from costing
+        // three timeouts.
         QString payload;
-        run.dev().Request(stateWriteCommand(relay - 1, *states), payload, true, QString(),
-                          timeoutMs, 3);
+        run.dev().Request(stateWriteCommand(relay - 1, *states), payload, true,
+                          QStringLiteral("OK"), timeoutMs, 3);
         return true;
     }};
 }
