@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(RelayTemplate::encode(*legends) == bytes);
         for (int i = 0; i < RelayTemplate::Values; ++i)
             FUZZ_CHECK(i < RelayCodec::ReactionButtons ? RelayCodec::validReaction((*legends)[i])
-                                                        : RelayCodec::validState((*legends)[i]));
+                                                       : RelayCodec::validState((*legends)[i]));
     }
     RelayTemplate::nameProblem(QString::fromLatin1(bytes.left(120)));
     return 0;

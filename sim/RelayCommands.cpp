@@ -20,10 +20,10 @@ const QString kPartitions = QStringLiteral("0000000000");
 
 bool knownCode(int code)
 {
-    static const QList<int> codes = {
-        0x02E6, 0x02E9, 0x02EC, 0x02EF, 0x02F2, 0x02F5, 0x02E4, 0x02E7, 0x02EA, 0x02ED,
-        0x02F0, 0x02F3, 0x02F8, 0x02F9, 0x02FA, 0x02FB, 0x02FC, 0x02FD, 0x0316, 0x0317,
-        0x0318, 0x0319, 0x031A, 0x031B, 0x030C, 0x030D, 0x030E, 0x030F, 0x0310, 0x0311};
+    static const QList<int> codes = {0x02E6, 0x02E9, 0x02EC, 0x02EF, 0x02F2, 0x02F5, 0x02E4, 0x02E7,
+                                     0x02EA, 0x02ED, 0x02F0, 0x02F3, 0x02F8, 0x02F9, 0x02FA, 0x02FB,
+                                     0x02FC, 0x02FD, 0x0316, 0x0317, 0x0318, 0x0319, 0x031A, 0x031B,
+                                     0x030C, 0x030D, 0x030E, 0x030F, 0x0310, 0x0311};
     return codes.contains(code);
 }
 
@@ -37,26 +37,27 @@ QString orDefault(const PanelModel &m, const QString &name, const QString &fallb
 
 void installRelayCommands(PanelModel &m)
 {
+    m.registerHandler(QStringLiteral("+dr"),
+                      [](PanelModel &model, const QString &command) -> std::optional<Answer> {
+                          static const QRegularExpression re(
+                              QStringLiteral("^\\+dr([0-9A-F]{4})(?:=([0-9A-F]*))?$"));
+                          const auto match = re.match(command);
+                          if (!match.hasMatch())
+                              return Answer::err();
+                          const QString code = match.captured(1);
+                          if (!knownCode(code.toInt(nullptr, 16)))
+                              return Answer::err();
+                          const QString name = QStringLiteral("dr") + code;
+                          if (!match.hasCaptured(2))
+                              return Answer::payload(code + orDefault(model, name, kNoReaction));
+                          if (match.captured(2).size() != 60)
+                              return Answer::err();
+                          model.setSetting(name, match.captured(2));
+                          return Answer::ok();
+                      });
     m.registerHandler(
-        QStringLiteral("+dr"), [](PanelModel &model, const QString &command) -> std::optional<Answer> {
-            static const QRegularExpression re(
-                QStringLiteral("^\\+dr([0-9A-F]{4})(?:=([0-9A-F]*))?$"));
-            const auto match = re.match(command);
-            if (!match.hasMatch())
-                return Answer::err();
-            const QString code = match.captured(1);
-            if (!knownCode(code.toInt(nullptr, 16)))
-                return Answer::err();
-            const QString name = QStringLiteral("dr") + code;
-            if (!match.hasCaptured(2))
-                return Answer::payload(code + orDefault(model, name, kNoReaction));
-            if (match.captured(2).size() != 60)
-                return Answer::err();
-            model.setSetting(name, match.captured(2));
-            return Answer::ok();
-        });
-    m.registerHandler(
-        QStringLiteral("+df"), [](PanelModel &model, const QString &command) -> std::optional<Answer> {
+        QStringLiteral("+df"),
+        [](PanelModel &model, const QString &command) -> std::optional<Answer> {
             static const QRegularExpression re(QStringLiteral("^\\+df([0-9])(?:=(.*))?$"));
             const auto match = re.match(command);
             if (!match.hasMatch())
@@ -77,7 +78,8 @@ void installRelayCommands(PanelModel &m)
             return Answer::ok();
         });
     m.registerHandler(
-        QStringLiteral("+dz"), [](PanelModel &model, const QString &command) -> std::optional<Answer> {
+        QStringLiteral("+dz"),
+        [](PanelModel &model, const QString &command) -> std::optional<Answer> {
             if (command == u"+dz")
                 return Answer::payload(orDefault(model, QStringLiteral("dz"), kPartitions));
             static const QRegularExpression re(QStringLiteral("^\\+dz([0-9])=(0[0-5])$"));
@@ -90,19 +92,20 @@ void installRelayCommands(PanelModel &m)
             model.setSetting(QStringLiteral("dz"), list);
             return Answer::ok();
         });
-    m.registerHandler(
-        QStringLiteral("+de"), [](PanelModel &model, const QString &command) -> std::optional<Answer> {
-            if (command != u"+de")
-                return std::nullopt;
-            QStringList names;
-            for (auto it = model.settings().cbegin(); it != model.settings().cend(); ++it)
-                if (it.key().startsWith(u"dr") || it.key().startsWith(u"df"))
-                    names << it.key();
-            for (const QString &n : names)
-                model.setSetting(n, QString());
-            model.setSetting(QStringLiteral("dz"), kPartitions);
-            return Answer::ok();
-        });
+    m.registerHandler(QStringLiteral("+de"),
+                      [](PanelModel &model, const QString &command) -> std::optional<Answer> {
+                          if (command != u"+de")
+                              return std::nullopt;
+                          QStringList names;
+                          for (auto it = model.settings().cbegin(); it != model.settings().cend();
+                               ++it)
+                              if (it.key().startsWith(u"dr") || it.key().startsWith(u"df"))
+                                  names << it.key();
+                          for (const QString &n : names)
+                              model.setSetting(n, QString());
+                          model.setSetting(QStringLiteral("dz"), kPartitions);
+                          return Answer::ok();
+                      });
 }
 
 } // namespace sim

@@ -285,8 +285,8 @@ private Q_SLOTS:
     void relayPageOfAbsentRelayRefused()
     {
         QVERIFY(startSim({"--build", "53"}));
-        const Run run = runApp({"--port", m_port, "--read-page", "500", "--read-page", "502",
-                                "--quit"});
+        const Run run =
+            runApp({"--port", m_port, "--read-page", "500", "--read-page", "502", "--quit"});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(QStringLiteral("502")), qPrintable(run.err));
         QVERIFY(!simCommands().contains(QStringLiteral("+df1=")));

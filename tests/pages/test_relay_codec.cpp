@@ -94,8 +94,8 @@ void TestRelayCodec::reactionLandsInItsRecordAndByte_data()
     QTest::newRow("last of all") << 5 << 6 << 6 << 5 << 4 << 29 << "0311" << 29 << "05";
     QTest::newRow("disarming of partition 2, relay 2 output 1")
         << 2 << 1 << 2 << 2 << 11 << 7 << "02E7" << 6 << "12";
-    QTest::newRow("entry delay of partition 1") << 1 << 3 << 1 << 4 << 5 << 18 << "0316" << 2
-                                                << "0F";
+    QTest::newRow("entry delay of partition 1")
+        << 1 << 3 << 1 << 4 << 5 << 18 << "0316" << 2 << "0F";
 }
 
 void TestRelayCodec::reactionLandsInItsRecordAndByte()
@@ -139,15 +139,15 @@ void TestRelayCodec::eventRecord_data()
     const QString rest = QString(52, u'F');
     QTest::newRow("whole record") << "02FB" + QStringLiteral("00010D12") + rest << true << 0x02FB
                                   << QList<int>{0x00, 0x01, 0x0D, 0x12} << 0xFF;
-    QTest::newRow("lower-case digits") << "02fb0a0b0c0d" + rest << true << 0x02FB
-                                       << QList<int>{0x0A, 0x0B, 0x0C, 0x0D} << 0xFF;
+    QTest::newRow("lower-case digits")
+        << "02fb0a0b0c0d" + rest << true << 0x02FB << QList<int>{0x0A, 0x0B, 0x0C, 0x0D} << 0xFF;
     QTest::newRow("a pair that is no number is FF")
         << "02E6" + QStringLiteral("01ZZ0-05") + QString(50, u'0') + "07" << true << 0x02E6
         << QList<int>{0x01, 0xFF, 0xFF, 0x05} << 0x07;
     QTest::newRow("short answer: the missing bytes are FF")
         << "02E60102" << true << 0x02E6 << QList<int>{0x01, 0x02, 0xFF, 0xFF} << 0xFF;
-    QTest::newRow("code no number") << "02G6" + QString(60, u'0') << false << 0 << QList<int>{}
-                                    << 0;
+    QTest::newRow("code no number")
+        << "02G6" + QString(60, u'0') << false << 0 << QList<int>{} << 0;
     QTest::newRow("signed code") << "-2E6" + QString(60, u'0') << false << 0 << QList<int>{} << 0;
     QTest::newRow("empty") << "" << false << 0 << QList<int>{} << 0;
 }
@@ -210,22 +210,22 @@ void TestRelayCodec::relayAnswer_data()
         << "11" + states("050100020300") << true << 1 << true << QList<int>{4, 1, 0, 2, 3, 0}
         << QList<int>{0, 0, 0, 0, 0, 0};
     QTest::newRow("power-restore block")
-        << "41" + states(QString(12, u'0'), QString(12, u'0'), "010203050001") << true << 4
-        << true << QList<int>{0, 0, 0, 0, 0, 0} << QList<int>{1, 2, 3, 4, 0, 1};
-    QTest::newRow("only the second digit counts") << "01" + states("F5E1D2C3B0A1") << true << 0
-                                                  << true << QList<int>{4, 1, 2, 3, 0, 1}
-                                                  << QList<int>{0, 0, 0, 0, 0, 0};
+        << "41" + states(QString(12, u'0'), QString(12, u'0'), "010203050001") << true << 4 << true
+        << QList<int>{0, 0, 0, 0, 0, 0} << QList<int>{1, 2, 3, 4, 0, 1};
+    QTest::newRow("only the second digit counts")
+        << "01" + states("F5E1D2C3B0A1") << true << 0 << true << QList<int>{4, 1, 2, 3, 0, 1}
+        << QList<int>{0, 0, 0, 0, 0, 0};
     QTest::newRow("a digit that is no state is switch off")
         << "01" + states("0D0F0C04090Z") << true << 0 << true << QList<int>{0, 0, 0, 0, 0, 0}
         << QList<int>{0, 0, 0, 0, 0, 0};
-    QTest::newRow("absent, no record needed") << "30" << true << 3 << false << QList<int>{}
-                                              << QList<int>{};
-    QTest::newRow("present but short") << "11" + QString(35, u'0') << false << 0 << false
-                                       << QList<int>{} << QList<int>{};
+    QTest::newRow("absent, no record needed")
+        << "30" << true << 3 << false << QList<int>{} << QList<int>{};
+    QTest::newRow("present but short")
+        << "11" + QString(35, u'0') << false << 0 << false << QList<int>{} << QList<int>{};
     QTest::newRow("no relay 5") << "51" + states("000000000000") << false << 0 << false
                                 << QList<int>{} << QList<int>{};
-    QTest::newRow("number no digit") << "x1" + states("000000000000") << false << 0 << false
-                                     << QList<int>{} << QList<int>{};
+    QTest::newRow("number no digit")
+        << "x1" + states("000000000000") << false << 0 << false << QList<int>{} << QList<int>{};
     QTest::newRow("one character") << "1" << false << 0 << false << QList<int>{} << QList<int>{};
 }
 
@@ -295,8 +295,7 @@ void TestRelayCodec::templateFile_data()
     QTest::newRow("every legend at its place") << templateBytes(198, 0, 0) << true << "";
     QTest::newRow("empty file") << QByteArray() << false << "короче";
     QTest::newRow("one value short") << templateBytes(197, 12, 0) << false << "короче";
-    QTest::newRow("half a value short") << templateBytes(198, 12, 0).left(790) << false
-                                        << "короче";
+    QTest::newRow("half a value short") << templateBytes(198, 12, 0).left(790) << false << "короче";
     QTest::newRow("one value more") << templateBytes(199, 12, 0) << false << "длиннее";
     QTest::newRow("reaction 13") << templateBytes(198, 13, 0) << false << "13";
     QTest::newRow("negative reaction") << templateBytes(198, -1, 0) << false << "-1";

@@ -200,7 +200,7 @@ void TestRelayPage::init()
 
 void TestRelayPage::overviewRead_data()
 {
-    QTest::addColumn<QString>("df1"); // state record of relay 2
+    QTest::addColumn<QString>("df1");        // state record of relay 2
     QTest::addColumn<QList<int>>("current"); // R1S1..R6S1 of relay 2
     QTest::newRow("block 1 050100020300")
         << "050100020300" + QString(24, u'0') << QList<int>{4, 1, 0, 2, 3, 0};
@@ -264,7 +264,11 @@ void TestRelayPage::relayPageWriteSendsStatesThenTable()
     mergeReactions(table, 3, page3);
     for (int rec = 0; rec < Records; ++rec)
         expected << eventWriteCommand(table.codes[rec], table.bytes[rec]);
-    expected << "+dz0=00" << "+dz1=00" << "+dz2=03" << "+dz3=00" << "+dz4=00";
+    expected << "+dz0=00"
+             << "+dz1=00"
+             << "+dz2=03"
+             << "+dz3=00"
+             << "+dz4=00";
     QCOMPARE(r.sent().join('\n'), expected.join('\n'));
     QCOMPARE(r.rig.panel.setting("dr02FB").mid(26, 2), QStringLiteral("0D"));
     QCOMPARE(r.rig.panel.setting("dz"), QStringLiteral("0000030000"));
@@ -309,8 +313,12 @@ void TestRelayPage::readFailures_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("logged");
-    QTest::newRow("partition list garbled") << "dz" << "0009" << "Ошибка чтения разделов радиореле";
-    QTest::newRow("relay answer too short") << "df1" << "0501" << "Ошибка чтения радиореле №2";
+    QTest::newRow("partition list garbled") << "dz"
+                                            << "0009"
+                                            << "Ошибка чтения разделов радиореле";
+    QTest::newRow("relay answer too short") << "df1"
+                                            << "0501"
+                                            << "Ошибка чтения радиореле №2";
 }
 
 void TestRelayPage::readFailures()
@@ -435,8 +443,7 @@ void TestRelayPage::templateSavedOverOtherCase()
     p.SpeedButton1->click();
     QVERIFY(enterName(&p, "СКЛАД"));
     QVERIFY(answer(&p, "templateOverwrite", QMessageBox::Yes));
-    QCOMPARE(QDir(RelayTemplate::folder()).entryList(QDir::Files),
-             QStringList{"Склад.rtmpl"});
+    QCOMPARE(QDir(RelayTemplate::folder()).entryList(QDir::Files), QStringList{"Склад.rtmpl"});
     const QByteArray bytes = TestFiles::readAll(RelayTemplate::pathOf("Склад"));
     QCOMPARE(bytes.size(), 792);
     QCOMPARE(qFromLittleEndian<qint32>(bytes.constData()), 3);

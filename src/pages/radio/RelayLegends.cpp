@@ -49,7 +49,8 @@ void pulse(QPainter &p, const QRectF &r, double width, const QString &text)
         f.setPixelSize(9);
         f.setBold(true);
         p.setFont(f);
-        p.drawText(QRectF(r.left() + width + 3, r.top() - 1, r.width() - width - 3, r.height()),
+        const double left = r.left() + width + 4;
+        p.drawText(QRectF(left, r.top() - 2, r.right() - left + 1, r.height() + 4),
                    Qt::AlignRight | Qt::AlignVCenter, text);
     }
 }
@@ -94,25 +95,25 @@ QPixmap draw(int legend)
         pulse(p, inner.adjusted(6, 0, -6, 0), 2, {});
         break;
     case 6:
-        pulse(p, inner, 4, QStringLiteral("1с"));
+        pulse(p, inner, 3, QStringLiteral("1с"));
         break;
     case 7:
-        pulse(p, inner, 6, QStringLiteral("5с"));
+        pulse(p, inner, 5, QStringLiteral("5с"));
         break;
     case 8:
-        pulse(p, inner, 8, QStringLiteral("10с"));
+        pulse(p, inner, 7, QStringLiteral("10с"));
         break;
     case 9:
         p.setPen(QPen(QColor(120, 0, 160), 1.6));
-        pulse(p, inner, 4, QStringLiteral("1м"));
+        pulse(p, inner, 3, QStringLiteral("1м"));
         break;
     case 10:
         p.setPen(QPen(QColor(120, 0, 160), 1.6));
-        pulse(p, inner, 6, QStringLiteral("5м"));
+        pulse(p, inner, 5, QStringLiteral("5м"));
         break;
     case 11:
         p.setPen(QPen(QColor(120, 0, 160), 1.6));
-        pulse(p, inner, 8, QStringLiteral("10м"));
+        pulse(p, inner, 7, QStringLiteral("10м"));
         break;
     default: // no reaction: a dash
         p.setPen(QPen(QColor(150, 150, 150), 2));

@@ -7,7 +7,7 @@
 // The images of the relay reactions, drawn by the program: one per legend
 // index (0..12), the same on the page buttons, the legend and the picker.
 namespace RelayLegends {
-inline constexpr QSize ImageSize{34, 18};
+inline constexpr QSize ImageSize{38, 18};
 QPixmap image(int legend);
 } // namespace RelayLegends
 

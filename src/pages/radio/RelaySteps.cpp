@@ -43,13 +43,11 @@ std::function<void()> takeSnapshot(const Pages &pages, const std::shared_ptr<Sna
 QString eventText(quint16 code)
 {
     // The event table keys are the three decimal digits of the code and "1".
-    static const TMsgFile messages =
-        TMsgFile::loadMessages(QCoreApplication::applicationDirPath());
+    static const TMsgFile messages = TMsgFile::loadMessages(QCoreApplication::applicationDirPath());
     const QString text =
         messages.text(TMsgFile::eventKey(QString::number(code).rightJustified(3, u'0'), false))
             .trimmed();
-    return text.isEmpty() ? QStringLiteral("Событие %1 (%2)").arg(codeText(code)).arg(code)
-                          : text;
+    return text.isEmpty() ? QStringLiteral("Событие %1 (%2)").arg(codeText(code)).arg(code) : text;
 }
 
 QList<Step> presenceRead(const Pages &pages)
@@ -73,8 +71,7 @@ QList<Step> presenceRead(const Pages &pages)
                 for (int j = 1; j <= StateBlocks; ++j)
                     for (int o = 1; o <= Outputs; ++o)
                         run.dev().queue()->PostControl(
-                            page->stateButton(o, j),
-                            QString::number(answer->states[j - 1][o - 1]));
+                            page->stateButton(o, j), QString::number(answer->states[j - 1][o - 1]));
             return true;
         }};
     steps << partitionRead(pages);

@@ -25,13 +25,11 @@ std::optional<Legends> decode(const QByteArray &bytes, QString *why)
         return std::nullopt;
     };
     if (bytes.size() < FileSize)
-        return refuse(QStringLiteral("файл короче шаблона (%1 байт из %2)")
-                          .arg(bytes.size())
-                          .arg(FileSize));
+        return refuse(
+            QStringLiteral("файл короче шаблона (%1 байт из %2)").arg(bytes.size()).arg(FileSize));
     if (bytes.size() > FileSize)
-        return refuse(QStringLiteral("файл длиннее шаблона (%1 байт из %2)")
-                          .arg(bytes.size())
-                          .arg(FileSize));
+        return refuse(
+            QStringLiteral("файл длиннее шаблона (%1 байт из %2)").arg(bytes.size()).arg(FileSize));
     Legends out{};
     for (int i = 0; i < Values; ++i) {
         const qint32 v = qFromLittleEndian<qint32>(bytes.constData() + 4 * i);
@@ -138,7 +136,8 @@ bool save(const QString &name, const Legends &legends, QString *why)
     }
     if (!QDir().mkpath(folder())) {
         if (why)
-            *why = QStringLiteral("не удалось создать папку %1").arg(QDir::toNativeSeparators(folder()));
+            *why = QStringLiteral("не удалось создать папку %1")
+                       .arg(QDir::toNativeSeparators(folder()));
         return false;
     }
     QSaveFile file(pathOf(name));
@@ -175,8 +174,7 @@ bool rename(const QString &from, const QString &to, QString *why)
                 *why = problem;
             return false;
         }
-    if (from != to && QFile::exists(pathOf(to)) &&
-        from.compare(to, Qt::CaseInsensitive) != 0) {
+    if (from != to && QFile::exists(pathOf(to)) && from.compare(to, Qt::CaseInsensitive) != 0) {
         if (why)
             *why = QStringLiteral("шаблон \"%1\" уже существует").arg(to);
         return false;

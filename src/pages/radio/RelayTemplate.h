@@ -16,7 +16,7 @@
 namespace RelayTemplate {
 
 inline constexpr int Values = RelayCodec::ReactionButtons + RelayCodec::StateButtons; // 198
-inline constexpr int FileSize = Values * 4;                                            // 792
+inline constexpr int FileSize = Values * 4;                                           // 792
 inline const QString Extension = QStringLiteral(".rtmpl");
 inline const QString FolderName = QStringLiteral("RelayTemplates");
 inline const QString NewName = QStringLiteral("Новый шаблон настройки радиореле");

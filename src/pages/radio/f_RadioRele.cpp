@@ -62,7 +62,7 @@ TformRadioRele::TformRadioRele(int relay, QWidget *parent)
 
     auto *templLabel = make<QLabel>(MainGroup, "lbTemplates", QStringLiteral("Шаблоны настроек:"));
     TemplatesComboBox = make<QComboBox>(MainGroup, "TemplatesComboBox");
-    TemplatesComboBox->setMinimumWidth(260);
+    TemplatesComboBox->setMinimumWidth(110);
     TemplatesComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     templLabel->setBuddy(TemplatesComboBox);
     const auto tool = [this](const char *name, QStyle::StandardPixmap icon, const QString &tip) {
@@ -72,40 +72,45 @@ TformRadioRele::TformRadioRele(int relay, QWidget *parent)
         b->setAccessibleName(tip);
         return b;
     };
-    SpeedButton1 = tool("SpeedButton1", QStyle::SP_DialogSaveButton,
-                        QStringLiteral("Сохранить шаблон"));
+    SpeedButton1 =
+        tool("SpeedButton1", QStyle::SP_DialogSaveButton, QStringLiteral("Сохранить шаблон"));
     SpeedButton2 = tool("SpeedButton2", QStyle::SP_TrashIcon, QStringLiteral("Удалить шаблон"));
-    SpeedButton3 = tool("SpeedButton3", QStyle::SP_BrowserReload,
-                        QStringLiteral("Обновить список шаблонов"));
+    SpeedButton3 =
+        tool("SpeedButton3", QStyle::SP_BrowserReload, QStringLiteral("Обновить список шаблонов"));
 
-    BitBtn1 = make<QPushButton>(MainGroup, "BitBtn1", QStringLiteral("Прочитать текущее состояние"));
+    BitBtn1 =
+        make<QPushButton>(MainGroup, "BitBtn1", QStringLiteral("Прочитать текущее состояние"));
     BitBtn2 = make<QPushButton>(MainGroup, "BitBtn2", QStringLiteral("Записать текущее состояние"));
 
     MainPageControl = make<QTabWidget>(MainGroup, "MainPageControl");
     for (int o = 1; o <= Outputs; ++o)
         MainPageControl->addTab(buildTab(o), QStringLiteral("Реле %1").arg(o));
 
-    auto *sectionRow = new QHBoxLayout;
-    sectionRow->addWidget(sectionLabel);
-    sectionRow->addWidget(SectionNumberCombo);
-    sectionRow->addStretch(1);
-    sectionRow->addWidget(BitBtn1);
-    sectionRow->addWidget(BitBtn2);
-    auto *templRow = new QHBoxLayout;
-    templRow->addWidget(templLabel);
-    templRow->addWidget(TemplatesComboBox, 1);
-    templRow->addWidget(SpeedButton1);
-    templRow->addWidget(SpeedButton2);
-    templRow->addWidget(SpeedButton3);
-    templRow->addStretch(1);
+    // Two rows above the tabs: the page has to fit beside the tree and the log.
+    auto *titleRow = new QHBoxLayout;
+    titleRow->addWidget(RzLabel67);
+    titleRow->addStretch(1);
+    titleRow->addWidget(BitBtn1);
+    titleRow->addWidget(BitBtn2);
+    auto *settingsRow = new QHBoxLayout;
+    settingsRow->addWidget(sectionLabel);
+    settingsRow->addWidget(SectionNumberCombo);
+    settingsRow->addSpacing(8);
+    settingsRow->addWidget(templLabel);
+    settingsRow->addWidget(TemplatesComboBox, 1);
+    settingsRow->addWidget(SpeedButton1);
+    settingsRow->addWidget(SpeedButton2);
+    settingsRow->addWidget(SpeedButton3);
 
     auto *groupLayout = new QVBoxLayout(MainGroup);
-    groupLayout->addWidget(RzLabel67);
-    groupLayout->addLayout(sectionRow);
-    groupLayout->addLayout(templRow);
+    groupLayout->setContentsMargins(6, 4, 6, 4);
+    groupLayout->setSpacing(4);
+    groupLayout->addLayout(titleRow);
+    groupLayout->addLayout(settingsRow);
     groupLayout->addWidget(MainPageControl);
 
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(MainGroup);
     layout->addStretch(1);
 
@@ -139,11 +144,11 @@ TformRadioRele::TformRadioRele(int relay, QWidget *parent)
     connect(TemplatesComboBox, &QComboBox::activated, this, &TformRadioRele::templateChosen);
     connect(SpeedButton1, &QToolButton::clicked, this, &TformRadioRele::saveTemplate);
     connect(SpeedButton2, &QToolButton::clicked, this, &TformRadioRele::deleteTemplate);
-    connect(SpeedButton3, &QToolButton::clicked, this, [this] {
-        refillTemplates(TemplatesComboBox->currentText());
-    });
+    connect(SpeedButton3, &QToolButton::clicked, this,
+            [this] { refillTemplates(TemplatesComboBox->currentText()); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { postCommand(WorkerCommand::ReadPage); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { postCommand(WorkerCommand::WritePage); });
+    connect(BitBtn2, &QPushButton::clicked, this,
+            [this] { postCommand(WorkerCommand::WritePage); });
 
     refillTemplates();
 }
@@ -156,8 +161,9 @@ QWidget *TformRadioRele::buildTab(int o)
     auto *reactions = new QGroupBox(QStringLiteral("Реакция на события"), tab);
     reactions->setObjectName(QStringLiteral("R%1Events").arg(o));
     auto *grid = new QGridLayout(reactions);
-    grid->setHorizontalSpacing(4);
-    grid->setVerticalSpacing(3);
+    grid->setContentsMargins(6, 2, 6, 4);
+    grid->setHorizontalSpacing(1);
+    grid->setVerticalSpacing(2);
     grid->addWidget(make<QLabel>(reactions, "", QStringLiteral("Событие")), 0, 0, 2, 1,
                     Qt::AlignLeft | Qt::AlignBottom);
     auto *partitions = new QLabel(QStringLiteral("Номера разделов"), reactions);
@@ -170,8 +176,7 @@ QWidget *TformRadioRele::buildTab(int o)
             auto *b = new TRelayButton(reactions, reactionName(o, p, e), NoReaction);
             m_reactions[reactionIndex(o, p, e)] = b;
             grid->addWidget(b, e + 1, p);
-            connect(b, &QToolButton::clicked, this,
-                    [this, b] { pickLegend(b, QCursor::pos()); });
+            connect(b, &QToolButton::clicked, this, [this, b] { pickLegend(b, QCursor::pos()); });
         }
     }
     grid->setColumnStretch(Partitions + 1, 1);
@@ -179,7 +184,8 @@ QWidget *TformRadioRele::buildTab(int o)
     auto *states = new QGroupBox(QStringLiteral("Состояния реле"), tab);
     states->setObjectName(QStringLiteral("R%1States").arg(o));
     auto *stateGrid = new QGridLayout(states);
-    stateGrid->setVerticalSpacing(3);
+    stateGrid->setContentsMargins(6, 2, 6, 4);
+    stateGrid->setVerticalSpacing(2);
     for (int j = 1; j <= StateBlocks; ++j) {
         auto *b = new TRelayButton(states, stateName(o, j), 0);
         b->setState(true);
@@ -195,7 +201,8 @@ QWidget *TformRadioRele::buildTab(int o)
     auto *legend = new QGroupBox(QStringLiteral("Легенда"), tab);
     legend->setObjectName(QStringLiteral("R%1LegendGroup").arg(o));
     auto *legendGrid = new QGridLayout(legend);
-    legendGrid->setVerticalSpacing(2);
+    legendGrid->setContentsMargins(6, 2, 6, 4);
+    legendGrid->setVerticalSpacing(1);
     for (int l = 0; l < Legends; ++l) {
         auto *image = new QLabel(legend);
         image->setObjectName(QStringLiteral("R%1Legend%2").arg(o).arg(l));
@@ -205,10 +212,12 @@ QWidget *TformRadioRele::buildTab(int o)
     }
 
     auto *left = new QVBoxLayout;
+    left->setSpacing(4);
     left->addWidget(reactions);
     left->addWidget(states);
     left->addStretch(1);
     auto *layout = new QHBoxLayout(tab);
+    layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(left, 1);
     layout->addWidget(legend, 0, Qt::AlignTop);
     return tab;
@@ -287,8 +296,8 @@ void TformRadioRele::refillTemplates(const QString &select)
 
 void TformRadioRele::tell(const QString &name, const QString &text)
 {
-    auto *box = new QMessageBox(QMessageBox::Warning, window()->windowTitle(), text,
-                                QMessageBox::Ok, this);
+    auto *box =
+        new QMessageBox(QMessageBox::Warning, window()->windowTitle(), text, QMessageBox::Ok, this);
     box->setObjectName(name);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
@@ -332,10 +341,10 @@ void TformRadioRele::saveTemplate()
             saveTemplateAs(name);
             return;
         }
-        auto *box = new QMessageBox(
-            QMessageBox::Question, window()->windowTitle(),
-            QStringLiteral("Шаблон с таким именем существует.\r\nПерезаписать?"),
-            QMessageBox::Yes | QMessageBox::Cancel, this);
+        auto *box =
+            new QMessageBox(QMessageBox::Question, window()->windowTitle(),
+                            QStringLiteral("Шаблон с таким именем существует.\r\nПерезаписать?"),
+                            QMessageBox::Yes | QMessageBox::Cancel, this);
         box->setObjectName(QStringLiteral("templateOverwrite"));
         box->setAttribute(Qt::WA_DeleteOnClose);
         const QString target = *existing;
@@ -364,10 +373,10 @@ void TformRadioRele::deleteTemplate()
     if (TemplatesComboBox->currentIndex() < 0)
         return;
     const QString name = TemplatesComboBox->currentText();
-    auto *box = new QMessageBox(
-        QMessageBox::Question, window()->windowTitle(),
-        QStringLiteral("Вы действительно хотите удалить шаблон \"%1\"").arg(name),
-        QMessageBox::Yes | QMessageBox::No, this);
+    auto *box =
+        new QMessageBox(QMessageBox::Question, window()->windowTitle(),
+                        QStringLiteral("Вы действительно хотите удалить шаблон \"%1\"").arg(name),
+                        QMessageBox::Yes | QMessageBox::No, this);
     box->setObjectName(QStringLiteral("templateDelete"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::finished, this, [this, box, name](int) {
@@ -428,8 +437,7 @@ bool TformRadioRele::writeToPanel(TDevVelmar &dev)
 {
     const Pages pages = pagesOf(dev);
     auto snapshot = std::make_shared<Snapshot>();
-    const QList<Step> steps =
-        QList<Step>{stateWrite(m_relay, snapshot, requestTimeoutMs)} +
-        tableWrite(pages, memory(dev), snapshot);
+    const QList<Step> steps = QList<Step>{stateWrite(m_relay, snapshot, requestTimeoutMs)} +
+                              tableWrite(pages, memory(dev), snapshot);
     return Run(dev, this, QString()).run(steps, takeSnapshot(pages, snapshot));
 }

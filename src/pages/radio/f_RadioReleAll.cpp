@@ -73,7 +73,8 @@ TFormRadioReleAll::TFormRadioReleAll(QWidget *parent)
     }
     grid->setColumnStretch(3, 1);
 
-    Button1 = make<QPushButton>(this, "Button1", QStringLiteral("Сбросить настройки всех радиореле"));
+    Button1 =
+        make<QPushButton>(this, "Button1", QStringLiteral("Сбросить настройки всех радиореле"));
     lbNote = Controls::note(
         this, "lbNote",
         QStringLiteral("При сохранении настроек радиореле текущее состояние реле не изменяется. "
@@ -116,8 +117,7 @@ void TFormRadioReleAll::addDelClicked(int relay)
 
 bool TFormRadioReleAll::relayPresent(int relay) const
 {
-    return relay >= 1 && relay <= Relays &&
-           AddDelBut[relay - 1]->property("tag").toInt() % 10 == 1;
+    return relay >= 1 && relay <= Relays && AddDelBut[relay - 1]->property("tag").toInt() % 10 == 1;
 }
 
 bool TFormRadioReleAll::childPagePresent(int code) const

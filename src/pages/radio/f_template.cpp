@@ -113,10 +113,10 @@ void TfRelayTempl::deleteSelected()
     if (!item)
         return;
     const QString name = item->text();
-    auto *box = new QMessageBox(
-        QMessageBox::Question, windowTitle(),
-        QStringLiteral("Вы действительно хотите удалить шаблон \"%1\"?").arg(name),
-        QMessageBox::Yes | QMessageBox::No, this);
+    auto *box =
+        new QMessageBox(QMessageBox::Question, windowTitle(),
+                        QStringLiteral("Вы действительно хотите удалить шаблон \"%1\"?").arg(name),
+                        QMessageBox::Yes | QMessageBox::No, this);
     box->setObjectName(QStringLiteral("deleteQuestion"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::finished, this, [this, box, name](int) {
