@@ -65,14 +65,18 @@ struct RelayRig
         if (!rig.sessionUp())
             return false;
         overview.sessionChanged(true);
+        for (auto &p : pages)
+            p->sessionChanged(true);
         rig.panel.clearCommands();
         return true;
     }
     // Runs a worker command to its end while draining the queue as the
     // window's timer does: a read shows 900 buttons, more than the ring holds.
+    // Idle: waits for the command a button posted.
     bool run(quint8 code)
     {
-        rig.modem->SetCommand(code);
+        if (code != WorkerCommand::Idle)
+            rig.modem->SetCommand(code);
         QDeadlineTimer deadline(20000);
         while (rig.modem->CurrentCommand() != 0) {
             if (deadline.hasExpired())
@@ -280,12 +284,17 @@ void TestRelayPage::stateWrittenAsHalfHertzReadsBack()
     r.setRelay(0, true);
     QVERIFY(r.connect());
     QVERIFY(r.read(&r.overview));
-    r.page(1).stateButton(1, 1)->setLegend(4);
-    QVERIFY(r.write(r.pages[0].get()));
+    // The page's own buttons write and read it, as the tool bar does.
+    TformRadioRele &page = r.page(1);
+    r.rig.dev.setCurrentPage(&page);
+    page.stateButton(1, 1)->setLegend(4);
+    page.BitBtn2->click();
+    QVERIFY(r.run(WorkerCommand::Idle));
     QCOMPARE(r.rig.panel.setting("df0").left(2), QStringLiteral("05"));
-    r.page(1).stateButton(1, 1)->setLegend(0);
-    QVERIFY(r.read(r.pages[0].get()));
-    QCOMPARE(r.page(1).stateButton(1, 1)->legend(), 4);
+    page.stateButton(1, 1)->setLegend(0);
+    page.BitBtn1->click();
+    QVERIFY(r.run(WorkerCommand::Idle));
+    QCOMPARE(page.stateButton(1, 1)->legend(), 4);
 }
 
 void TestRelayPage::relayPageReadsTableOnlyWhenMarked()

@@ -161,10 +161,8 @@ Step showTable(const Pages &pages, RelayMemory &memory)
             NoCancel};
 }
 
-QList<Step> tableWrite(const Pages &pages, RelayMemory &memory,
-                       const std::shared_ptr<const Snapshot> &snapshot)
+QList<Step> tableWrite(RelayMemory &memory, const std::shared_ptr<const Snapshot> &snapshot)
 {
-    Q_UNUSED(pages)
     QList<Step> steps;
     steps << Step{[&memory, snapshot](Run &) {
                       ReactionTable table = memory.table();

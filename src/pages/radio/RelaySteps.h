@@ -42,8 +42,7 @@ Step partitionRead(const Pages &pages);
 QList<Step> tableRead(RelayMemory &memory);
 Step markReread(RelayMemory &memory);
 Step showTable(const Pages &pages, RelayMemory &memory);
-QList<Step> tableWrite(const Pages &pages, RelayMemory &memory,
-                       const std::shared_ptr<const Snapshot> &snapshot);
+QList<Step> tableWrite(RelayMemory &memory, const std::shared_ptr<const Snapshot> &snapshot);
 Step stateWrite(int relay, const std::shared_ptr<const Snapshot> &snapshot, int timeoutMs);
 
 // The log line of an event record: its text from the event table, or its code.

@@ -438,6 +438,6 @@ bool TformRadioRele::writeToPanel(TDevVelmar &dev)
     const Pages pages = pagesOf(dev);
     auto snapshot = std::make_shared<Snapshot>();
     const QList<Step> steps = QList<Step>{stateWrite(m_relay, snapshot, requestTimeoutMs)} +
-                              tableWrite(pages, memory(dev), snapshot);
+                              tableWrite(memory(dev), snapshot);
     return Run(dev, this, QString()).run(steps, takeSnapshot(pages, snapshot));
 }

@@ -194,7 +194,7 @@ bool TFormRadioReleAll::writeToPanel(TDevVelmar &dev)
     const Pages pages = pagesOf(dev);
     auto snapshot = std::make_shared<Snapshot>();
     return Run(dev, this, QString())
-        .run(tableWrite(pages, memory(dev), snapshot), takeSnapshot(pages, snapshot));
+        .run(tableWrite(memory(dev), snapshot), takeSnapshot(pages, snapshot));
 }
 
 void TFormRadioReleAll::clearRelays(TDevVelmar &dev)
