@@ -21,6 +21,7 @@ void installSmsCommands(PanelModel &m);          // SmsCommands.cpp
 void installLoopsCommands(PanelModel &m);        // LoopsCommands.cpp
 void installPartitionsCommands(PanelModel &m);   // PartitionsCommands.cpp
 void installCodesCommands(PanelModel &m);        // CodesCommands.cpp
+void installRelayCommands(PanelModel &m);        // RelayCommands.cpp
 
 // Commands that are not a plain get/set: each page adds its install call here.
 void installExtensions(PanelModel &model)
@@ -37,6 +38,7 @@ void installExtensions(PanelModel &model)
     installLoopsCommands(model);
     installPartitionsCommands(model);
     installCodesCommands(model);
+    installRelayCommands(model);
 }
 
 } // namespace sim

@@ -10,6 +10,8 @@
 #include "pages/general/f_common.h"
 #include "pages/general/f_razd.h"
 #include "pages/general/f_sh.h"
+#include "pages/radio/f_RadioRele.h"
+#include "pages/radio/f_RadioReleAll.h"
 #include "pages/radio/f_fsettings.h"
 #include "ui/PlaceholderPage.h"
 
@@ -38,6 +40,14 @@ TPageBase *createPage(int code)
         return new TformRazd;
     case PageCode::Codes:
         return new TformKeys;
+    case PageCode::RelayAll:
+        return new TFormRadioReleAll;
+    case PageCode::Relay1:
+    case PageCode::Relay1 + 1:
+    case PageCode::Relay1 + 2:
+    case PageCode::Relay1 + 3:
+    case PageCode::Relay5:
+        return new TformRadioRele(code - PageCode::Relay1 + 1);
     default:
         return new TPlaceholderPage(code);
     }

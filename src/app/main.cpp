@@ -4,6 +4,7 @@
 
 #include "firmware/FirmwareUpdater.h"
 #include "pages/comms/f_SMS.h"
+#include "pages/radio/f_template.h"
 #include "settings/ConfigPaths.h"
 #include "ui/MainForm.h"
 
@@ -47,6 +48,7 @@ int main(int argc, char *argv[])
         TformSMS::setStartTemplate(options.smsTemplate);
 
     TForm1 window(createPages());
+    window.onRelayTemplates = [&window] { TfRelayTempl::openFor(&window); };
     auto *firmware = new TFirmwareUpdater(&window);
     if (!options.firmwareDir.isEmpty())
         firmware->loadImages(options.firmwareDir);

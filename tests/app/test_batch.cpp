@@ -306,6 +306,41 @@ private Q_SLOTS:
         QVERIFY(sent.filter(QRegularExpression(QStringLiteral("^\\+(k|fmw)[0-9]?="))).isEmpty());
     }
 
+    void relayPagesByCode()
+    {
+        // Relay 1 present with its current states; relay 3's output 2 switches
+        // on for five seconds at the alarm of partition 4.
+        QFile state(m_dir.filePath(QStringLiteral("relays.json")));
+        QVERIFY(state.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        state.write(R"({"settings": {"dl0": "1", "df0": "050100020300000000000000000000000000",
+                     "dr02FB": "FFFFFFFFFFFFFFFFFFFFFFFFFF0DFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+                     "dz": "0300000000"}})");
+        state.close();
+        QVERIFY(startSim({"--build", "53", "--state", state.fileName()}));
+        const Run run = runApp({"--port", m_port, "--read-page", "500", "--read-page", "501",
+                                "--write-page", "501", "--write-page", "500", "--quit"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QStringList sent = simCommands();
+        for (const char *c : {"+df0", "+dz", "+dr02E6", "+dr0311", "+dz0=03",
+                              "+df0=050100020300000000000000000000000000"})
+            QVERIFY2(sent.contains(QString::fromLatin1(c)), c);
+        // What was read is written back unchanged, twice: by the relay page and the overview.
+        const QString alarm4 =
+            "+dr02FB=FFFFFFFFFFFFFFFFFFFFFFFFFF0DFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF";
+        QCOMPARE(sent.count(alarm4), 2);
+        QCOMPARE(sent.filter(QRegularExpression(QStringLiteral("^\\+dr02E6="))).size(), 2);
+    }
+
+    void relayPageOfAbsentRelayRefused()
+    {
+        QVERIFY(startSim({"--build", "53"}));
+        const Run run =
+            runApp({"--port", m_port, "--read-page", "500", "--read-page", "502", "--quit"});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("502")), qPrintable(run.err));
+        QVERIFY(!simCommands().contains(QStringLiteral("+df1=")));
+    }
+
     void failedStepsExitNonZero_data()
     {
         QTest::addColumn<QStringList>("simArgs");

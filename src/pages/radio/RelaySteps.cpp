@@ -1,0 +1,217 @@
+#include "RelaySteps.h"
+
+#include "RelayLegends.h"
+#include "RelayMemory.h"
+#include "f_RadioRele.h"
+#include "f_RadioReleAll.h"
+
+#include "events/MsgFileU.h"
+#include "link/DevVelmar.h"
+#include "link/OutArray.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+
+using namespace RelayCodec;
+using PageKit::NoCancel;
+using PageKit::Retried;
+using PageKit::Run;
+
+namespace RelaySteps {
+
+Pages pagesOf(TDevVelmar &dev)
+{
+    Pages p;
+    p.overview = dynamic_cast<TFormRadioReleAll *>(dev.page(PageCode::RelayAll));
+    for (int k = 0; k < Relays; ++k)
+        p.relays[k] = dynamic_cast<TformRadioRele *>(dev.page(PageCode::Relay1 + k));
+    return p;
+}
+
+std::function<void()> takeSnapshot(const Pages &pages, const std::shared_ptr<Snapshot> &into)
+{
+    return [pages, into] {
+        for (int k = 0; k < Relays; ++k)
+            if (TformRadioRele *page = pages.relays[k]) {
+                into->reactions[k] = page->reactions();
+                into->states[k] = page->states();
+                into->partitions[k] = page->SectionNumberCombo->currentIndex();
+            }
+    };
+}
+
+QString eventText(quint16 code)
+{
+    // The event table keys are the three decimal digits of the code and "1".
+    static const TMsgFile messages = TMsgFile::loadMessages(QCoreApplication::applicationDirPath());
+    const QString text =
+        messages.text(TMsgFile::eventKey(QString::number(code).rightJustified(3, u'0'), false))
+            .trimmed();
+    return text.isEmpty() ? QStringLiteral("Событие %1 (%2)").arg(codeText(code)).arg(code) : text;
+}
+
+QList<Step> presenceRead(const Pages &pages)
+{
+    QList<Step> steps;
+    for (int k = 0; k < Relays; ++k)
+        steps << Step{[pages, k](Run &run) {
+            const auto payload = run.ask(relayReadCommand(k), {}, Retried);
+            const auto answer = payload ? decodeRelayAnswer(*payload) : std::nullopt;
+            if (!answer) {
+                // What the page shows of that relay stays as it was.
+                run.dev().log(QStringLiteral("Ошибка чтения радиореле №%1").arg(k + 1));
+                run.failed();
+                return true;
+            }
+            const int relay = answer->number + 1;
+            if (pages.overview)
+                pages.overview->postPresence(run.dev(), relay, answer->present);
+            TformRadioRele *page = pages.relays[relay - 1];
+            if (answer->present && page)
+                for (int j = 1; j <= StateBlocks; ++j)
+                    for (int o = 1; o <= Outputs; ++o)
+                        run.dev().queue()->PostControl(
+                            page->stateButton(o, j), QString::number(answer->states[j - 1][o - 1]));
+            return true;
+        }};
+    steps << partitionRead(pages);
+    return steps;
+}
+
+Step partitionRead(const Pages &pages)
+{
+    return {[pages](Run &run) {
+        const auto payload = run.ask(QStringLiteral("+dz"), {}, Retried);
+        const auto list = payload ? decodePartitions(*payload) : std::nullopt;
+        if (!list) {
+            run.dev().log(QStringLiteral("Ошибка чтения разделов радиореле"));
+            run.failed();
+            return true;
+        }
+        for (int k = 0; k < Relays; ++k)
+            if (TformRadioRele *page = pages.relays[k])
+                run.dev().queue()->PostControl(page->SectionNumberCombo,
+                                               QString::number((*list)[k]));
+        return true;
+    }};
+}
+
+Step markReread(RelayMemory &memory)
+{
+    return {[&memory](Run &) {
+                memory.markReread();
+                return true;
+            },
+            NoCancel};
+}
+
+QList<Step> tableRead(RelayMemory &memory)
+{
+    QList<Step> steps;
+    steps << Step{[&memory](Run &) {
+                      ReactionTable table;
+                      memory.setTable(table); // codes from the event table, FF, still to read
+                      return true;
+                  },
+                  NoCancel};
+    for (int r = 0; r < Records; ++r)
+        steps << Step{[&memory, r](Run &run) {
+            const quint16 code = eventCode(r);
+            run.dev().log(eventText(code));
+            const auto payload = run.ask(eventReadCommand(code), {}, Retried);
+            if (!payload) {
+                run.dev().log(QStringLiteral("Ошибка чтения события #%1").arg(code));
+                run.failed();
+                return true;
+            }
+            ReactionTable table = memory.table();
+            // An answer for a code that is none of the 30 changes nothing.
+            if (applyEventRecord(table, *payload))
+                memory.setTable(table);
+            return true;
+        }};
+    // Reached only when every record was asked for.
+    steps << Step{[&memory](Run &) {
+        ReactionTable table = memory.table();
+        table.reread = false;
+        memory.setTable(table);
+        return true;
+    }};
+    return steps;
+}
+
+Step showTable(const Pages &pages, RelayMemory &memory)
+{
+    return {[pages, &memory](Run &run) {
+                const ReactionTable table = memory.table();
+                for (int k = 0; k < Relays; ++k) {
+                    TformRadioRele *page = pages.relays[k];
+                    if (!page)
+                        continue;
+                    const PageReactions legends = reactionsOf(table, k + 1);
+                    for (int o = 1; o <= Outputs; ++o)
+                        for (int p = 1; p <= Partitions; ++p)
+                            for (int e = 1; e <= Events; ++e)
+                                run.dev().queue()->PostControl(
+                                    page->reactionButton(o, p, e),
+                                    QString::number(legends[reactionIndex(o, p, e)]));
+                }
+                return true;
+            },
+            NoCancel};
+}
+
+QList<Step> tableWrite(RelayMemory &memory, const std::shared_ptr<const Snapshot> &snapshot)
+{
+    QList<Step> steps;
+    steps << Step{[&memory, snapshot](Run &) {
+                      ReactionTable table = memory.table();
+                      for (int k = 0; k < Relays; ++k)
+                          if (snapshot->reactions[k])
+                              mergeReactions(table, k + 1, *snapshot->reactions[k]);
+                      memory.setTable(table);
+                      return true;
+                  },
+                  NoCancel};
+    for (int r = 0; r < Records; ++r)
+        steps << Step{[&memory, r](Run &run) {
+            const ReactionTable table = memory.table();
+            const quint16 code = table.codes[r];
+            run.dev().log(eventText(code));
+            if (!run.ask(eventWriteCommand(code, table.bytes[r]), {})) {
+                run.dev().log(QStringLiteral("Ошибка записи события #%1").arg(code));
+                run.failed();
+            }
+            return true;
+        }};
+    for (int k = 0; k < Relays; ++k)
+        steps << Step{[snapshot, k](Run &run) {
+            const int index = snapshot->partitions[k];
+            if (index < 0 || index >= Partitions)
+                return true; // no page, or nothing chosen: the panel keeps its own
+            if (!run.ask(partitionWriteCommand(k, index), {})) {
+                run.dev().log(QStringLiteral("Ошибка при записи разделов радиореле"));
+                run.failed();
+            }
+            return true;
+        }};
+    return steps;
+}
+
+Step stateWrite(int relay, const std::shared_ptr<const Snapshot> &snapshot, int timeoutMs)
+{
+    return {[relay, snapshot, timeoutMs](Run &run) {
+        const auto &states = snapshot->states[relay - 1];
+        if (!states)
+            return true;
+        // The answer is not looked at; waiting for its "OK" (as the relay
+        // deletion does) keeps an answer that comes in one piece from costing
+        // three timeouts.
+        QString payload;
+        run.dev().Request(stateWriteCommand(relay - 1, *states), payload, true,
+                          QStringLiteral("OK"), timeoutMs, 3);
+        return true;
+    }};
+}
+
+} // namespace RelaySteps
