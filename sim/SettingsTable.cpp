@@ -20,6 +20,7 @@ void installGprsCommands(PanelModel &m);         // GprsCommands.cpp
 void installSmsCommands(PanelModel &m);          // SmsCommands.cpp
 void installLoopsCommands(PanelModel &m);        // LoopsCommands.cpp
 void installPartitionsCommands(PanelModel &m);   // PartitionsCommands.cpp
+void installEnrolmentCommands(PanelModel &m);    // EnrolmentCommands.cpp
 
 // Commands that are not a plain get/set: each page adds its install call here.
 void installExtensions(PanelModel &model)
@@ -35,6 +36,7 @@ void installExtensions(PanelModel &model)
     installSmsCommands(model);
     installLoopsCommands(model);
     installPartitionsCommands(model);
+    installEnrolmentCommands(model);
 }
 
 } // namespace sim
