@@ -9,8 +9,8 @@
 #include <QString>
 
 #include <functional>
-#include <limits>
 #include <memory>
+#include <limits>
 #include <optional>
 
 namespace sim {
