@@ -4,6 +4,7 @@
 #include "common/Rig.h"
 #include "link/PageRegistry.h"
 #include "link/PanelPage.h"
+#include "link/Timeouts.h"
 #include "link/WorkerCommand.h"
 #include "pages/radio/RadioDevicePage.h"
 #include "pages/radio/RadioEnrolment.h"
@@ -180,6 +181,8 @@ private Q_SLOTS:
     void periodEdit();
     void relayWrongAcknowledgement();
     void refusedRegistration();
+    void modeRefused_data();
+    void modeRefused();
     void deletions_data();
     void deletions();
     void deletionNotConfirmed();
@@ -501,6 +504,49 @@ void TestEnrolment::refusedRegistration()
     QCOMPARE(t.dialog()->lbMessage->text(), QString("Ошибка при добавлении брелка!"));
     QCOMPARE(t.dialog()->btnOKCancel->text(), QString("Ok"));
     QCOMPARE(t.calls(), QStringList());
+}
+
+void TestEnrolment::modeRefused_data()
+{
+    QTest::addColumn<RadioDevice>("kind");
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("sensor: back to work all the same")
+        << RadioDevice::Sensor << QStringList{"+l=1", "+l=1", "+l=1", "+l=0"}
+        << "Ошибка при добавлении!";
+    QTest::newRow("fob: back to work all the same")
+        << RadioDevice::KeyFob << QStringList{"+l=3", "+l=3", "+l=3", "+l=0"}
+        << "Ошибка при добавлении брелка!";
+    QTest::newRow("keypad") << RadioDevice::Keypad << QStringList{"+l=6", "+l=6", "+l=6"}
+                            << "Ошибка при добавлении!";
+    QTest::newRow("relay") << RadioDevice::Relay << QStringList{"+dl1", "+l=5", "+l=5", "+l=5"}
+                           << "Не удалось перейти в режим добавления радиореле";
+}
+
+void TestEnrolment::modeRefused()
+{
+    QFETCH(RadioDevice, kind);
+    QFETCH(QStringList, sent);
+    QFETCH(QString, message);
+    // Each refused "+l=" costs a whole answer timeout: shortened here.
+    Timeouts::setScale(0.1);
+    struct Restore
+    {
+        ~Restore() { Timeouts::setScale(1); }
+    } restore;
+    EnrolRig t;
+    QVERIFY(t.connect());
+    const QString mode = sent.at(kind == RadioDevice::Relay ? 1 : 0);
+    for (int i = 0; i < 3; ++i)
+        t.rig.panel.expect(mode, {{(mode + "\r\nERR\r\n").toLatin1(), 0}});
+    RadioEnrolment::add(t.rig.dev, &t.pageOf(kind), request(kind, 2));
+    QVERIFY(t.waitIdle());
+    QCOMPARE(t.sent(), sent);
+    QVERIFY(t.dialog()->isVisible());
+    QCOMPARE(t.dialog()->lbMessage->text(), message);
+    QCOMPARE(t.dialog()->btnOKCancel->text(), QString("Ok"));
+    QVERIFY(t.rig.log().contains(message));
+    QCOMPARE(t.lockHistory(), (QList<bool>{true, false}));
 }
 
 void TestEnrolment::deletions_data()

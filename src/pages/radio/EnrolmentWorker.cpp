@@ -143,13 +143,16 @@ void TEnrolmentEngine::search(RadioDevice kind)
         QString answer;
         w->WaitForMarker(answer, kPeriodAnswerMs, kOk);
     }
-    const bool adding =
-        !halted() && m_dev->SendChecked(RadioSearch::modeCommand(RadioSearch::addingMode(kind)));
-    if (!adding && !m_dev->stopping()) {
-        const QString failure = RadioSearch::addFailure(kind);
-        m_dev->log(failure);
-        show(*job, failure, kShortOk);
-    } else if (adding) {
+    bool adding = false;
+    if (!halted()) {
+        adding = m_dev->SendChecked(RadioSearch::modeCommand(RadioSearch::addingMode(kind)));
+        if (!adding && !m_dev->stopping()) {
+            const QString failure = RadioSearch::addFailure(kind);
+            m_dev->log(failure);
+            show(*job, failure, kShortOk);
+        }
+    }
+    if (adding) {
         QString command;
         std::function<RadioSearch::Verdict(const QString &)> evaluate;
         switch (kind) {
@@ -216,8 +219,10 @@ void TEnrolmentEngine::relaySearch()
         return;
     }
     tellDeleted(RadioDevice::Relay, r);
-    if (halted() || !m_dev->SendChecked(
-                        RadioSearch::modeCommand(RadioSearch::addingMode(RadioDevice::Relay)))) {
+    if (halted())
+        return;
+    if (!m_dev->SendChecked(
+            RadioSearch::modeCommand(RadioSearch::addingMode(RadioDevice::Relay)))) {
         if (m_dev->stopping())
             return;
         const QString failure = RadioSearch::addFailure(RadioDevice::Relay);
