@@ -5,11 +5,11 @@
 #include "pages/radio/RadioSearch.h"
 
 namespace {
-void checkSlot(const RadioSearch::Verdict &v, int slot, int slots)
+void checkSlot(const RadioSearch::Verdict &v, int slot, int slotCount)
 {
     using V = RadioSearch::Verdict;
     if (v.kind == V::Present)
-        FUZZ_CHECK(v.number >= 1 && v.number <= slots);
+        FUZZ_CHECK(v.number >= 1 && v.number <= slotCount);
     if (v.kind == V::Found || v.kind == V::NotFound)
         FUZZ_CHECK(v.number == slot);
     if (v.kind != V::Searching)

@@ -26,19 +26,19 @@ Verdict failed(RadioDevice kind)
 }
 
 // Sensors and fobs: "NNRESETADD", NN the slot (hexadecimal) that holds the device.
-std::optional<int> presentSlot(const QString &collected, int slots)
+std::optional<int> presentSlot(const QString &collected, int slotCount)
 {
     const qsizetype at = collected.indexOf(QLatin1String("RESETADD"));
     if (at < 2)
         return std::nullopt;
     bool ok = false;
     const int slot = collected.mid(at - 2, 2).toInt(&ok, 16);
-    if (!ok || slot < 1 || slot > slots)
+    if (!ok || slot < 1 || slot > slotCount)
         return std::nullopt;
     return slot;
 }
 
-Verdict slotVerdict(RadioDevice kind, int slot, int slots, const QString &collected,
+Verdict slotVerdict(RadioDevice kind, int slot, int slotCount, const QString &collected,
                     const QString &what, const QString &presentText)
 {
     if (collected.contains(QLatin1String("OK"), Qt::CaseInsensitive))
@@ -47,7 +47,7 @@ Verdict slotVerdict(RadioDevice kind, int slot, int slots, const QString &collec
                 {},
                 what + QString::number(slot) + QStringLiteral(" успешно найден")};
     if (collected.contains(QLatin1String("RESETADD"))) {
-        const auto m = presentSlot(collected, slots);
+        const auto m = presentSlot(collected, slotCount);
         if (!m)
             return failed(kind);
         return {Verdict::Present, *m, {}, presentText + QString::number(*m)};
