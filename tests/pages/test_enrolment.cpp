@@ -186,8 +186,11 @@ private Q_SLOTS:
     void deletions_data();
     void deletions();
     void deletionNotConfirmed();
+    void searchOutlivesDeadLine();
+    void silentDeletionEndsSession();
     void deletionNotOfferedDuringSearch();
     void nothingWithoutSession();
+    void numbersTheKindHasNot();
 };
 
 void TestEnrolment::searchEnds_data()
@@ -651,6 +654,51 @@ void TestEnrolment::deletionNotConfirmed()
     QCOMPARE(t.calls(), QStringList());
 }
 
+void TestEnrolment::searchOutlivesDeadLine()
+{
+    // A panel that waits for a person sends nothing, not even the echo: the
+    // dead-line rule that ends a silent line must not end the search.
+    Timeouts::setScale(0.05);
+    struct Restore
+    {
+        ~Restore() { Timeouts::setScale(1); }
+    } restore;
+    EnrolRig t;
+    QVERIFY(t.connect());
+    t.rig.panel.expect("+L0A=0AF1000", {});
+    RadioEnrolment::add(t.rig.dev, &t.sensors, request(RadioDevice::Sensor, 10));
+    QVERIFY(t.rig.panel.waitForCommand("+L0A=0AF1000", 10000));
+    // Three dead-line times of silence.
+    QTest::qWait(3 * Timeouts::scaled(Timeouts::DeadLineMs));
+    QVERIFY(!t.rig.modem->lineDead());
+    QCOMPARE(t.rig.modem->CurrentCommand(), quint8(WorkerCommand::AddSensor));
+    t.dialog()->btnOKCancel->click();
+    QVERIFY(t.waitIdle());
+    QCOMPARE(t.sent(), (QStringList{"+l=1", "+L0A=0AF1000", "+l=0"}));
+    QVERIFY(t.rig.modem->isRunning());
+}
+
+void TestEnrolment::silentDeletionEndsSession()
+{
+    EnrolRig t;
+    RadioEnrolment::settings(t.rig.dev)->deadLineMs = 300;
+    t.rig.panel.setSetting("b03", "0305");
+    QVERIFY(t.connect());
+    t.rig.panel.expect("+b03=03FF", {});
+    RadioEnrolment::remove(t.rig.dev, &t.fobs, request(RadioDevice::KeyFob, 3));
+    QMessageBox *box = t.question(&t.fobs);
+    QVERIFY(box);
+    box->button(QMessageBox::Yes)->click();
+    QVERIFY(t.waitFor([&] { return t.rig.disconnectClicks == 1; }));
+    QVERIFY(t.waitIdle());
+    QCOMPARE(t.sent(), QStringList{"+b03=03FF"});
+    const QString log = t.rig.log();
+    QVERIFY(log.contains("Ошибка при удалении брелка!"));
+    QVERIFY(log.contains("Панель не отвечает"));
+    QCOMPARE(t.calls(), QStringList());
+    QCOMPARE(t.lockHistory(), (QList<bool>{true, false}));
+}
+
 void TestEnrolment::deletionNotOfferedDuringSearch()
 {
     EnrolRig t;
@@ -682,6 +730,24 @@ void TestEnrolment::nothingWithoutSession()
     QVERIFY(!RadioEnrolment::dialog(bare));
     QVERIFY(!RadioEnrolment::settings(bare));
     QVERIFY(t.rig.panel.commands().isEmpty());
+}
+
+void TestEnrolment::numbersTheKindHasNot()
+{
+    EnrolRig t;
+    QVERIFY(t.connect());
+    const QList<QPair<RadioDevice, int>> wrong{{RadioDevice::Sensor, 33},
+                                               {RadioDevice::Sensor, 0},
+                                               {RadioDevice::KeyFob, 17},
+                                               {RadioDevice::Keypad, 7},
+                                               {RadioDevice::Relay, 6}};
+    for (const auto &[kind, number] : wrong) {
+        RadioEnrolment::add(t.rig.dev, &t.pageOf(kind), request(kind, number));
+        RadioEnrolment::remove(t.rig.dev, &t.pageOf(kind), request(kind, number));
+        QVERIFY(!t.pageOf(kind).findChild<QMessageBox *>());
+    }
+    QVERIFY(!t.dialog());
+    QCOMPARE(t.afterMarker(), QStringList{"+qt"});
 }
 
 QTEST_MAIN(TestEnrolment)

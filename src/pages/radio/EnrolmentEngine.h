@@ -45,6 +45,8 @@ private:
     };
 
     bool sessionUp() const;
+    // A session, and a number the kind has.
+    bool acceptable(const RadioEnrolment::Request &request) const;
     TformMessageDlg *dialogNear(QWidget *page);
     void confirm(QWidget *page, int icon, const QString &text, RadioDevice kind,
                  const RadioEnrolment::Request &request);

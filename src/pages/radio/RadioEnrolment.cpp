@@ -69,6 +69,12 @@ TEnrolmentEngine *TEnrolmentEngine::of(TDevVelmar &dev)
                                              Qt::FindDirectChildrenOnly);
 }
 
+bool TEnrolmentEngine::acceptable(const RadioEnrolment::Request &request) const
+{
+    return sessionUp() && request.number >= 1 &&
+           request.number <= RadioSearch::deviceCount(request.kind);
+}
+
 bool TEnrolmentEngine::sessionUp() const
 {
     const TModem *w = m_dev->worker();
@@ -90,7 +96,7 @@ TformMessageDlg *TEnrolmentEngine::dialogNear(QWidget *page)
 
 void TEnrolmentEngine::add(QWidget *page, const RadioEnrolment::Request &request)
 {
-    if (!sessionUp())
+    if (!acceptable(request))
         return;
     TformMessageDlg *d = dialogNear(page);
     Job job{request, false, 5, d};
@@ -133,7 +139,7 @@ void TEnrolmentEngine::closedAsCancel()
 
 void TEnrolmentEngine::remove(QWidget *page, const RadioEnrolment::Request &request)
 {
-    if (!sessionUp())
+    if (!acceptable(request))
         return;
     if (page)
         m_window = page->window();

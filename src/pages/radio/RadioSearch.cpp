@@ -64,6 +64,21 @@ Verdict slotVerdict(RadioDevice kind, int slot, int slotCount, const QString &co
 
 } // namespace
 
+int deviceCount(RadioDevice kind)
+{
+    switch (kind) {
+    case RadioDevice::KeyFob:
+        return 16;
+    case RadioDevice::Keypad:
+        return 6;
+    case RadioDevice::Relay:
+        return 5;
+    case RadioDevice::Sensor:
+        break;
+    }
+    return 32;
+}
+
 int addingMode(RadioDevice kind)
 {
     switch (kind) {

@@ -10,6 +10,9 @@
 // collected since the registration command and act on the verdict.
 namespace RadioSearch {
 
+// How many of the kind the panel holds: sensors 32, key fobs 16, keypads 6, relays 5.
+int deviceCount(RadioDevice kind);
+
 // Operating modes: the working one and the adding mode of each kind.
 inline constexpr int WorkingMode = 0;
 int addingMode(RadioDevice kind);
