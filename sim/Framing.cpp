@@ -39,6 +39,7 @@ QList<Chunk> frameReply(const QByteArray &echo, const Answer &answer, const Line
     QByteArray head = b.garbage;
     if (answer.echo)
         head += echo + "\r\n";
+    head += toWire(answer.lead);
     QByteArray rest;
     if (!event.isEmpty())
         rest += event + "\r\n";

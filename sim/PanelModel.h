@@ -30,7 +30,8 @@ struct Answer
     Kind kind = Kind::Ok;
     QString text; // the payload for Payload, the whole answer for Raw
     bool echo = true;
-    int thinkMs = 0; // pause between the echo and the rest, as a panel at work makes
+    int thinkMs = 0;   // pause between the echo and the rest, as a panel at work makes
+    QString lead = {}; // sent at once after the echo, before that pause
 
     static Answer ok() { return {Kind::Ok, {}, true}; }
     static Answer payload(const QString &p) { return {Kind::Payload, p, true}; }
@@ -108,8 +109,8 @@ public:
     int dk = 0;
     QString vdText = QStringLiteral("Velmar GSM 19.05.2021");
     int loopLevel = 0x0200;
-    int loopDrift = 0;         // each "+c1" moves the level by up to this much
-    int lockoutMs = 60 * 1000; // "IGN" period after three wrong keys
+    int loopDrift = 0;                          // each "+c1" moves the level by up to this much
+    int lockoutMs = 60 * 1000;                  // "IGN" period after three wrong keys
     std::shared_ptr<FirmwareReceiver> firmware; // FirmwareCommands.cpp
     bool authorized = false;
     int wrongKeys = 0;

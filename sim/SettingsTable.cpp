@@ -22,6 +22,7 @@ void installLoopsCommands(PanelModel &m);        // LoopsCommands.cpp
 void installPartitionsCommands(PanelModel &m);   // PartitionsCommands.cpp
 void installCodesCommands(PanelModel &m);        // CodesCommands.cpp
 void installRelayCommands(PanelModel &m);        // RelayCommands.cpp
+void installEnrolmentCommands(PanelModel &m);    // EnrolmentCommands.cpp
 
 // Commands that are not a plain get/set: each page adds its install call here.
 void installExtensions(PanelModel &model)
@@ -39,6 +40,7 @@ void installExtensions(PanelModel &model)
     installPartitionsCommands(model);
     installCodesCommands(model);
     installRelayCommands(model);
+    installEnrolmentCommands(model);
 }
 
 } // namespace sim

@@ -5,6 +5,7 @@
 #include "firmware/FirmwareUpdater.h"
 #include "pages/comms/f_SMS.h"
 #include "pages/radio/f_template.h"
+#include "pages/radio/RadioEnrolment.h"
 #include "settings/ConfigPaths.h"
 #include "ui/MainForm.h"
 
@@ -52,6 +53,10 @@ int main(int argc, char *argv[])
     auto *firmware = new TFirmwareUpdater(&window);
     if (!options.firmwareDir.isEmpty())
         firmware->loadImages(options.firmwareDir);
+    // The device pages' add and delete buttons run through the one enrolment engine.
+    RadioEnrolment::attach(window.device());
+    RadioEnrolment::settings(*window.device())->advanceAdd = RadioEnrolment::optionOn(
+        window.config().ini().value(QStringLiteral("formMessage"), QStringLiteral("advanceAdd")));
     const bool batch = !options.steps.isEmpty();
     window.setAutoConnect(!batch);
     window.show();

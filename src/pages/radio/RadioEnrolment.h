@@ -2,10 +2,14 @@
 
 #include "RadioDevicePage.h"
 
+#include <QString>
 #include <QtGlobal>
+
+#include <functional>
 
 class QWidget;
 class TDevVelmar;
+class TformMessageDlg;
 
 // Registration and deletion of radio devices: the search dialog, the panel's
 // adding modes and the worker commands that run them. Device pages only call
@@ -16,7 +20,7 @@ namespace RadioEnrolment {
 struct Request
 {
     RadioDevice kind = RadioDevice::Sensor;
-    int number = 1;        // as the page shows it: sensor 1..32, fob 1..16, keypad 1..6, relay 1..5
+    int number = 1; // as the page shows it: sensor 1..32, fob 1..16, keypad 1..6, relay 1..5
     int partitionIndex = 0; // sensor: index of its partition box
     int delayIndex = 0;     // sensor: index of its delay box
     quint8 fobMask = 0;     // key fob: bit i set when partition box i+1 is checked
@@ -30,5 +34,26 @@ void attach(TDevVelmar *dev);
 // nothing without a session.
 void add(TDevVelmar &dev, QWidget *page, const Request &request);
 void remove(TDevVelmar &dev, QWidget *page, const Request &request);
+
+// What the program's options and the tests set, after attach().
+struct Settings
+{
+    // "advanceAdd" of the start-up settings' section "formMessage": a sensor's
+    // add first offers a custom alarm period.
+    bool advanceAdd = false;
+    // Main thread: the operating mode the window shows; empty: the status
+    // bar's mode panel of the window the last button was on.
+    std::function<QString()> shownMode;
+    int foundPauseMs = 1500;   // the found message stays before the working mode returns
+    int pieceMs = 500;         // the longest wait for one piece of the panel's answer
+    int deadLineMs = 18000;    // a deletion that gets not even an echo back
+    int relayTimeoutMs = 6000; // "+dl" per attempt
+};
+// Null before attach().
+Settings *settings(TDevVelmar &dev);
+// The search dialog; null until the first add.
+TformMessageDlg *dialog(TDevVelmar &dev);
+// "true" or "1" in the start-up settings.
+bool optionOn(const QString &value);
 
 } // namespace RadioEnrolment
