@@ -20,6 +20,8 @@ void installGprsCommands(PanelModel &m);         // GprsCommands.cpp
 void installSmsCommands(PanelModel &m);          // SmsCommands.cpp
 void installLoopsCommands(PanelModel &m);        // LoopsCommands.cpp
 void installPartitionsCommands(PanelModel &m);   // PartitionsCommands.cpp
+void installSensorCommands(PanelModel &m);       // SensorCommands.cpp
+void installKeyFobCommands(PanelModel &m);       // KeyFobCommands.cpp
 
 // Commands that are not a plain get/set: each page adds its install call here.
 void installExtensions(PanelModel &model)
@@ -35,6 +37,9 @@ void installExtensions(PanelModel &model)
     installSmsCommands(model);
     installLoopsCommands(model);
     installPartitionsCommands(model);
+    // After the radio system's device memory: these replace its plain "+z"/"+b".
+    installSensorCommands(model);
+    installKeyFobCommands(model);
 }
 
 } // namespace sim

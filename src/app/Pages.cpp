@@ -9,7 +9,9 @@
 #include "pages/general/f_common.h"
 #include "pages/general/f_razd.h"
 #include "pages/general/f_sh.h"
+#include "pages/radio/f_bibelot.h"
 #include "pages/radio/f_fsettings.h"
+#include "pages/radio/f_radio.h"
 #include "ui/PlaceholderPage.h"
 
 TPageBase *createPage(int code)
@@ -35,6 +37,10 @@ TPageBase *createPage(int code)
         return new TformShleif;
     case PageCode::Partitions:
         return new TformRazd;
+    case PageCode::RadioSensors:
+        return new TformRadio;
+    case PageCode::KeyFobs:
+        return new TformBibelot;
     default:
         return new TPlaceholderPage(code);
     }
