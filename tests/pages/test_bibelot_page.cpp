@@ -103,7 +103,7 @@ void TestBibelotPage::read()
     QVERIFY(r.read());
     QStringList reads;
     for (int n = 1; n <= 16; ++n)
-        reads << QString("+b%1").arg(n, 2, 16, QChar('0')).toUpper();
+        reads << "+b" + QString("%1").arg(n, 2, 16, QChar('0')).toUpper();
     QCOMPARE(r.sent(), reads + QStringList{"+l=0"});
     QCOMPARE(r.boxes(3), boxes);
     QCOMPARE(r.page.row[2].btnAdd->text(), present ? "Удалить" : "Добавить");

@@ -134,7 +134,7 @@ void TestRadioPage::readSlot()
     QVERIFY(r.read());
     QStringList reads;
     for (int s = 1; s <= 32; ++s)
-        reads << QString("+z%1").arg(s, 2, 16, QChar('0')).toUpper();
+        reads << "+z" + QString("%1").arg(s, 2, 16, QChar('0')).toUpper();
     QCOMPARE(r.sent(), reads + QStringList{"+l=0"});
     QCOMPARE(r.slot(7).etT->text(), text);
     QCOMPARE(r.slot(7).btnAdd->text(), present ? "Удалить" : "Добавить");
@@ -193,11 +193,11 @@ void TestRadioPage::writeSendsPresentSlots()
     r.setSensor(5, "0542041");
     r.setSensor(32, "20D6002");
     QVERIFY(r.readCleared());
-    r.choose(r.page.slot[4].cbR, 1);
+    r.choose(r.page.slot[4].cbR, 2);
     r.rig.panel.clearCommands();
     QVERIFY(r.write());
-    QCOMPARE(r.sent(), QStringList({"+z01=0111000", "+z05=0522041", "+z20=20D6002", "+l=0"}));
-    QCOMPARE(r.sensor(5), "0522041");
+    QCOMPARE(r.sent(), QStringList({"+z01=0111000", "+z05=0543041", "+z20=20D6002", "+l=0"}));
+    QCOMPARE(r.sensor(5), "0543041");
     QVERIFY(r.rig.dev.lastOperationOk);
 }
 
@@ -259,7 +259,7 @@ void TestRadioPage::refusedWriteEndsThePage()
     r.rig.panel.clearCommands();
     r.rig.panel.expect("+z02=0211000", {sim::Chunk{"+z02=0211000\r\nERR\r\n", 0}});
     QVERIFY(r.write());
-    QCOMPARE(r.sent(), QStringList({"+z02=0211000", "+l=0"}));
+    QCOMPARE(r.sent(), QStringList({"+z02=0211000"})); // the sequence ends there
     QVERIFY(r.rig.log().contains("Ошибка при записи настроек радиодатчиков!"));
     QVERIFY(!r.rig.dev.lastOperationOk);
 }

@@ -9,6 +9,10 @@
 #include "ui/PageSteps.h"
 
 #include <QColor>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 using namespace SensorCodec;
 using namespace PageKit;

@@ -9,6 +9,7 @@
 #include "ui/Controls.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -231,7 +232,7 @@ void TformBibelot::addClicked(int n)
     Boxes b{};
     for (int k = 0; k < Partitions; ++k)
         b[k] = row[n].cb[k]->isChecked();
-    r.fobMask = quint8(mask(b));
+    r.fobMask = quint8(FobCodec::mask(b));
     if (present(n))
         RadioEnrolment::remove(*m_dev, this, r);
     else

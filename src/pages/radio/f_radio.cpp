@@ -277,8 +277,18 @@ void TformRadio::emptySlots()
 void TformRadio::clearPage(int a, int b)
 {
     TformIncl::clearPage(a, b);
+    // The generic walk does not reach into the tabs.
+    for (QWidget *tab : {TabSheet1, TabSheet2})
+        clearControls(tab, true);
     PageControl1->setCurrentWidget(TabSheet1);
     emptySlots();
+}
+
+void TformRadio::resetMarks()
+{
+    TformIncl::resetMarks();
+    for (QWidget *tab : {TabSheet1, TabSheet2})
+        clearControls(tab, false);
 }
 
 void TformRadio::defaults()

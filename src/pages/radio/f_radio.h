@@ -36,6 +36,7 @@ public:
     void radioDeviceAdded(TDevVelmar &dev, RadioDevice kind, int number, QChar typeCode) override;
 
     void clearPage(int, int) override;
+    void resetMarks() override;
     void defaults() override;
     void attachDevice(TDevVelmar *dev) override { m_dev = dev; }
     QList<QObject *> lockedControls() const override;
