@@ -11,6 +11,7 @@
 #include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -83,15 +84,22 @@ void TformRadio::buildForm()
     PageControl1->addTab(TabSheet1, QStringLiteral("Радиодатчики с 1 по 16"));
     PageControl1->addTab(TabSheet2, QStringLiteral("Радиодатчики с 17 по 32"));
 
-    auto *notes = new QVBoxLayout;
+    // Side by side: one above the other they would push the page past the screen.
+    auto *notes = new QHBoxLayout;
     notes->addWidget(Controls::note(
-        this, "Label3",
-        QStringLiteral("* Для копирования настроек датчика используйте выпадающее меню (наведите "
-                       "курсор на номер или тип датчика и нажмите правую клавишу мыши)")));
-    notes->addWidget(Controls::note(
-        this, "Label4", QStringLiteral("* В одном разделе может быть только одна входная зона")));
+                         this, "Label3",
+                         QStringLiteral("* Для копирования настроек датчика используйте выпадающее "
+                                        "меню (наведите курсор на номер или тип датчика и нажмите "
+                                        "правую клавишу мыши)")),
+                     3);
+    notes->addWidget(Controls::note(this, "Label4",
+                                    QStringLiteral("* В одном разделе может быть только одна "
+                                                   "входная зона")),
+                     1, Qt::AlignTop);
 
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(2);
     layout->addWidget(PageControl1);
     layout->addLayout(notes);
     layout->addStretch(1);
@@ -121,7 +129,9 @@ QWidget *TformRadio::buildTab(int first, const QString &title, const char *group
     auto *group = Controls::make<QGroupBox>(tab, groupName);
     group->setTitle(title);
     auto *grid = new QGridLayout(group);
-    grid->setVerticalSpacing(2);
+    // Sixteen rows and the notes fit the page area beside the tree at 1366x768.
+    grid->setContentsMargins(6, 2, 6, 2);
+    grid->setVerticalSpacing(0);
     const QStringList headers{QStringLiteral("№ датчика"),        QStringLiteral("Тип датчика"),
                               QStringLiteral("№ раздела"),        QStringLiteral("Задержка на вход"),
                               QStringLiteral("Тип зоны"),
@@ -181,6 +191,7 @@ QWidget *TformRadio::buildTab(int first, const QString &title, const char *group
     }
     grid->setColumnStretch(6, 1);
     auto *l = new QVBoxLayout(tab);
+    l->setContentsMargins(2, 2, 2, 2);
     l->addWidget(group);
     l->addStretch(1);
     return tab;
