@@ -13,11 +13,11 @@ void installKeyFobCommands(PanelModel &m)
         QStringLiteral("+b"), [](PanelModel &model, const QString &command) -> std::optional<Answer> {
             static const QRegularExpression re(
                 QStringLiteral("^\\+b([0-9A-F]{2})(?:=([0-9A-F]{2})([0-3][0-9A-F]|FF))?$"));
+            static const QRegularExpression shape(QStringLiteral("^\\+b[0-9A-F]{2}(=.*)?$"));
             const auto match = re.match(command);
-            if (!match.hasMatch())
-                return command.size() > 2 && command.at(2).isLetterOrNumber()
-                           ? std::optional(Answer::err())
-                           : std::nullopt;
+            if (!match.hasMatch()) // a fob command with a bad record, or someone else's
+                return shape.match(command).hasMatch() ? std::optional(Answer::err())
+                                                       : std::nullopt;
             const int fob = match.captured(1).toInt(nullptr, 16);
             if (fob < 1 || fob > RadioDevices::KeyFobs)
                 return Answer::err();

@@ -14,13 +14,11 @@ void installSensorCommands(PanelModel &m)
             static const QRegularExpression re(
                 QStringLiteral("^\\+z([0-9A-F]{2})(?:=([0-9A-F]{2})(?:(F[0-9A-F]{4})|"
                                "([1-9A-E][1-6](?:[0-2][0-9A-F]|3[0-9A-C])[0-2])))?$"));
+            static const QRegularExpression shape(QStringLiteral("^\\+z[0-9A-F]{2}(=.*)?$"));
             const auto match = re.match(command);
-            if (!match.hasMatch()) {
-                // "+z" followed by something no sensor command looks like.
-                return command.size() > 2 && command.at(2) != QLatin1Char('=')
-                           ? std::optional(Answer::err())
-                           : std::nullopt;
-            }
+            if (!match.hasMatch()) // a slot command with a bad record, or someone else's
+                return shape.match(command).hasMatch() ? std::optional(Answer::err())
+                                                       : std::nullopt;
             const int slot = match.captured(1).toInt(nullptr, 16);
             if (slot < 1 || slot > RadioDevices::Sensors)
                 return Answer::err();
