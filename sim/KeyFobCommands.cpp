@@ -10,7 +10,8 @@ namespace sim {
 void installKeyFobCommands(PanelModel &m)
 {
     m.registerHandler(
-        QStringLiteral("+b"), [](PanelModel &model, const QString &command) -> std::optional<Answer> {
+        QStringLiteral("+b"),
+        [](PanelModel &model, const QString &command) -> std::optional<Answer> {
             static const QRegularExpression re(
                 QStringLiteral("^\\+b([0-9A-F]{2})(?:=([0-9A-F]{2})([0-3][0-9A-F]|FF))?$"));
             static const QRegularExpression shape(QStringLiteral("^\\+b[0-9A-F]{2}(=.*)?$"));

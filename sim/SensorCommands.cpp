@@ -10,7 +10,8 @@ namespace sim {
 void installSensorCommands(PanelModel &m)
 {
     m.registerHandler(
-        QStringLiteral("+z"), [](PanelModel &model, const QString &command) -> std::optional<Answer> {
+        QStringLiteral("+z"),
+        [](PanelModel &model, const QString &command) -> std::optional<Answer> {
             static const QRegularExpression re(
                 QStringLiteral("^\\+z([0-9A-F]{2})(?:=([0-9A-F]{2})(?:(F[0-9A-F]{4})|"
                                "([1-9A-E][1-6](?:[0-2][0-9A-F]|3[0-9A-C])[0-2])))?$"));

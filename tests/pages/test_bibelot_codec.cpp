@@ -23,8 +23,8 @@ void TestBibelotCodec::decode_data()
     QTest::addColumn<int>("fob");
     QTest::addColumn<int>("mask"); // -1: refused
     QTest::addColumn<QList<bool>>("boxes");
-    QTest::newRow("partitions 1 and 3") << "0305" << 3 << 5
-                                        << QList<bool>{true, false, true, false, false, false};
+    QTest::newRow("partitions 1 and 3")
+        << "0305" << 3 << 5 << QList<bool>{true, false, true, false, false, false};
     QTest::newRow("empty") << "03FF" << 3 << 0xFF << QList<bool>(6, false);
     QTest::newRow("present, no partition") << "0300" << 3 << 0 << QList<bool>(6, false);
     QTest::newRow("all six") << "103F" << 16 << 0x3F << QList<bool>(6, true);
@@ -78,11 +78,18 @@ void TestBibelotCodec::showcaseRule_data()
     QTest::addColumn<QString>("showcase");
     QTest::addColumn<QString>("day24");
     QTest::addColumn<QString>("after");
-    QTest::newRow("showcase on takes the fob")
-        << 1 << "xxeexe" << "010000" << "010001" << "-x----";
-    QTest::newRow("showcase off frees all but 24-hour")
-        << 1 << "-e----" << "010000" << "010001" << "eeeee-";
-    QTest::newRow("no showcase: nothing") << 2 << "xxeexe" << "010000" << "010001" << "xxeexe";
+    QTest::newRow("showcase on takes the fob") << 1 << "xxeexe"
+                                               << "010000"
+                                               << "010001"
+                                               << "-x----";
+    QTest::newRow("showcase off frees all but 24-hour") << 1 << "-e----"
+                                                        << "010000"
+                                                        << "010001"
+                                                        << "eeeee-";
+    QTest::newRow("no showcase: nothing") << 2 << "xxeexe"
+                                          << "010000"
+                                          << "010001"
+                                          << "xxeexe";
 }
 
 void TestBibelotCodec::showcaseRule()

@@ -83,10 +83,14 @@ void TestBibelotPage::read_data()
     QTest::addColumn<QString>("record");
     QTest::addColumn<QString>("boxes");
     QTest::addColumn<bool>("present");
-    QTest::newRow("0305 partitions 1 and 3") << "0305" << "101000" << true;
-    QTest::newRow("03FF empty") << "03FF" << "000000" << false;
-    QTest::newRow("0300 present, no partition") << "0300" << "000000" << true;
-    QTest::newRow("0340 no such partition: kept") << "0340" << "010010" << true;
+    QTest::newRow("0305 partitions 1 and 3") << "0305"
+                                             << "101000" << true;
+    QTest::newRow("03FF empty") << "03FF"
+                                << "000000" << false;
+    QTest::newRow("0300 present, no partition") << "0300"
+                                                << "000000" << true;
+    QTest::newRow("0340 no such partition: kept") << "0340"
+                                                  << "010010" << true;
 }
 
 void TestBibelotPage::read()
@@ -155,8 +159,10 @@ void TestBibelotPage::showcaseBoxRule_data()
     QTest::addColumn<int>("build");
     QTest::addColumn<QString>("checked");   // fob 1 after checking partition 2
     QTest::addColumn<QString>("unchecked"); // after unchecking it again
-    QTest::newRow("build 50") << 50 << "x1xxxx" << "00000x";
-    QTest::newRow("build 49") << 49 << "110011" << "100011";
+    QTest::newRow("build 50") << 50 << "x1xxxx"
+                              << "00000x";
+    QTest::newRow("build 49") << 49 << "110011"
+                              << "100011";
 }
 
 void TestBibelotPage::showcaseBoxRule()

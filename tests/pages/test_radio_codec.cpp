@@ -158,8 +158,8 @@ void TestRadioCodec::zoneRules_data()
         << "Разбития" << QList<int>{0, 5, 0} << QList<int>{0, 0, 0} << QList<int>{0, 5, 0};
     QTest::newRow("pass-through loses its delay")
         << "Разбития" << QList<int>{0, 5, 2} << QList<int>{0, 0, 2} << QList<int>{0, 5, 2};
-    QTest::newRow("fire is instant") << "Пожарный" << QList<int>{3, 5, 1} << QList<int>{3, 0, 0}
-                                     << QList<int>{3, 5, 1};
+    QTest::newRow("fire is instant")
+        << "Пожарный" << QList<int>{3, 5, 1} << QList<int>{3, 0, 0} << QList<int>{3, 5, 1};
     QTest::newRow("call point is instant")
         << "ИПР" << QList<int>{1, 0, 2} << QList<int>{1, 0, 0} << QList<int>{1, 0, 2};
     QTest::newRow("smoke keeps its zone")
@@ -185,10 +185,9 @@ void TestRadioCodec::enables_data()
     QTest::addColumn<QList<bool>>("enabled"); // partition, delay, zone
     QTest::newRow("empty slot") << "" << false << 0 << QList<bool>{false, false, true};
     QTest::newRow("textless sensor") << "" << true << 1 << QList<bool>{true, true, true};
-    QTest::newRow("reed, instant") << "СМК \"Геркон\"" << false << 0
-                                   << QList<bool>{true, false, true};
-    QTest::newRow("reed, entry") << "СМК \"Геркон\"" << false << 1
-                                 << QList<bool>{true, true, true};
+    QTest::newRow("reed, instant")
+        << "СМК \"Геркон\"" << false << 0 << QList<bool>{true, false, true};
+    QTest::newRow("reed, entry") << "СМК \"Геркон\"" << false << 1 << QList<bool>{true, true, true};
     QTest::newRow("smoke, entry") << "Дымовой" << false << 1 << QList<bool>{true, true, false};
     QTest::newRow("fire") << "Пожарный" << false << 1 << QList<bool>{true, false, false};
     QTest::newRow("call point") << "ИПР" << false << 0 << QList<bool>{true, false, false};

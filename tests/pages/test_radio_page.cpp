@@ -3,12 +3,14 @@
 // registration and deletion marks, settings files.
 #include "common/PageSession.h"
 #include "link/WorkerCommand.h"
+#include "pages/general/f_razd.h"
 #include "pages/radio/f_radio.h"
 #include "settings/IniFile.h"
 #include "sim/RadioDevices.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,10 +56,7 @@ struct RadioRig : PageSession<TformRadio>
     {
         return {slot(n).cbR->isEnabled(), slot(n).cbZ->isEnabled(), slot(n).cbZn->isEnabled()};
     }
-    QColor numberColour(int n) const
-    {
-        return slot(n).lbN->palette().color(QPalette::Window);
-    }
+    QColor numberColour(int n) const { return slot(n).lbN->palette().color(QPalette::Window); }
     void choose(QComboBox *c, int index)
     {
         c->setCurrentIndex(index);
@@ -81,9 +80,11 @@ private Q_SLOTS:
     void noPresentSlotNoWrite();
     void refusedWriteEndsThePage();
     void silentLineEndsTheWrite();
+    void stopEndsTheWait();
     void zoneAndDelayRules_data();
     void zoneAndDelayRules();
     void menuCommands();
+    void day24PartitionResetsItsSensors();
     void registrationMarks_data();
     void registrationMarks();
     void clearAndDefaults();
@@ -96,25 +97,26 @@ void TestRadioPage::readSlot_data()
     QTest::addColumn<QString>("record");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("present");
-    QTest::addColumn<QList<int>>("lists");      // partition, delay, zone
+    QTest::addColumn<QList<int>>("lists");    // partition, delay, zone
     QTest::addColumn<QList<bool>>("enabled"); // partition, delay, zone
     QTest::newRow("0741031 motion, entry 12 s")
-        << 53 << "0741031" << "ИК \"Объемник\"" << true << QList<int>{0, 3, 1}
-        << QList<bool>{true, true, true};
-    QTest::newRow("07FFFFF empty") << 53 << "07FFFFF" << "" << false << QList<int>{0, 0, 0}
-                                   << QList<bool>{false, false, true};
+        << 53 << "0741031"
+        << "ИК \"Объемник\"" << true << QList<int>{0, 3, 1} << QList<bool>{true, true, true};
+    QTest::newRow("07FFFFF empty")
+        << 53 << "07FFFFF"
+        << "" << false << QList<int>{0, 0, 0} << QList<bool>{false, false, true};
     QTest::newRow("code 2 at build 29 is fire, forced instant")
-        << 29 << "0722031" << "Пожарный" << true << QList<int>{1, 0, 0}
-        << QList<bool>{true, false, false};
+        << 29 << "0722031"
+        << "Пожарный" << true << QList<int>{1, 0, 0} << QList<bool>{true, false, false};
     QTest::newRow("code 2 at build 30 is smoke, no zone type")
-        << 30 << "0722031" << "Дымовой" << true << QList<int>{1, 3, 1}
-        << QList<bool>{true, true, false};
-    QTest::newRow("call point, forced instant") << 53 << "0786052" << "ИПР" << true
-                                                << QList<int>{5, 0, 0}
-                                                << QList<bool>{true, false, false};
+        << 30 << "0722031"
+        << "Дымовой" << true << QList<int>{1, 3, 1} << QList<bool>{true, true, false};
+    QTest::newRow("call point, forced instant")
+        << 53 << "0786052"
+        << "ИПР" << true << QList<int>{5, 0, 0} << QList<bool>{true, false, false};
     QTest::newRow("pass-through keeps the panel's delay")
-        << 53 << "07A3082" << "Геркон CR2032" << true << QList<int>{2, 8, 2}
-        << QList<bool>{true, false, true};
+        << 53 << "07A3082"
+        << "Геркон CR2032" << true << QList<int>{2, 8, 2} << QList<bool>{true, false, true};
 }
 
 void TestRadioPage::readSlot()
@@ -207,9 +209,11 @@ void TestRadioPage::textlessTypeWrite_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("kept");
     // A file knows texts only: an empty text writes an empty type, as always.
-    QTest::newRow("loaded from a file") << true << "+z07=07F2031" << "07FFFFF";
+    QTest::newRow("loaded from a file") << true << "+z07=07F2031"
+                                        << "07FFFFF";
     // Read from the panel: the panel's own code goes back.
-    QTest::newRow("read from the panel") << false << "+z07=0762031" << "0762031";
+    QTest::newRow("read from the panel") << false << "+z07=0762031"
+                                         << "0762031";
 }
 
 void TestRadioPage::textlessTypeWrite()
@@ -280,6 +284,28 @@ void TestRadioPage::silentLineEndsTheWrite()
     QVERIFY(r.rig.log().contains("Ошибка при записи настроек радиодатчиков!"));
 }
 
+void TestRadioPage::stopEndsTheWait()
+{
+    RadioRig r;
+    QVERIFY(r.connect());
+    r.setSensor(2, "0211000");
+    r.setSensor(4, "0411000");
+    QVERIFY(r.readCleared());
+    r.rig.panel.clearCommands();
+    // The echo, and then the panel takes its time.
+    r.rig.panel.expect("+z02=0211000", {sim::Chunk{"+z02=0211000\r\n", 0}});
+    r.page.resetMarks();
+    r.rig.modem->SetCommand(WorkerCommand::WritePage);
+    QVERIFY(
+        QTest::qWaitFor([&] { return r.rig.panel.commands().contains("+z02=0211000"); }, 10000));
+    QElapsedTimer stopped;
+    stopped.start();
+    r.rig.dev.CancelRequested = true; // the toolbar's stop
+    QVERIFY(QTest::qWaitFor([&] { return r.rig.modem->CurrentCommand() == 0; }, 10000));
+    QVERIFY2(stopped.elapsed() < 5000, "the wait ends at once on a stop");
+    QVERIFY(!r.sent().contains("+z04=0411000"));
+}
+
 void TestRadioPage::zoneAndDelayRules_data()
 {
     QTest::addColumn<int>("slot");
@@ -287,21 +313,24 @@ void TestRadioPage::zoneAndDelayRules_data()
     QTest::addColumn<QString>("action"); // "zone:n" / "delay:n" / "partition:n"
     QTest::addColumn<QList<int>>("before");
     QTest::addColumn<QList<int>>("after");
-    QTest::newRow("entry with 0 s gets 4 s") << 1 << "Разбития" << "zone:1" << QList<int>{0, 0, 0}
-                                             << QList<int>{0, 1, 1};
+    QTest::newRow("entry with 0 s gets 4 s")
+        << 1 << "Разбития"
+        << "zone:1" << QList<int>{0, 0, 0} << QList<int>{0, 1, 1};
     QTest::newRow("0 s on entry turns instant (slot 16)")
         << 16 << "Разбития"
         << "delay:0" << QList<int>{0, 3, 1} << QList<int>{0, 0, 0};
     QTest::newRow("no delay rule from slot 17")
         << 17 << "Разбития"
         << "delay:0" << QList<int>{0, 3, 1} << QList<int>{0, 0, 1};
-    QTest::newRow("instant drops the delay") << 2 << "Разбития" << "zone:0"
-                                             << QList<int>{0, 5, 1} << QList<int>{0, 0, 0};
+    QTest::newRow("instant drops the delay")
+        << 2 << "Разбития"
+        << "zone:0" << QList<int>{0, 5, 1} << QList<int>{0, 0, 0};
     QTest::newRow("partition change runs the rules")
         << 20 << "Разбития"
         << "partition:3" << QList<int>{0, 0, 1} << QList<int>{3, 1, 1};
-    QTest::newRow("call point stays instant") << 5 << "ИПР" << "zone:1" << QList<int>{0, 0, 0}
-                                              << QList<int>{0, 0, 0};
+    QTest::newRow("call point stays instant")
+        << 5 << "ИПР"
+        << "zone:1" << QList<int>{0, 0, 0} << QList<int>{0, 0, 0};
 }
 
 void TestRadioPage::zoneAndDelayRules()
@@ -373,15 +402,46 @@ void TestRadioPage::menuCommands()
     QCOMPARE(lists(6), (QList<int>{0, 0, 0}));
 }
 
+void TestRadioPage::day24PartitionResetsItsSensors()
+{
+    TformRazd razd;
+    TformRadio page;
+    page.setPartitionsPage(&razd);
+    for (int n : {1, 2}) {
+        page.slot[n - 1].etT->setText("Разбития");
+        page.slot[n - 1].cbR->setCurrentIndex(n); // partitions 2 and 3
+        page.slot[n - 1].cbZ->setCurrentIndex(3);
+        page.slot[n - 1].cbZn->setCurrentIndex(1);
+    }
+    const auto lists = [&](int n) {
+        const TformRadio::Slot &s = page.slot[n - 1];
+        return QList<int>{s.cbR->currentIndex(), s.cbZ->currentIndex(), s.cbZn->currentIndex()};
+    };
+    razd.cb24h[2]->setChecked(true);
+    QCOMPARE(lists(1), (QList<int>{1, 3, 1}));
+    QCOMPARE(lists(2), (QList<int>{2, 0, 0}));
+    QVERIFY(!page.slot[1].cbZ->isEnabled());
+    // A showcase on a partition that already is 24-hour changes no 24-hour state.
+    page.slot[1].cbZn->setCurrentIndex(2);
+    razd.Showcase[2]->setChecked(true);
+    QCOMPARE(lists(2), (QList<int>{2, 0, 2}));
+    razd.Showcase[2]->setChecked(false);
+    razd.cb24h[2]->setChecked(false);
+    QCOMPARE(lists(2), (QList<int>{2, 0, 0}));
+}
+
 void TestRadioPage::registrationMarks_data()
 {
     QTest::addColumn<QChar>("type");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("written");
     // The delay chosen for the registration stays; only slot 1 gets the zone rules.
-    QTest::newRow("reed") << QChar('1') << "СМК \"Геркон\"" << "+z0A=0A12020";
-    QTest::newRow("no type in the answer") << QChar() << "" << "+z0A=0AF2020";
-    QTest::newRow("type without text") << QChar('B') << "" << "+z0A=0AB2020";
+    QTest::newRow("reed") << QChar('1') << "СМК \"Геркон\""
+                          << "+z0A=0A12020";
+    QTest::newRow("no type in the answer") << QChar() << ""
+                                           << "+z0A=0AF2020";
+    QTest::newRow("type without text") << QChar('B') << ""
+                                       << "+z0A=0AB2020";
 }
 
 void TestRadioPage::registrationMarks()

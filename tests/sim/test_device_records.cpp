@@ -22,20 +22,34 @@ void TestDeviceRecords::writes_data()
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<QString>("read");   // the read after it
     QTest::addColumn<QString>("stored"); // its answer
-    QTest::newRow("sensor") << "+z07=0741031" << true << "+z07" << "0741031";
-    QTest::newRow("type F empties the slot") << "+z07=07F1000" << true << "+z07" << "07FFFFF";
-    QTest::newRow("textless type") << "+z07=07E6000" << true << "+z07" << "07E6000";
-    QTest::newRow("delay 240 s") << "+z20=20163C2" << true << "+z20" << "20163C2";
-    QTest::newRow("type 0") << "+z07=0701000" << false << "+z07" << "07FFFFF";
-    QTest::newRow("partition 7") << "+z07=0747031" << false << "+z07" << "07FFFFF";
-    QTest::newRow("delay 3D") << "+z07=07413D1" << false << "+z07" << "07FFFFF";
-    QTest::newRow("zone 3") << "+z07=0741033" << false << "+z07" << "07FFFFF";
-    QTest::newRow("another slot's record") << "+z07=0841031" << false << "+z07" << "07FFFFF";
-    QTest::newRow("fob") << "+b03=0305" << true << "+b03" << "0305";
-    QTest::newRow("fob with no partition") << "+b03=0300" << true << "+b03" << "0300";
-    QTest::newRow("fob emptied") << "+b03=03FF" << true << "+b03" << "03FF";
-    QTest::newRow("fob partition 7") << "+b03=0340" << false << "+b03" << "03FF";
-    QTest::newRow("fob 17") << "+b11=1101" << false << "+b10" << "10FF";
+    QTest::newRow("sensor") << "+z07=0741031" << true << "+z07"
+                            << "0741031";
+    QTest::newRow("type F empties the slot") << "+z07=07F1000" << true << "+z07"
+                                             << "07FFFFF";
+    QTest::newRow("textless type") << "+z07=07E6000" << true << "+z07"
+                                   << "07E6000";
+    QTest::newRow("delay 240 s") << "+z20=20163C2" << true << "+z20"
+                                 << "20163C2";
+    QTest::newRow("type 0") << "+z07=0701000" << false << "+z07"
+                            << "07FFFFF";
+    QTest::newRow("partition 7") << "+z07=0747031" << false << "+z07"
+                                 << "07FFFFF";
+    QTest::newRow("delay 3D") << "+z07=07413D1" << false << "+z07"
+                              << "07FFFFF";
+    QTest::newRow("zone 3") << "+z07=0741033" << false << "+z07"
+                            << "07FFFFF";
+    QTest::newRow("another slot's record") << "+z07=0841031" << false << "+z07"
+                                           << "07FFFFF";
+    QTest::newRow("fob") << "+b03=0305" << true << "+b03"
+                         << "0305";
+    QTest::newRow("fob with no partition") << "+b03=0300" << true << "+b03"
+                                           << "0300";
+    QTest::newRow("fob emptied") << "+b03=03FF" << true << "+b03"
+                                 << "03FF";
+    QTest::newRow("fob partition 7") << "+b03=0340" << false << "+b03"
+                                     << "03FF";
+    QTest::newRow("fob 17") << "+b11=1101" << false << "+b10"
+                            << "10FF";
 }
 
 void TestDeviceRecords::writes()

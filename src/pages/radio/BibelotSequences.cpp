@@ -99,8 +99,8 @@ bool TformBibelot::writeToPanel(TDevVelmar &dev)
              for (int n = 0; n < Fobs; ++n) {
                  if (!holds[n])
                      continue;
-                 switch (RadioDeletion::sendAndWait(run.dev(), writeCommand(n + 1, FobCodec::mask(chosen[n])),
-                                                    wait)) {
+                 switch (RadioDeletion::sendAndWait(
+                     run.dev(), writeCommand(n + 1, FobCodec::mask(chosen[n])), wait)) {
                  case RadioDeletion::Outcome::Confirmed:
                      break;
                  case RadioDeletion::Outcome::Cancelled:

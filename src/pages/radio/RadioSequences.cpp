@@ -27,9 +27,12 @@ const QString kGreen = QColor(0, 255, 0).name();
 QStringList slotControls(int n)
 {
     const QString nn = QStringLiteral("%1").arg(n + 1, 2, 10, QLatin1Char('0'));
-    return {QStringLiteral("etT%1").arg(n + 1), QStringLiteral("cbR") + nn,
-            QStringLiteral("cbZ") + nn,         QStringLiteral("cbZn") + nn,
-            QStringLiteral("btnAdd%1").arg(n + 1), QStringLiteral("lbN%1").arg(n + 1)};
+    return {QStringLiteral("etT%1").arg(n + 1),
+            QStringLiteral("cbR") + nn,
+            QStringLiteral("cbZ") + nn,
+            QStringLiteral("cbZn") + nn,
+            QStringLiteral("btnAdd%1").arg(n + 1),
+            QStringLiteral("lbN%1").arg(n + 1)};
 }
 
 QStringList allSlotControls()

@@ -34,8 +34,7 @@ QString readCommand(int slot)
 
 QString encode(const Record &r)
 {
-    return slotText(r.slot) + QString::number(r.type, 16).toUpper() +
-           QString::number(r.partition) +
+    return slotText(r.slot) + QString::number(r.type, 16).toUpper() + QString::number(r.partition) +
            QStringLiteral("%1").arg(r.delay, 2, 16, QLatin1Char('0')).toUpper() +
            QString::number(r.zone);
 }

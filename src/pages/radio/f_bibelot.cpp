@@ -124,6 +124,7 @@ bool TformBibelot::eventFilter(QObject *watched, QEvent *event)
 void TformBibelot::attachDevice(TDevVelmar *dev)
 {
     m_dev = dev;
+    partitionsPage();
 }
 
 void TformBibelot::setPartitionsPage(TformRazd *page)

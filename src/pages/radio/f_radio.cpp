@@ -3,7 +3,9 @@
 #include "RadioEnrolment.h"
 
 #include "link/ControlKind.h"
+#include "link/DevVelmar.h"
 #include "link/PageRegistry.h"
+#include "pages/general/f_razd.h"
 #include "ui/Controls.h"
 
 #include <QAction>
@@ -86,12 +88,12 @@ void TformRadio::buildForm()
 
     // Side by side: one above the other they would push the page past the screen.
     auto *notes = new QHBoxLayout;
-    notes->addWidget(Controls::note(
-                         this, "Label3",
-                         QStringLiteral("* Для копирования настроек датчика используйте выпадающее "
-                                        "меню (наведите курсор на номер или тип датчика и нажмите "
-                                        "правую клавишу мыши)")),
-                     3);
+    notes->addWidget(
+        Controls::note(this, "Label3",
+                       QStringLiteral("* Для копирования настроек датчика используйте выпадающее "
+                                      "меню (наведите курсор на номер или тип датчика и нажмите "
+                                      "правую клавишу мыши)")),
+        3);
     notes->addWidget(Controls::note(this, "Label4",
                                     QStringLiteral("* В одном разделе может быть только одна "
                                                    "входная зона")),
@@ -132,10 +134,10 @@ QWidget *TformRadio::buildTab(int first, const QString &title, const char *group
     // Sixteen rows and the notes fit the page area beside the tree at 1366x768.
     grid->setContentsMargins(6, 2, 6, 2);
     grid->setVerticalSpacing(0);
-    const QStringList headers{QStringLiteral("№ датчика"),        QStringLiteral("Тип датчика"),
-                              QStringLiteral("№ раздела"),        QStringLiteral("Задержка на вход"),
-                              QStringLiteral("Тип зоны"),
-                              QStringLiteral("Добавить/удалить радиодатчики")};
+    const QStringList headers{
+        QStringLiteral("№ датчика"), QStringLiteral("Тип датчика"),
+        QStringLiteral("№ раздела"), QStringLiteral("Задержка на вход"),
+        QStringLiteral("Тип зоны"),  QStringLiteral("Добавить/удалить радиодатчики")};
     for (int c = 0; c < headers.size(); ++c) {
         auto *h = new QLabel(headers[c], group);
         h->setAlignment(Qt::AlignCenter);
@@ -157,9 +159,8 @@ QWidget *TformRadio::buildTab(int first, const QString &title, const char *group
         ControlKind::setKind(s.lbN, "shape");
         s.etT = named<QLineEdit>(group, name("etT", n + 1, false));
         s.etT->setReadOnly(true);
-        s.etT->setFixedWidth(s.etT->fontMetrics().horizontalAdvance(
-                                 QStringLiteral("ИК \"Объемник\"WW")) +
-                             16);
+        s.etT->setFixedWidth(
+            s.etT->fontMetrics().horizontalAdvance(QStringLiteral("ИК \"Объемник\"WW")) + 16);
         Controls::marked(s.etT, QString());
         s.cbR = list(group, name("cbR", n + 1, true), partitions);
         s.cbZ = list(group, name("cbZ", n + 1, true), delays);
@@ -223,6 +224,36 @@ bool TformRadio::eventFilter(QObject *watched, QEvent *event)
     return TformIncl::eventFilter(watched, event);
 }
 
+void TformRadio::attachDevice(TDevVelmar *dev)
+{
+    m_dev = dev;
+    if (auto *razd = dynamic_cast<TformRazd *>(dev->page(PageCode::Partitions)))
+        setPartitionsPage(razd);
+}
+
+void TformRadio::setPartitionsPage(TformRazd *page)
+{
+    if (m_razd)
+        disconnect(m_razd, nullptr, this, nullptr);
+    m_razd = page;
+    if (!m_razd)
+        return;
+    for (int k = 0; k < Partitions; ++k)
+        m_day24[k] = m_razd->is24h(k);
+    // Also sent for showcase changes: only a change of "24 часа" counts.
+    connect(m_razd, &TformRazd::assignabilityChanged, this, &TformRadio::partition24hChanged);
+}
+
+void TformRadio::partition24hChanged(int k)
+{
+    if (!m_razd || k < 0 || k >= Partitions || m_razd->is24h(k) == m_day24[k])
+        return;
+    m_day24[k] = m_razd->is24h(k);
+    for (int n = 0; n < Slots; ++n)
+        if (slot[n].cbR->currentIndex() == k)
+            setLists(n, {k, 0, Instant});
+}
+
 bool TformRadio::present(int n) const
 {
     return slot[n].btnAdd->text() == kRemove;
@@ -244,8 +275,8 @@ void TformRadio::setLists(int n, const Lists &l)
 void TformRadio::refreshSlot(int n)
 {
     const Slot &s = slot[n];
-    const Enables e = enables(s.etT->text(), present(n) || textless(panelType[n]),
-                              s.cbZn->currentIndex());
+    const Enables e =
+        enables(s.etT->text(), present(n) || textless(panelType[n]), s.cbZn->currentIndex());
     s.cbR->setEnabled(e.partition);
     s.cbZ->setEnabled(e.delay);
     s.cbZn->setEnabled(e.zone);

@@ -5,6 +5,8 @@
 
 #include "ui/fIn.h"
 
+#include <QPointer>
+
 #include <array>
 #include <atomic>
 #include <functional>
@@ -17,6 +19,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTabWidget;
+class TformRazd;
 
 // "Настройка радиодатчиков" (page 12): the 32 radio sensor slots with their
 // type, partition, entry delay and zone type, and the buttons that register
@@ -38,7 +41,7 @@ public:
     void clearPage(int, int) override;
     void resetMarks() override;
     void defaults() override;
-    void attachDevice(TDevVelmar *dev) override { m_dev = dev; }
+    void attachDevice(TDevVelmar *dev) override;
     QList<QObject *> lockedControls() const override;
     void activated() override;
     bool loadsButtonCaptions() const override { return true; }
@@ -49,6 +52,9 @@ public:
     // The lists a slot can use, from its type and zone.
     void refreshSlot(int n);
     bool present(int n) const;
+    // The partitions page: a partition that becomes, or stops being, a
+    // 24-hour one takes the delay and zone type of its sensors back to the first entries.
+    void setPartitionsPage(TformRazd *page);
 
     // Main thread: the operating mode the window shows; reads and writes
     // return the panel to its working mode when it reads "Рабочий".
@@ -95,6 +101,10 @@ private:
     void fixedZoneRule();
     void emptySlots();
 
+    void partition24hChanged(int k);
+
     TDevVelmar *m_dev = nullptr;
+    QPointer<TformRazd> m_razd;
+    std::array<bool, SensorCodec::Partitions> m_day24{};
     std::optional<SensorCodec::Lists> m_copied;
 };
