@@ -9,6 +9,7 @@
 #include "sim/RadioDevices.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
