@@ -9,6 +9,7 @@
 #include "sim/RadioDevices.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -375,6 +376,12 @@ void TestRadioPage::menuCommands()
     setSlot(5, reed, {0, 0, 0});
     setSlot(9, reed, {1, 0, 2});
     setSlot(4, "Разбития", {0, 0, 0});
+    // The hint follows the type under the mouse.
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(page.slot[2].etT, &enter);
+    QCOMPARE(page.slot[2].etT->toolTip(), "СМК (система магнито-контактная) \"Геркон\"");
+    QApplication::sendEvent(page.slot[3].etT, &enter);
+    QCOMPARE(page.slot[3].etT->toolTip(), "");
     // N2 from slot 3: the other reed sensors only.
     QTest::mousePress(page.slot[2].lbN, Qt::RightButton);
     QCOMPARE(page.menuSlot, 2);
