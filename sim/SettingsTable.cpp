@@ -23,6 +23,8 @@ void installPartitionsCommands(PanelModel &m);   // PartitionsCommands.cpp
 void installCodesCommands(PanelModel &m);        // CodesCommands.cpp
 void installRelayCommands(PanelModel &m);        // RelayCommands.cpp
 void installEnrolmentCommands(PanelModel &m);    // EnrolmentCommands.cpp
+void installSensorCommands(PanelModel &m);       // SensorCommands.cpp
+void installKeyFobCommands(PanelModel &m);       // KeyFobCommands.cpp
 
 // Commands that are not a plain get/set: each page adds its install call here.
 void installExtensions(PanelModel &model)
@@ -41,6 +43,9 @@ void installExtensions(PanelModel &model)
     installCodesCommands(model);
     installRelayCommands(model);
     installEnrolmentCommands(model);
+    // After the radio system's device memory: these replace its plain "+z"/"+b".
+    installSensorCommands(model);
+    installKeyFobCommands(model);
 }
 
 } // namespace sim

@@ -12,7 +12,9 @@
 #include "pages/general/f_sh.h"
 #include "pages/radio/f_RadioRele.h"
 #include "pages/radio/f_RadioReleAll.h"
+#include "pages/radio/f_bibelot.h"
 #include "pages/radio/f_fsettings.h"
+#include "pages/radio/f_radio.h"
 #include "ui/PlaceholderPage.h"
 
 TPageBase *createPage(int code)
@@ -48,6 +50,10 @@ TPageBase *createPage(int code)
     case PageCode::Relay1 + 3:
     case PageCode::Relay5:
         return new TformRadioRele(code - PageCode::Relay1 + 1);
+    case PageCode::RadioSensors:
+        return new TformRadio;
+    case PageCode::KeyFobs:
+        return new TformBibelot;
     default:
         return new TPlaceholderPage(code);
     }

@@ -341,6 +341,49 @@ private Q_SLOTS:
         QVERIFY(!simCommands().contains(QStringLiteral("+df1=")));
     }
 
+    void radioDevicePagesByCode_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("pages 12 and 8") << QStringList{"--read-page",  "12", "--read-page",  "8",
+                                                       "--write-page", "12", "--write-page", "8"};
+        QTest::newRow("read-all and write-all") << QStringList{"--read-all", "--write-all"};
+    }
+
+    void radioDevicePagesByCode()
+    {
+        QFETCH(QStringList, steps);
+        QFile state(m_dir.filePath(QStringLiteral("devices.json")));
+        QVERIFY(state.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        // Sensor 9 is of a type that has no text: it must come back as it was.
+        state.write(R"({"settings": {"z07": "0741031", "z09": "0962000", "b03": "0305"}})");
+        state.close();
+        QVERIFY(startSim({"--build", "53", "--state", state.fileName()}));
+        const QString out = m_dir.filePath(QStringLiteral("devices.ini"));
+        const Run run =
+            runApp(QStringList{"--port", m_port} + steps + QStringList{"--save", out, "--quit"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QStringList sent = simCommands();
+        for (const char *command :
+             {"+z01", "+z20", "+b01", "+b10", "+z07=0741031", "+z09=0962000", "+b03=0305"})
+            QVERIFY2(sent.contains(QString::fromLatin1(command)), command);
+        // Only the slots that hold a device are written (write-all writes the fobs
+        // again after the partitions).
+        QStringList sensorWrites = sent.filter(QRegularExpression("^\\+z..="));
+        QStringList fobWrites = sent.filter(QRegularExpression("^\\+b..="));
+        sensorWrites.removeDuplicates();
+        fobWrites.removeDuplicates();
+        QCOMPARE(sensorWrites, QStringList({"+z07=0741031", "+z09=0962000"}));
+        QCOMPARE(fobWrites, QStringList({"+b03=0305"}));
+
+        QFile settings(out);
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        const QString ini = QStringDecoder("windows-1251").decode(settings.readAll());
+        for (const char *line :
+             {"[formRadio]\r\n", "etT7=ИК \"Объемник\"\r\n", "btnAdd7=Удалить\r\n",
+              "btnAdd9=Удалить\r\n", "[formBibelot]\r\n", "cb031=1\r\n", "btnAdd3=Удалить\r\n"})
+            QVERIFY2(ini.contains(QString::fromUtf8(line)), line);
+    }
+
     void failedStepsExitNonZero_data()
     {
         QTest::addColumn<QStringList>("simArgs");
