@@ -3,6 +3,7 @@
 #include "EnrolmentEngine.h"
 #include "RadioDeletion.h"
 #include "RadioSystemCodec.h"
+#include "RelayMemory.h"
 #include "fMessageDlg.h"
 
 #include "link/DevVelmar.h"
@@ -214,6 +215,8 @@ void TEnrolmentEngine::relaySearch()
     UiLock lock(*m_dev);
     const int n = job->request.number;
     const int r = n - 1;
+    // Whatever the search ends in, the relay's old reactions may be gone.
+    RelayMemory::of(*m_dev).markReread();
     if (!RadioDeletion::deleteRelay(*m_dev, r, settings.relayTimeoutMs)) {
         m_dev->log(QStringLiteral("Не удалось удалить старую информацио о реле"));
         return;
@@ -296,6 +299,7 @@ void TEnrolmentEngine::deletion(RadioDevice kind)
     UiLock lock(*m_dev);
     const int n = job->request.number;
     if (kind == RadioDevice::Relay) {
+        RelayMemory::of(*m_dev).markReread();
         if (RadioDeletion::deleteRelay(*m_dev, n - 1, settings.relayTimeoutMs))
             tellDeleted(kind, n - 1);
         return;
