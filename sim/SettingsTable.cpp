@@ -20,6 +20,9 @@ void installGprsCommands(PanelModel &m);         // GprsCommands.cpp
 void installSmsCommands(PanelModel &m);          // SmsCommands.cpp
 void installLoopsCommands(PanelModel &m);        // LoopsCommands.cpp
 void installPartitionsCommands(PanelModel &m);   // PartitionsCommands.cpp
+void installKeypadCommands(PanelModel &m);       // KeypadCommands.cpp
+void installStatusMapCommands(PanelModel &m);    // StatusMapCommands.cpp
+void installRangeCommands(PanelModel &m);        // RangeCommands.cpp
 
 // Commands that are not a plain get/set: each page adds its install call here.
 void installExtensions(PanelModel &model)
@@ -35,6 +38,9 @@ void installExtensions(PanelModel &model)
     installSmsCommands(model);
     installLoopsCommands(model);
     installPartitionsCommands(model);
+    installKeypadCommands(model);
+    installStatusMapCommands(model);
+    installRangeCommands(model);
 }
 
 } // namespace sim

@@ -9,6 +9,9 @@
 #include "pages/general/f_common.h"
 #include "pages/general/f_razd.h"
 #include "pages/general/f_sh.h"
+#include "pages/radio/fKeypads.h"
+#include "pages/radio/fRange.h"
+#include "pages/radio/fStatusMap.h"
 #include "pages/radio/f_fsettings.h"
 #include "ui/PlaceholderPage.h"
 
@@ -35,6 +38,12 @@ TPageBase *createPage(int code)
         return new TformShleif;
     case PageCode::Partitions:
         return new TformRazd;
+    case PageCode::Keypads:
+        return new TForm6;
+    case PageCode::StatusMap:
+        return new TForm3;
+    case PageCode::Ranges:
+        return new TformRange;
     default:
         return new TPlaceholderPage(code);
     }
