@@ -1,7 +1,7 @@
 // The number ranges page offscreen against the simulated panel: the read of
 // "+Order", the seven writes with their defaults and cap, the end edits.
 #include "common/PageSession.h"
-#include "pages/radio/fRange.h"
+#include "pages/radio/f_Range.h"
 
 #include <QLabel>
 #include <QLineEdit>

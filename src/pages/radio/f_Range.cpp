@@ -1,4 +1,4 @@
-#include "fRange.h"
+#include "f_Range.h"
 
 #include "link/ControlKind.h"
 #include "link/DevVelmar.h"
