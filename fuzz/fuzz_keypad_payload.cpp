@@ -1,6 +1,6 @@
 // The keypad state answers ("+L" n "=?") and the number ranges ("+Order").
 // fuzz-libs: velmar_pages_radio
-// fuzz-seeds: tests/pages/test_radiomaps_codec.cpp tests/pages/test_keypads_page.cpp tests/pages/test_ranges_page.cpp
+// fuzz-seeds: tests/pages/test_radiomaps_codec.cpp tests/pages/test_ranges_page.cpp
 #include "FuzzInput.h"
 #include "pages/radio/KeypadCodec.h"
 #include "pages/radio/RangeCodec.h"

@@ -14,12 +14,12 @@ void installKeypadCommands(PanelModel &m)
 {
     for (int n = 0; n < RadioDevices::Keypads; ++n) {
         const QString read = QStringLiteral("+L%1=?").arg(n);
-        m.registerHandler(read,
-                          [read](PanelModel &model, const QString &command) -> std::optional<Answer> {
-                              if (command == read && buildOf(model) <= kLastBuildWithoutKeypads)
-                                  return Answer::err();
-                              return std::nullopt;
-                          });
+        m.registerHandler(
+            read, [read](PanelModel &model, const QString &command) -> std::optional<Answer> {
+                if (command == read && buildOf(model) <= kLastBuildWithoutKeypads)
+                    return Answer::err();
+                return std::nullopt;
+            });
     }
 }
 

@@ -10,8 +10,8 @@
 #include "pages/general/f_razd.h"
 #include "pages/general/f_sh.h"
 #include "pages/radio/fKeypads.h"
-#include "pages/radio/f_Range.h"
 #include "pages/radio/fStatusMap.h"
+#include "pages/radio/f_Range.h"
 #include "pages/radio/f_fsettings.h"
 #include "ui/PlaceholderPage.h"
 

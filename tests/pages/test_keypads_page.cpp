@@ -147,11 +147,11 @@ void TestKeypadsPage::enrolmentHooks_data()
         << QList<bool>{false, true, true, false, false, false};
     QTest::newRow("panel keypad 6 has no slot") << false << int(RadioDevice::Keypad) << 6 << before;
     QTest::newRow("a sensor is not a keypad") << false << int(RadioDevice::Sensor) << 1 << before;
-    QTest::newRow("slot 5 registered")
-        << true << int(RadioDevice::Keypad) << 5
-        << QList<bool>{true, true, true, false, true, false};
+    QTest::newRow("slot 5 registered") << true << int(RadioDevice::Keypad) << 5
+                                       << QList<bool>{true, true, true, false, true, false};
     QTest::newRow("slot 1 registered again") << true << int(RadioDevice::Keypad) << 1 << before;
-    QTest::newRow("a relay added is not a keypad") << true << int(RadioDevice::Relay) << 5 << before;
+    QTest::newRow("a relay added is not a keypad")
+        << true << int(RadioDevice::Relay) << 5 << before;
 }
 
 void TestKeypadsPage::enrolmentHooks()

@@ -89,10 +89,10 @@ void TestRadioMapsCodec::sensorCells_data()
         << S("0107") << S("010") << QList<QRgb>{Normal, Normal, Normal, White} << " " << false;
     QTest::newRow("80 still green")
         << S("0100") << S("0180") << QList<QRgb>{Green, Green, Green, Green} << "-80" << false;
-    QTest::newRow("81 orange") << S("0100") << S("0181")
-                               << QList<QRgb>{Green, Green, Green, Orange} << "-81" << false;
-    QTest::newRow("90 orange") << S("0100") << S("0190")
-                               << QList<QRgb>{Green, Green, Green, Orange} << "-90" << false;
+    QTest::newRow("81 orange") << S("0100") << S("0181") << QList<QRgb>{Green, Green, Green, Orange}
+                               << "-81" << false;
+    QTest::newRow("90 orange") << S("0100") << S("0190") << QList<QRgb>{Green, Green, Green, Orange}
+                               << "-90" << false;
     QTest::newRow("91 red") << S("0100") << S("0191") << QList<QRgb>{Green, Green, Green, Red}
                             << "-91" << false;
     QTest::newRow("110 not reduced")
@@ -219,10 +219,10 @@ void TestRadioMapsCodec::rangeRead_data()
 {
     QTest::addColumn<QString>("payload");
     QTest::addColumn<QList<int>>("values"); // empty: refused
-    QTest::newRow("factory values") << "0065,0001,0065,0046,0041,0001,0000"
-                                    << QList<int>{101, 1, 101, 70, 65, 1, 0};
-    QTest::newRow("short hex and blanks") << "1, 2 ,3,4,5,6,3E7"
-                                          << QList<int>{1, 2, 3, 4, 5, 6, 999};
+    QTest::newRow("factory values")
+        << "0065,0001,0065,0046,0041,0001,0000" << QList<int>{101, 1, 101, 70, 65, 1, 0};
+    QTest::newRow("short hex and blanks")
+        << "1, 2 ,3,4,5,6,3E7" << QList<int>{1, 2, 3, 4, 5, 6, 999};
     QTest::newRow("six items") << "0065,0001,0065,0046,0041,0001" << QList<int>{};
     QTest::newRow("an item not hex") << "0065,0001,00G5,0046,0041,0001,0000" << QList<int>{};
     QTest::newRow("an empty item") << "0065,,0065,0046,0041,0001,0000" << QList<int>{};

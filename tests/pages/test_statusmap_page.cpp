@@ -141,19 +141,20 @@ void TestStatusMapPage::sensorCells_data()
     QTest::addColumn<QList<QRgb>>("colours"); // main, tamper, loop, charge, attenuation
     QTest::addColumn<QString>("text");
     QTest::newRow("01185: -85 orange")
-        << "0200" << "02185" << QChar('0') << QList<QRgb>{Green, Green, Green, Green, Orange}
-        << "-85";
+        << "0200"
+        << "02185" << QChar('0') << QList<QRgb>{Green, Green, Green, Green, Orange} << "-85";
     QTest::newRow("0105: main and loop red")
-        << "0205" << "0240" << QChar('0') << QList<QRgb>{Red, Green, Red, Green, Green} << "-40";
+        << "0205"
+        << "0240" << QChar('0') << QList<QRgb>{Red, Green, Red, Green, Green} << "-40";
     QTest::newRow("low battery") << "0200"
                                  << "0240" << QChar('1')
                                  << QList<QRgb>{Green, Green, Green, Red, Green} << "-40";
     QTest::newRow("n = 1: grey whatever the charge says")
-        << "0207" << "021" << QChar('1') << QList<QRgb>{Grey, Grey, Grey, Grey, Grey}
-        << "Нет сигнала";
+        << "0207"
+        << "021" << QChar('1') << QList<QRgb>{Grey, Grey, Grey, Grey, Grey} << "Нет сигнала";
     QTest::newRow("n = 0: no sensor")
-        << "0207" << "020" << QChar('1') << QList<QRgb>{Normal, Normal, Normal, White, White}
-        << " ";
+        << "0207"
+        << "020" << QChar('1') << QList<QRgb>{Normal, Normal, Normal, White, White} << " ";
 }
 
 void TestStatusMapPage::sensorCells()
@@ -167,8 +168,7 @@ void TestStatusMapPage::sensorCells()
     QVERIFY(r.connect());
     QString dr(32, '0');
     dr[17] = charge;
-    r.answers(kPlain1, kSignal, list({"0100", state}, "00"), list({"0150", attenuation}, "50"),
-              dr);
+    r.answers(kPlain1, kSignal, list({"0100", state}, "00"), list({"0150", attenuation}, "50"), dr);
     QVERIFY(r.refresh());
     QCOMPARE(r.colours(18), colours);
     QCOMPARE(r.text(column(18, Attenuation), row(18)), text);
@@ -207,14 +207,13 @@ void TestStatusMapPage::earlyExits_data()
     const QString shortList = "0100 0200 0300";
     QTest::newRow("+sz1 too short")
         << QStringList{shortList, kSignal, kPlain1, kSignal} << 1 << QStringList{"+sz1", "+sz3"};
-    QTest::newRow("+sz3 refused")
-        << QStringList{kPlain1, "ERR", kPlain1, kSignal} << 1 << QStringList{"+sz1", "+sz3"};
+    QTest::newRow("+sz3 refused") << QStringList{kPlain1, "ERR", kPlain1, kSignal} << 1
+                                  << QStringList{"+sz1", "+sz3"};
     QTest::newRow("+sz2 not beginning with a digit")
         << QStringList{kPlain1, kSignal, "x" + kPlain1, kSignal} << 2
         << QStringList{"+sz1", "+sz3", "+sz2"};
-    QTest::newRow("+sz4 too short")
-        << QStringList{kPlain1, kSignal, kPlain1, shortList} << 3
-        << QStringList{"+sz1", "+sz3", "+sz2", "+sz4"};
+    QTest::newRow("+sz4 too short") << QStringList{kPlain1, kSignal, kPlain1, shortList} << 3
+                                    << QStringList{"+sz1", "+sz3", "+sz2", "+sz4"};
     QTest::newRow("+sz4 not beginning with a digit")
         << QStringList{kPlain1, kSignal, kPlain1, "?" + kSignal} << 4
         << QStringList{"+sz1", "+sz3", "+sz2", "+sz4"};

@@ -31,8 +31,8 @@ SlotView slotView(bool present)
 SlotNames slotNames(int slot)
 {
     const QString n = QString::number(slot);
-    return {QStringLiteral("lbNum") + n,   QStringLiteral("etState") + n,
-            QStringLiteral("badd") + n,    QStringLiteral("Shape") + n,
+    return {QStringLiteral("lbNum") + n,    QStringLiteral("etState") + n,
+            QStringLiteral("badd") + n,     QStringLiteral("Shape") + n,
             QStringLiteral("lbKeypad") + n, QStringLiteral("AddDelBut") + n};
 }
 

@@ -60,8 +60,8 @@ TForm6::TForm6(QWidget *parent)
         etState[i]->setObjectName(names.state);
         etState[i]->setReadOnly(true);
         etState[i]->setFocusPolicy(Qt::NoFocus);
-        etState[i]->setMinimumWidth(etState[i]->fontMetrics().horizontalAdvance(
-                                        QStringLiteral("Отсутствует")) + 24);
+        etState[i]->setMinimumWidth(
+            etState[i]->fontMetrics().horizontalAdvance(QStringLiteral("Отсутствует")) + 24);
         badd[i] = new QPushButton(GroupTable);
         badd[i]->setObjectName(names.tableButton);
         table->addWidget(lbNum[i], slot, 0);
@@ -86,9 +86,8 @@ TForm6::TForm6(QWidget *parent)
         connect(AddDelBut[i], &QPushButton::clicked, this, [this, slot] { slotClicked(slot); });
         // The state text carries its enabled state wherever it comes from
         // (the queue cannot disable an edit).
-        connect(etState[i], &QLineEdit::textChanged, etState[i], [e = etState[i]](const QString &t) {
-            e->setEnabled(t == slotView(true).state);
-        });
+        connect(etState[i], &QLineEdit::textChanged, etState[i],
+                [e = etState[i]](const QString &t) { e->setEnabled(t == slotView(true).state); });
         showSlot(slot, false);
     }
     table->setColumnStretch(1, 1);

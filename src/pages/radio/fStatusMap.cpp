@@ -80,8 +80,8 @@ TForm3::TForm3(QWidget *parent)
     RzStringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QHeaderView *header = RzStringGrid1->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
-    RzStringGrid1->verticalHeader()->setDefaultSectionSize(
-        RzStringGrid1->fontMetrics().height() + 6);
+    RzStringGrid1->verticalHeader()->setDefaultSectionSize(RzStringGrid1->fontMetrics().height() +
+                                                           6);
     for (int r = 0; r < Rows - 1; ++r)
         for (int c = 0; c < Columns; ++c) {
             auto *item = new QTableWidgetItem;
@@ -105,8 +105,8 @@ TForm3::TForm3(QWidget *parent)
                                            "характеристиками радиоприёма."));
     CheckBox1 = make<QCheckBox>(this, "CheckBox1", QStringLiteral("Обновлять автоматически"));
     CheckBox1->setChecked(true);
-    Button1 = make<QPushButton>(this, "Button1",
-                                QStringLiteral("Включить  автоматическое обновле&ние"));
+    Button1 =
+        make<QPushButton>(this, "Button1", QStringLiteral("Включить  автоматическое обновле&ние"));
     Button1->setEnabled(false);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -181,8 +181,7 @@ void TForm3::timerTick()
     TModem *worker = m_dev ? m_dev->worker() : nullptr;
     // A refresh still running (or anything else the worker does) keeps this
     // tick from queueing another behind it.
-    if (!worker || !m_connected || !m_shown ||
-        worker->CurrentCommand() != WorkerCommand::Idle)
+    if (!worker || !m_connected || !m_shown || worker->CurrentCommand() != WorkerCommand::Idle)
         return;
     worker->SetCommand(WorkerCommand::RefreshStatusMap);
 }
@@ -253,11 +252,9 @@ void TForm3::refresh(TDevVelmar &dev)
         // Lists of 10 to 15 items: the sensors past the end have no data.
         const int item = (s - 1) % Half;
         QString error;
-        const SensorCells cells =
-            sensorCells(s, item < states.size() ? std::optional(states[item]) : std::nullopt,
-                        item < attenuations.size() ? std::optional(attenuations[item])
-                                                   : std::nullopt,
-                        &error);
+        const SensorCells cells = sensorCells(
+            s, item < states.size() ? std::optional(states[item]) : std::nullopt,
+            item < attenuations.size() ? std::optional(attenuations[item]) : std::nullopt, &error);
         if (!error.isEmpty())
             dev.log(QStringLiteral("Ошибка в расшифровке: ") + error);
         const int r = row(s);

@@ -4,7 +4,6 @@
 
 #include "ui/PageBase.h"
 
-
 #include <array>
 #include <atomic>
 

@@ -103,7 +103,8 @@ QStringList labels()
 
 const Field kRead{startEdits(),
                   labels(),
-                  {readCommand(), [](const QString &p) -> std::optional<Values> {
+                  {readCommand(),
+                   [](const QString &p) -> std::optional<Values> {
                        const auto v = decode(p);
                        if (!v)
                            return std::nullopt;
@@ -119,13 +120,12 @@ QList<Field> writes()
 {
     QList<Field> out;
     for (int i = 0; i < Count; ++i)
-        out << Field{{QString::fromLatin1(rows()[i].start)},
-                     {},
-                     {},
-                     {[i](const Values &v, const Run &) {
-                          return std::optional(writeCommand(i, v[0]));
-                      },
-                      Unchecked}};
+        out << Field{
+            {QString::fromLatin1(rows()[i].start)},
+            {},
+            {},
+            {[i](const Values &v, const Run &) { return std::optional(writeCommand(i, v[0])); },
+             Unchecked}};
     return out;
 }
 
