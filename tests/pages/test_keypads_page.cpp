@@ -7,6 +7,7 @@
 #include "sim/RadioDevices.h"
 
 #include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

@@ -320,14 +320,15 @@ void TestStatusMapPage::timerRefreshesWithoutKeepAlive()
     PageRig r;
     QVERIFY(r.connect());
     r.answers(kPlain1, kSignal, kPlain1, kSignal);
-    // Polls would be due at once if the refreshes did not count as one.
+    // A poll would be due within two seconds and after a second of silence,
+    // which every pause between refreshes gives, unless they count as one.
     r.rig.dev.keepAliveSilenceMs = 0;
     r.rig.dev.KeepAliveInterval = 1;
-    r.page.Timer1->setInterval(300);
+    r.page.Timer1->setInterval(1500);
     r.page.activated();
     r.page.Button1->click();
     r.rig.panel.clearCommands();
-    QTRY_VERIFY_WITH_TIMEOUT(r.rig.panel.commands().count("+dr") >= 10, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(r.rig.panel.commands().count("+dr") >= 4, 60000);
     r.page.Button1->click();
     QVERIFY(!r.page.Timer1->isActive());
     const QStringList got = r.rig.panel.commands();

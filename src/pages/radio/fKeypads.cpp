@@ -30,7 +30,7 @@ const QString kReadError = QStringLiteral("Ошибка при чтении на
 const QString kQueryError = QStringLiteral("Ошибка при чтении настроек !");
 constexpr int kIndicatorSize = 18;
 
-QString caption(const QString &text)
+QString captionCommand(const QString &text)
 {
     return QStringLiteral("caption") + text;
 }
@@ -151,8 +151,8 @@ void TForm6::postSlot(TDevVelmar &dev, int slot, bool on)
     const SlotView v = slotView(on);
     const int i = slot - 1;
     queue->PostControl(Shape[i], v.indicator.name());
-    queue->PostControl(badd[i], caption(v.button));
-    queue->PostControl(AddDelBut[i], caption(v.button));
+    queue->PostControl(badd[i], captionCommand(v.button));
+    queue->PostControl(AddDelBut[i], captionCommand(v.button));
     if (on)
         queue->PostControl(badd[i], QStringLiteral("enabletrue"));
     queue->PostControl(etState[i], v.state);
