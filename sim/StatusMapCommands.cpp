@@ -36,11 +36,15 @@ void move(PanelModel &m)
     m.setSetting(QStringLiteral("szTick"), QString::number(tick));
     for (int slot = 1; slot <= RadioDevices::Sensors; ++slot) {
         const int n = attenuationOf(m, slot);
-        if (n == 0)
+        // No sensor and no signal stay what they are.
+        if (n <= 1)
             continue;
         const quint32 h = (tick * 2654435761u) ^ (quint32(slot) * 40503u);
         const int step = int(h % 7) - 3;
-        m.setSetting(QStringLiteral("za") + hex2(slot), QString::number(qBound(20, n + step, 99)));
+        // A value sent with 100 added keeps that form.
+        const int plus = n > 110 ? 100 : 0;
+        m.setSetting(QStringLiteral("za") + hex2(slot),
+                     QString::number(qBound(plus ? 11 : 2, n - plus + step, 99) + plus));
         if (h % 53 == 0) {
             const QString key = QStringLiteral("zs") + hex2(slot);
             const int flags = m.setting(key).toInt(nullptr, 16);
