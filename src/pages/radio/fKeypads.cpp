@@ -16,8 +16,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
-#include <QRegion>
 #include <QVBoxLayout>
 
 using namespace KeypadCodec;
@@ -34,6 +34,33 @@ QString captionCommand(const QString &text)
 {
     return QStringLiteral("caption") + text;
 }
+
+// A round indicator. The queue colours a shape through its window colour and
+// lets it fill its background; the background stays clear here and the
+// colour is drawn as a smooth circle instead.
+class RoundShape : public QFrame
+{
+public:
+    explicit RoundShape(QWidget *parent)
+        : QFrame(parent)
+    {
+        setBackgroundRole(QPalette::Base);
+        QPalette p = palette();
+        p.setColor(QPalette::Base, Qt::transparent);
+        setPalette(p);
+        setFixedSize(kIndicatorSize, kIndicatorSize);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(palette().color(QPalette::Window).darker(130), 1));
+        painter.setBrush(palette().color(QPalette::Window));
+        painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+};
 
 } // namespace
 
@@ -68,11 +95,9 @@ TForm6::TForm6(QWidget *parent)
         table->addWidget(etState[i], slot, 1);
         table->addWidget(badd[i], slot, 2);
 
-        Shape[i] = new QFrame(GroupIndicators);
+        Shape[i] = new RoundShape(GroupIndicators);
         Shape[i]->setObjectName(names.indicator);
         ControlKind::setKind(Shape[i], "shape");
-        Shape[i]->setFixedSize(kIndicatorSize, kIndicatorSize);
-        Shape[i]->setMask(QRegion(0, 0, kIndicatorSize, kIndicatorSize, QRegion::Ellipse));
         lbKeypad[i] = new QLabel(QStringLiteral("Клавиатура №%1").arg(slot), GroupIndicators);
         lbKeypad[i]->setObjectName(names.title);
         AddDelBut[i] = new QPushButton(GroupIndicators);
