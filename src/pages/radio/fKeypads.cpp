@@ -115,6 +115,12 @@ TForm6::TForm6(QWidget *parent)
                 [e = etState[i]](const QString &t) { e->setEnabled(t == slotView(true).state); });
         showSlot(slot, false);
     }
+    // The table's buttons first, then the indicator rows'.
+    for (int i = 1; i < Slots; ++i)
+        setTabOrder(badd[i - 1], badd[i]);
+    setTabOrder(badd[Slots - 1], AddDelBut[0]);
+    for (int i = 1; i < Slots; ++i)
+        setTabOrder(AddDelBut[i - 1], AddDelBut[i]);
     table->setColumnStretch(1, 1);
     indicators->setColumnStretch(1, 1);
 

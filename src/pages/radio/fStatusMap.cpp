@@ -103,11 +103,11 @@ TForm3::TForm3(QWidget *parent)
                             QStringLiteral("При ослаблении  больше 85 дБ рекомендуется переместить "
                                            "датчик или панель в другое место с лучшими "
                                            "характеристиками радиоприёма."));
-    CheckBox1 = make<QCheckBox>(this, "CheckBox1", QStringLiteral("Обновлять автоматически"));
-    CheckBox1->setChecked(true);
     Button1 =
         make<QPushButton>(this, "Button1", QStringLiteral("Включить  автоматическое обновле&ние"));
     Button1->setEnabled(false);
+    CheckBox1 = make<QCheckBox>(this, "CheckBox1", QStringLiteral("Обновлять автоматически"));
+    CheckBox1->setChecked(true);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(kRefreshMs);
