@@ -39,6 +39,9 @@ void installRelayCommands(PanelModel &m)
 {
     m.registerHandler(QStringLiteral("+dr"),
                       [](PanelModel &model, const QString &command) -> std::optional<Answer> {
+                          // The bare "+dr" is the sensors' charge flags.
+                          if (command == u"+dr")
+                              return std::nullopt;
                           static const QRegularExpression re(
                               QStringLiteral("^\\+dr([0-9A-F]{4})(?:=([0-9A-F]*))?$"));
                           const auto match = re.match(command);

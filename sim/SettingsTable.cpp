@@ -25,6 +25,9 @@ void installRelayCommands(PanelModel &m);        // RelayCommands.cpp
 void installEnrolmentCommands(PanelModel &m);    // EnrolmentCommands.cpp
 void installSensorCommands(PanelModel &m);       // SensorCommands.cpp
 void installKeyFobCommands(PanelModel &m);       // KeyFobCommands.cpp
+void installKeypadCommands(PanelModel &m);       // KeypadCommands.cpp
+void installStatusMapCommands(PanelModel &m);    // StatusMapCommands.cpp
+void installRangeCommands(PanelModel &m);        // RangeCommands.cpp
 
 // Commands that are not a plain get/set: each page adds its install call here.
 void installExtensions(PanelModel &model)
@@ -46,6 +49,9 @@ void installExtensions(PanelModel &model)
     // After the radio system's device memory: these replace its plain "+z"/"+b".
     installSensorCommands(model);
     installKeyFobCommands(model);
+    installKeypadCommands(model);
+    installStatusMapCommands(model);
+    installRangeCommands(model);
 }
 
 } // namespace sim

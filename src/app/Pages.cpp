@@ -13,6 +13,9 @@
 #include "pages/radio/f_RadioRele.h"
 #include "pages/radio/f_RadioReleAll.h"
 #include "pages/radio/f_bibelot.h"
+#include "pages/radio/fKeypads.h"
+#include "pages/radio/fStatusMap.h"
+#include "pages/radio/f_Range.h"
 #include "pages/radio/f_fsettings.h"
 #include "pages/radio/f_radio.h"
 #include "ui/PlaceholderPage.h"
@@ -54,6 +57,12 @@ TPageBase *createPage(int code)
         return new TformRadio;
     case PageCode::KeyFobs:
         return new TformBibelot;
+    case PageCode::Keypads:
+        return new TForm6;
+    case PageCode::StatusMap:
+        return new TForm3;
+    case PageCode::Ranges:
+        return new TformRange;
     default:
         return new TPlaceholderPage(code);
     }

@@ -89,6 +89,9 @@ public:
     void Connect();
     bool Authorize(const QString &keyText, QString &message);
     void KeepAlive();
+    // Worker: a page that talks to the panel on its own rhythm counts as the
+    // keep-alive, so no poll runs between its exchanges.
+    void postponeKeepAlive() { m_lastKeepAlive.restart(); }
     bool ReadLoopLevel(int &value);
     void StartPanel();
     void StopPanel();

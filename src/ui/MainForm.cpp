@@ -718,6 +718,8 @@ void TForm1::readPageCommand()
                 autoRefresh = c;
     }
     const bool autoWas = autoRefresh && autoRefresh->isChecked();
+    if (statusMap)
+        statusMap->pageReadRequested();
 
     const PageEntry *entry = PageRegistry::find(m_current->pageCode());
     const BeforeRead prep = entry ? entry->beforeRead : BeforeRead::Clear;

@@ -31,6 +31,8 @@ public:
     virtual void defaults() {}
     // The page's own reset before its values are read from the panel.
     virtual void prepareRead() {}
+    // The read command was given, whichever page it reads.
+    virtual void pageReadRequested() {}
     // Adapts the page's controls to the connected panel's build and board.
     virtual void adaptToPanel(const PanelIdentity &) {}
 

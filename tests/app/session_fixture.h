@@ -38,8 +38,10 @@ public:
     // then ask the window for a new connection.
     void rebootAndReconnect();
     void adaptToPanel(const PanelIdentity &id) override { adaptedBuild = id.FirmwareBuild; }
+    void pageReadRequested() override { ++readRequests; }
 
     int adaptedBuild = 0;
+    int readRequests = 0;
 
 private:
     PageTraffic *m_traffic;

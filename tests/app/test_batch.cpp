@@ -384,6 +384,34 @@ private Q_SLOTS:
             QVERIFY2(ini.contains(QString::fromUtf8(line)), line);
     }
 
+    void rangesAndKeypadsByCode()
+    {
+        QFile state(m_dir.filePath(QStringLiteral("ranges.json")));
+        QVERIFY(state.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        state.write(R"({"settings": {"Order2": "00C8", "L1": "0", "L4": "3"}})");
+        state.close();
+        QVERIFY(startSim({"--build", "54", "--state", state.fileName()}));
+        const QString out = m_dir.filePath(QStringLiteral("keypads.ini"));
+        const Run run = runApp({"--port", m_port, "--read-page", "76", "--write-page", "76",
+                                "--read-page", "45", "--write-page", "45", "--save", out,
+                                "--quit"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QStringList sent = simCommands();
+        // What was read is written back, the keypads' write sends nothing.
+        for (const char *c : {"+Order", "+Order0=0065", "+Order2=00C8", "+Order6=0000", "+L0=?",
+                              "+L5=?"})
+            QVERIFY2(sent.contains(QString::fromLatin1(c)), c);
+        QCOMPARE(sent.filter(QRegularExpression(QStringLiteral("^\\+L"))).size(), 6);
+
+        QFile settings(out);
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        const QString ini = QStringDecoder("windows-1251").decode(settings.readAll());
+        QVERIFY(ini.contains(QStringLiteral("[Form6]\r\n")));
+        QVERIFY(ini.contains(QStringLiteral("badd2=Удалить\r\n")));
+        QVERIFY(ini.contains(QStringLiteral("badd5=Удалить\r\n")));
+        QVERIFY(ini.contains(QStringLiteral("badd1=Добавить\r\n")));
+    }
+
     void failedStepsExitNonZero_data()
     {
         QTest::addColumn<QStringList>("simArgs");

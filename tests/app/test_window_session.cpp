@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
@@ -240,6 +241,20 @@ private Q_SLOTS:
         QCOMPARE(m_window->action(TForm1::CmdWrite)->isEnabled(), allowed);
         QVERIFY(m_window->tree()->selectPage(16));
         QVERIFY(m_window->action(TForm1::CmdRead)->isEnabled());
+    }
+
+    // The status map starts its refresh cycle over, its auto-refresh box as it was.
+    void readCommandRestartsTheStatusMapCycle()
+    {
+        QVERIFY(connectTo(54));
+        auto *map = static_cast<TrafficPage *>(m_window->page(33));
+        auto *box = new QCheckBox(QStringLiteral("Обновлять автоматически"), map);
+        box->setChecked(true);
+        QVERIFY(m_window->tree()->selectPage(16));
+        m_window->action(TForm1::CmdRead)->trigger();
+        QVERIFY(idle());
+        QCOMPARE(map->readRequests, 1);
+        QVERIFY(box->isChecked());
     }
 
     void readAllInOrder_data()
