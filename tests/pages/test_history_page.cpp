@@ -67,7 +67,7 @@ struct HistoryRig : PageSession<TformHistory>
     {
         QStringList out;
         for (int k = 0; k < count; ++k)
-            out << u"+fer"_s + QStringLiteral("%1").arg(quint16(from + k), 4, 16, u'0').toUpper();
+            out << u"+fer"_s + QStringLiteral("%1").arg(quint16(from + k), 4, 16, QLatin1Char('0')).toUpper();
         return out;
     }
 };
@@ -138,11 +138,14 @@ void TestHistoryPage::backFromZeroThenForwardFromCache()
     QCOMPARE(r.cell(1, 0), u"31"_s);
     QCOMPARE(r.cell(32, 0), u"0"_s);
     QCOMPARE(r.cell(1, HistoryRecord::Message), sim::HistoryRing::sample(31).mid(23));
-    // The session export holds both pages, highest index first.
+    // The session export holds both pages, newest first: the older page,
+    // read after the wrap, joins below index 0.
     const auto table = r.page.sessionTable();
     QCOMPARE(table.size(), 65);
-    QCOMPARE(table.at(1).at(0), u"65535"_s);
-    QCOMPARE(table.at(64).at(0), u"0"_s);
+    QCOMPARE(table.at(1).at(0), u"31"_s);
+    QCOMPARE(table.at(32).at(0), u"0"_s);
+    QCOMPARE(table.at(33).at(0), u"65535"_s);
+    QCOMPARE(table.at(64).at(0), u"65504"_s);
 }
 
 void TestHistoryPage::jumpToIndex()

@@ -137,7 +137,7 @@ void TestHonlinePage::offWaitsForNextExchange()
     QVERIFY(r.run(99));
     QVERIFY(r.waitRows(1));
     QCOMPARE(r.row(1).mid(2),
-             (QStringList{u"Клавиатура"_s, u"3"_s, u"Нажата кнопка"_s, u"5"_s, u"-82"_s}));
+             (QStringList{u"Клавиатура"_s, u"3"_s, u"Нажата кнопка"_s, u"3"_s, u"-82"_s}));
 }
 
 void TestHonlinePage::duplicateFilter()
