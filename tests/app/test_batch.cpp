@@ -297,7 +297,8 @@ private Q_SLOTS:
 
     void eventVerbsNeedASession()
     {
-        const Run run = runApp({"--history-to-file", m_dir.filePath(QStringLiteral("h.txt"))});
+        const Run run =
+            runApp({"--history-to-file", m_dir.filePath(QStringLiteral("h.txt")), "--quit"});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(QStringLiteral("Нет соединения с панелью")), qPrintable(run.err));
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("h.txt"))));
