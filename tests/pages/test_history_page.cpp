@@ -346,8 +346,8 @@ void TestHistoryPage::settingsKeys()
     QCOMPARE(page.btnStart->isVisible(), start);
     QCOMPARE(page.Button4->isVisible(), jump);
     QCOMPARE(page.Edit1->isVisible(), jump);
-    QCOMPARE(page.StringGrid1->columnWidth(0), width0);
-    QCOMPARE(page.StringGrid1->columnWidth(8), 210);
+    QCOMPARE(page.columnWidthSetting(0), width0);
+    QCOMPARE(page.columnWidthSetting(8), 210);
     IniFile out;
     page.saveSettings(out);
     QCOMPARE(out.value(u"formHistory"_s, u"HistoryInFile"_s), saved);
@@ -357,7 +357,7 @@ void TestHistoryPage::settingsKeys()
     // The defaults bring the widths back.
     page.StringGrid1->setColumnWidth(0, 300);
     page.defaults();
-    QCOMPARE(page.StringGrid1->columnWidth(0), 50);
+    QCOMPARE(page.columnWidthSetting(0), 50);
 }
 
 QTEST_MAIN(TestHistoryPage)

@@ -1,5 +1,6 @@
 #include "f_History.h"
 
+#include "GridFit.h"
 #include "f_Ways.h"
 
 #include "events/HistoryGrid.h"
@@ -93,6 +94,9 @@ TformHistory::TformHistory(QWidget *parent)
     layout->addLayout(top);
     layout->addLayout(exports);
     layout->addWidget(StringGrid1, 1);
+    // Takes what is left below a capped grid, so the buttons stay together.
+    layout->addStretch(0);
+    GridFit::keepVisible(this, StringGrid1);
 
     btnBackward->setEnabled(false);
     Button2->setEnabled(false);
@@ -140,7 +144,12 @@ TformHistory::TformHistory(QWidget *parent)
 void TformHistory::setWidths(const std::array<int, Columns> &widths)
 {
     for (int c = 0; c < Columns; ++c)
-        StringGrid1->setColumnWidth(c, widths[c]);
+        StringGrid1->setColumnWidth(c, GridFit::shownWidth(StringGrid1, widths[c]));
+}
+
+int TformHistory::columnWidthSetting(int column) const
+{
+    return GridFit::storedWidth(StringGrid1, StringGrid1->columnWidth(column));
 }
 
 void TformHistory::resetGrid()
@@ -352,7 +361,7 @@ void TformHistory::saveSettings(IniFile &ini)
     ini.setValue(kSection, QStringLiteral("HistoryInFile"),
                  m_historyInFile ? QStringLiteral("1") : QStringLiteral("0"));
     for (int c = 0; c < Columns; ++c)
-        ini.setInt(kSection, widthKey(c), StringGrid1->columnWidth(c));
+        ini.setInt(kSection, widthKey(c), columnWidthSetting(c));
 }
 
 void TformHistory::loadSettings(const IniFile &ini)

@@ -49,6 +49,8 @@ public:
     void saveSettings(IniFile &ini) override;
     void loadSettings(const IniFile &ini) override;
 
+    // A column's width as the settings file keeps it.
+    int columnWidthSetting(int column) const;
     // The grid as shown, header row first (the page export).
     QList<QStringList> shownGrid() const;
     // Every record read this session, highest index first (the session export).

@@ -1,5 +1,7 @@
 #include "f_Honline.h"
 
+#include "GridFit.h"
+
 #include "events/ExportXLS.h"
 #include "link/DevVelmar.h"
 #include "link/OutArray.h"
@@ -42,7 +44,12 @@ TformHonline::TformHonline(QWidget *parent)
     StringGrid1->horizontalHeader()->setHighlightSections(false);
     static constexpr int widths[Columns] = {50, 100, 150, 250, 250, 250, 50};
     for (int c = 0; c < Columns; ++c)
-        StringGrid1->setColumnWidth(c, widths[c]);
+        StringGrid1->setColumnWidth(c, GridFit::shownWidth(StringGrid1, widths[c]));
+    // The time column holds the whole date and time.
+    const QString sample = RadioMessage::timeText(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)));
+    StringGrid1->setColumnWidth(
+        1, qMax(StringGrid1->columnWidth(1),
+                StringGrid1->fontMetrics().horizontalAdvance(sample) + 14));
     // The level column's header is longer than its values.
     StringGrid1->horizontalHeader()->setStretchLastSection(true);
     clearLog();
@@ -56,7 +63,9 @@ TformHonline::TformHonline(QWidget *parent)
     inner->addLayout(buttons);
     inner->addWidget(StringGrid1, 1);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(GroupBox1);
+    layout->addWidget(GroupBox1, 1);
+    layout->addStretch(0);
+    GridFit::keepVisible(this, GroupBox1);
 
     btnCon->setEnabled(false);
     connect(btnCon, &QPushButton::clicked, this, [this] { setListening(!listening()); });
