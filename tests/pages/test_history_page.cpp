@@ -87,6 +87,7 @@ private Q_SLOTS:
     void emptyGridExport();
     void historyFileForPointer3();
     void historyFileKeptWhenPointerFails();
+    void historyFileInMissingFolder();
     void erase_data();
     void erase();
     void settingsKeys_data();
@@ -264,6 +265,19 @@ void TestHistoryPage::historyFileKeptWhenPointerFails()
     QVERIFY(!r.page.lastFileResult().error.isEmpty());
     QCOMPARE(TestFiles::readAll(path), QByteArray("old\r\n"));
     QCOMPARE(r.fers(), QStringList());
+}
+
+void TestHistoryPage::historyFileInMissingFolder()
+{
+    // A file that cannot be made costs no panel traffic and says why.
+    HistoryRig r(3, 3);
+    QVERIFY(r.connect());
+    QTemporaryDir dir;
+    r.page.setHistoryFile(dir.filePath(u"no/such/История.txt"_s));
+    QVERIFY(r.run(WorkerCommand::HistoryFromStart));
+    QVERIFY(!r.page.lastFileResult().ok);
+    QVERIFY(r.page.lastFileResult().error.contains(u"no/such"_s));
+    QCOMPARE(r.sent(), QStringList());
 }
 
 void TestHistoryPage::erase_data()
