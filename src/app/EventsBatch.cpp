@@ -35,9 +35,8 @@ bool TBatchRunner::eventsStep(const BatchStep &step)
         if (!r.ok)
             return fail(r.error);
         if (infoOut)
-            infoOut(QStringLiteral("История записана в файл %1 (%2 записей)")
-                        .arg(path)
-                        .arg(r.records));
+            infoOut(
+                QStringLiteral("История записана в файл %1 (%2 записей)").arg(path).arg(r.records));
         return true;
     }
     case BatchStep::ExportHistory: {

@@ -142,10 +142,10 @@ private Q_SLOTS:
     {
         const Run run = runApp({QStringLiteral("--help")});
         QCOMPARE(run.exitCode, 0);
-        for (const char *option : {"--port", "--mode", "--phone", "--key", "--load", "--read-all",
-                                   "--write-all", "--read-page", "--write-page", "--save", "--log",
-                                   "--config-dir", "--sms-template", "--history-to-file",
-                                   "--export-history", "--listen", "--export-online", "--quit"})
+        for (const char *option :
+             {"--port", "--mode", "--phone", "--key", "--load", "--read-all", "--write-all",
+              "--read-page", "--write-page", "--save", "--log", "--config-dir", "--sms-template",
+              "--history-to-file", "--export-history", "--listen", "--export-online", "--quit"})
             QVERIFY2(run.out.contains(QLatin1String(option)), option);
     }
 

@@ -67,7 +67,9 @@ struct HistoryRig : PageSession<TformHistory>
     {
         QStringList out;
         for (int k = 0; k < count; ++k)
-            out << u"+fer"_s + QStringLiteral("%1").arg(quint16(from + k), 4, 16, QLatin1Char('0')).toUpper();
+            out << u"+fer"_s + QStringLiteral("%1")
+                                   .arg(quint16(from + k), 4, 16, QLatin1Char('0'))
+                                   .toUpper();
         return out;
     }
 };
@@ -336,8 +338,8 @@ void TestHistoryPage::settingsKeys_data()
     QTest::addColumn<int>("width0");
     QTest::addColumn<QString>("saved");
     QTest::newRow("nothing set") << QByteArray() << false << false << 50 << "0";
-    QTest::newRow("HistoryInFile=1") << QByteArray("[formHistory]\r\nHistoryInFile=1\r\n") << true
-                                     << false << 50 << "1";
+    QTest::newRow("HistoryInFile=1")
+        << QByteArray("[formHistory]\r\nHistoryInFile=1\r\n") << true << false << 50 << "1";
     QTest::newRow("HistoryInFile=2")
         << QByteArray("[formHistory]\r\nHistoryInFile=2\r\nwidth0=77\r\n") << false << false << 77
         << "0";

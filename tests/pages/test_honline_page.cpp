@@ -95,15 +95,18 @@ void TestHonlinePage::listeningCollects_data()
     QTest::addColumn<QString>("body");
     QTest::addColumn<QString>("level");
     QTest::addColumn<QList<QStringList>>("rows"); // without the number and the time
-    QTest::newRow("key fob arms")
-        << "01B0501" << "-75"
-        << QList<QStringList>{{"Брелок", "5", "Нажата кнопка", "Постановка под охрану", "-75"}};
+    QTest::newRow("key fob arms") << "01B0501"
+                                  << "-75"
+                                  << QList<QStringList>{{"Брелок", "5", "Нажата кнопка",
+                                                         "Постановка под охрану", "-75"}};
     QTest::newRow("sensor alarm and restore")
-        << "01Z0711" << "-90:5"
+        << "01Z0711"
+        << "-90:5"
         << QList<QStringList>{{"Датчик", "7", "Тревога", "Основной", "-90"},
                               {"Датчик", "7", "Восстановление", "Основной", "-90"}};
     QTest::newRow("relay self-test failed")
-        << "01R02FF" << "-150"
+        << "01R02FF"
+        << "-150"
         << QList<QStringList>{{"Радиореле", "2", "Автотест", "Автотест не прошел", "-50"}};
 }
 

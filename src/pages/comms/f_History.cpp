@@ -73,8 +73,7 @@ TformHistory::TformHistory(QWidget *parent)
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->verticalHeader()->hide();
-    StringGrid1->verticalHeader()->setDefaultSectionSize(
-        StringGrid1->fontMetrics().height() + 6);
+    StringGrid1->verticalHeader()->setDefaultSectionSize(StringGrid1->fontMetrics().height() + 6);
     StringGrid1->horizontalHeader()->setHighlightSections(false);
     setWidths(DefaultWidths);
     connect(StringGrid1, &QTableWidget::itemChanged, this,
@@ -366,8 +365,8 @@ void TformHistory::saveSettings(IniFile &ini)
 
 void TformHistory::loadSettings(const IniFile &ini)
 {
-    m_historyInFile = ini.value(kSection, QStringLiteral("HistoryInFile")).trimmed() ==
-                      QLatin1String("1");
+    m_historyInFile =
+        ini.value(kSection, QStringLiteral("HistoryInFile")).trimmed() == QLatin1String("1");
     btnStart->setVisible(m_historyInFile);
     std::array<int, Columns> widths = DefaultWidths;
     for (int c = 0; c < Columns; ++c) {
@@ -422,8 +421,8 @@ bool TformHistory::showPlan(TDevVelmar &dev, const THistoryPager::Plan &plan)
             try {
                 fields = HistoryRecord::decode(row.index, row.record, row.read, m_types);
             } catch (...) {
-                fields = QStringList{QString::number(row.index), QString(),
-                                     QStringLiteral("Ошибка")};
+                fields =
+                    QStringList{QString::number(row.index), QString(), QStringLiteral("Ошибка")};
             }
             while (fields.size() < Columns)
                 fields << QString();
@@ -486,7 +485,8 @@ void TformHistory::historyFileJob(TDevVelmar &dev)
     // Written whole or not at all: the old file stays until the new one is complete.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        result.error = QStringLiteral("Не удалось создать файл %1: %2").arg(path, file.errorString());
+        result.error =
+            QStringLiteral("Не удалось создать файл %1: %2").arg(path, file.errorString());
     } else if (const auto pointer = HistoryRequests::readPointer(dev); !pointer) {
         file.cancelWriting();
         result.error = QStringLiteral("Ошибка при чтении указателя истории");
@@ -494,11 +494,12 @@ void TformHistory::historyFileJob(TDevVelmar &dev)
         m_types = channelTypes(dev);
         bool writeFailed = false;
         const auto cancelled = [&] { return writeFailed || dev.CancelRequested || dev.stopping(); };
-        result.records = HistoryPaging::historyToFile(
-            *pointer, HistoryRequests::recordRequest(dev), m_types, cancelled,
-            [&](const QByteArray &bytes) {
-                writeFailed = writeFailed || file.write(bytes) != bytes.size();
-            });
+        result.records =
+            HistoryPaging::historyToFile(*pointer, HistoryRequests::recordRequest(dev), m_types,
+                                         cancelled, [&](const QByteArray &bytes) {
+                                             writeFailed =
+                                                 writeFailed || file.write(bytes) != bytes.size();
+                                         });
         if (writeFailed) {
             file.cancelWriting();
             result.error = QStringLiteral("Ошибка записи в файл %1").arg(path);
@@ -515,7 +516,9 @@ void TformHistory::historyFileJob(TDevVelmar &dev)
         }
     }
     if (result.ok)
-        dev.log(QStringLiteral("История записана в файл %1 (%2 записей)").arg(path).arg(result.records));
+        dev.log(QStringLiteral("История записана в файл %1 (%2 записей)")
+                    .arg(path)
+                    .arg(result.records));
     else
         dev.log(result.error);
     {

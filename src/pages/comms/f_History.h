@@ -28,8 +28,8 @@ class TformHistory : public TPageBase
     Q_OBJECT
 public:
     static constexpr int Columns = 12;
-    static constexpr std::array<int, Columns> DefaultWidths{50, 105, 60, 25, 95, 140,
-                                                            40, 40, 210, 40, 40, 40};
+    static constexpr std::array<int, Columns> DefaultWidths{50, 105, 60,  25, 95, 140,
+                                                            40, 40,  210, 40, 40, 40};
 
     explicit TformHistory(QWidget *parent = nullptr);
 

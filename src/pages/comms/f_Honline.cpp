@@ -46,10 +46,10 @@ TformHonline::TformHonline(QWidget *parent)
     for (int c = 0; c < Columns; ++c)
         StringGrid1->setColumnWidth(c, GridFit::shownWidth(StringGrid1, widths[c]));
     // The time column holds the whole date and time.
-    const QString sample = RadioMessage::timeText(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)));
-    StringGrid1->setColumnWidth(
-        1, qMax(StringGrid1->columnWidth(1),
-                StringGrid1->fontMetrics().horizontalAdvance(sample) + 14));
+    const QString sample =
+        RadioMessage::timeText(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)));
+    StringGrid1->setColumnWidth(1, qMax(StringGrid1->columnWidth(1),
+                                        StringGrid1->fontMetrics().horizontalAdvance(sample) + 14));
     // The level column's header is longer than its values.
     StringGrid1->horizontalHeader()->setStretchLastSection(true);
     clearLog();
