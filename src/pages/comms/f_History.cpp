@@ -258,6 +258,9 @@ void TformHistory::pageClicked(quint8 code)
 {
     if (!m_dev || !m_dev->worker())
         return;
+    // Off at once, so a second click cannot queue the same page again.
+    btnBackward->setEnabled(false);
+    Button2->setEnabled(false);
     resetGrid();
     postJob(code);
 }
@@ -270,6 +273,8 @@ void TformHistory::jumpClicked()
     if (!v)
         return;
     m_jumpTarget = *v;
+    btnBackward->setEnabled(false);
+    Button2->setEnabled(false);
     resetGrid();
     postJob(WorkerCommand::HistoryFrom);
 }
