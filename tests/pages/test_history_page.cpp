@@ -177,6 +177,8 @@ void TestHistoryPage::pagingOffUntilRead()
     QVERIFY(r.run(WorkerCommand::HistoryBack));
     QVERIFY(r.run(WorkerCommand::HistoryForward));
     QCOMPARE(r.fers(), QStringList());
+    QVERIFY(!r.page.btnBackward->isEnabled());
+    QVERIFY(!r.page.Button2->isEnabled());
 }
 
 void TestHistoryPage::rowsDrawnFromMessages()

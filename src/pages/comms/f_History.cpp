@@ -477,7 +477,8 @@ void TformHistory::pagingJob(TDevVelmar &dev, quint8 code)
         plan = m_pager.jump(quint16(v));
     if (plan)
         showPlan(dev, *plan);
-    postPaging(dev, true);
+    // Before the first read or jump there is nothing to page through.
+    postPaging(dev, m_pager.pointer().has_value());
     dev.UnlockUi();
 }
 
