@@ -90,6 +90,7 @@ private Q_SLOTS:
     void historyFileForPointer3();
     void historyFileKeptWhenPointerFails();
     void historyFileInMissingFolder();
+    void historyFileStopped();
     void erase_data();
     void erase();
     void settingsKeys_data();
@@ -282,6 +283,28 @@ void TestHistoryPage::historyFileInMissingFolder()
     QVERIFY(!r.page.lastFileResult().ok);
     QVERIFY(r.page.lastFileResult().error.contains(u"no/such"_s));
     QCOMPARE(r.sent(), QStringList());
+}
+
+void TestHistoryPage::historyFileStopped()
+{
+    // "Стоп" part way: the lines of the records read so far are kept, whole,
+    // and the run says it was stopped.
+    HistoryRig r(4000, 4000);
+    QVERIFY(r.connect());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"История.txt"_s);
+    r.page.setHistoryFile(path);
+    r.rig.modem->SetCommand(WorkerCommand::HistoryFromStart);
+    QTRY_VERIFY_WITH_TIMEOUT(r.fers().size() >= 5, 20000);
+    r.rig.dev.CancelRequested = true;
+    QTRY_COMPARE_WITH_TIMEOUT(int(r.rig.modem->CurrentCommand()), 0, 20000);
+    const auto result = r.page.lastFileResult();
+    QVERIFY(!result.ok);
+    QVERIFY(result.records >= 5 && result.records < 4000);
+    QVERIFY2(result.error.contains(u"прервана"_s), qPrintable(result.error));
+    const QByteArray bytes = TestFiles::readAll(path);
+    QCOMPARE(int(bytes.count("\r\n")), 2 * result.records);
+    QVERIFY(bytes.endsWith("\r\n"));
 }
 
 void TestHistoryPage::erase_data()
