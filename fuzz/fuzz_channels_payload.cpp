@@ -1,0 +1,37 @@
+// Payloads of the channels and GPRS pages ("+GA", "+D", "+AND", "+GT", "+P",
+// "+dg") and the edit texts the GPRS write checks before sending.
+// fuzz-libs: velmar_pages_comms
+// fuzz-seeds: tests/pages/test_channels_codec.cpp tests/pages/test_gprs_page.cpp
+#include "FuzzInput.h"
+#include "pages/comms/GprsCodec.h"
+#include "pages/comms/WaysCodec.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString p = wireText(data, size);
+    WaysCodec::gprsOnline(p);
+    if (const auto types = WaysCodec::decodeTypes(p)) {
+        FUZZ_CHECK(types->size() <= 8);
+        for (int i = 0; i < types->size(); ++i)
+            WaysCodec::typeCommand(i, types->at(i));
+    }
+    QStringList directions;
+    for (int i = 0; i < 9 && WaysCodec::addDirection(directions, p); ++i) {
+    }
+    FUZZ_CHECK(directions.join(QString()).size() <= 8);
+    if (WaysCodec::validNumber(p))
+        WaysCodec::numberWriteCommand(0, p);
+
+    if (const auto pause = GprsCodec::pauseIndex(p)) {
+        FUZZ_CHECK(*pause >= 0 && *pause < GprsCodec::PauseItems);
+        FUZZ_CHECK(GprsCodec::pauseCommand(*pause).has_value());
+    }
+    GprsCodec::compression(p);
+    GprsCodec::waitSeconds(p);
+    const auto [seconds, command] = GprsCodec::waitCommand(p);
+    FUZZ_CHECK(seconds >= GprsCodec::MinWaitSeconds && seconds <= GprsCodec::MaxWaitSeconds);
+    GprsCodec::identPasswordOk(p);
+    GprsCodec::sendableText(p, 32);
+    GprsCodec::portText(p, 5);
+    return 0;
+}
