@@ -25,6 +25,8 @@ int main(int argc, char *argv[])
         m.history.generate(count);
     });
     rig.panel.setPace(true);
+    // The log lines of a thousand requests outgrow the ring: drain it as the window does.
+    rig.queue.startTimer();
     rig.startSession();
     if (!rig.sessionUp(60000)) {
         std::fprintf(stderr, "no session\n");

@@ -30,6 +30,8 @@ struct HistoryRig : PageSession<TformHistory>
         ways.attachDevice(&rig.dev);
         rig.dev.registerPage(&ways);
         rig.panel.setSetting(u"D0"_s, u"01"_s);
+        // Long jobs log more lines than the ring holds: drain it as the window does.
+        rig.queue.startTimer();
         rig.panel.withModel([=](sim::PanelModel &m) {
             m.history.pointer = quint16(pointer);
             m.history.generate(records);
