@@ -263,6 +263,7 @@ void TestCommonCodec::ownNumber_data()
     QTest::newRow("empty") << "" << false;
     QTest::newRow("a second command") << "123\r+rb" << false;
     QTest::newRow("plus inside") << "12+34" << false;
+    QTest::newRow("a line break after it") << "+79001234567\n" << false;
 }
 
 void TestCommonCodec::ownNumber()

@@ -101,6 +101,7 @@ void TestRadioSystemCodec::key_data()
     QTest::newRow("lower case") << "1a2b3c4d" << std::optional<QString>("1A2B3C4D");
     QTest::newRow("too short") << "1A2B3C4" << std::optional<QString>();
     QTest::newRow("a command inside") << "1A2B\r+l=1" << std::optional<QString>();
+    QTest::newRow("a line break after it") << "1A2B3C4D\n" << std::optional<QString>();
 }
 
 void TestRadioSystemCodec::key()

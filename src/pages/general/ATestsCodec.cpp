@@ -63,7 +63,7 @@ QString autoTestMinuteCommand(int test, int minute)
 
 std::optional<int> hexNumber(const QString &payload)
 {
-    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{1,8}$"));
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{1,8}\\z"));
     if (!hex.match(payload).hasMatch())
         return std::nullopt;
     bool ok = false;

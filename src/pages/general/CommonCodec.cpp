@@ -207,7 +207,7 @@ QString clockCommand(const QDateTime &time)
 bool isSmsNumber(const QString &number)
 {
     // The text goes into a command line: nothing but a phone number may pass.
-    static const QRegularExpression re(QStringLiteral("^\\+?[0-9]{3,20}$"));
+    static const QRegularExpression re(QStringLiteral("^\\+?[0-9]{3,20}\\z"));
     return re.match(number).hasMatch();
 }
 

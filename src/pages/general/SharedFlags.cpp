@@ -88,7 +88,7 @@ void Boxes::setBox(int bit, bool checked)
 
 std::optional<int> parseByte(const QString &payload)
 {
-    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{1,2}$"));
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{1,2}\\z"));
     if (!hex.match(payload).hasMatch())
         return std::nullopt;
     return payload.toInt(nullptr, 16);

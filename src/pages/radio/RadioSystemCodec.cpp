@@ -9,7 +9,7 @@ namespace {
 
 std::optional<int> hexNumber(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral("^[0-9A-Fa-f]{1,8}$"));
+    static const QRegularExpression re(QStringLiteral("^[0-9A-Fa-f]{1,8}\\z"));
     if (!re.match(text).hasMatch())
         return std::nullopt;
     return int(text.toUInt(nullptr, 16) & 0x7FFFFFFF);
@@ -77,7 +77,7 @@ QString channelText(int channel)
 
 std::optional<QString> systemKey(const QString &payload)
 {
-    static const QRegularExpression re(QStringLiteral("^[0-9A-Fa-f]{8}$"));
+    static const QRegularExpression re(QStringLiteral("^[0-9A-Fa-f]{8}\\z"));
     QString key = payload;
     key.remove(QLatin1Char(' '));
     if (!re.match(key).hasMatch())
@@ -156,7 +156,7 @@ std::optional<QString> periodCommand(const QString &prefix, const QString &shown
 
 std::optional<QString> channelCommand(const QString &shownText)
 {
-    static const QRegularExpression re(QStringLiteral("^[1-7]$"));
+    static const QRegularExpression re(QStringLiteral("^[1-7]\\z"));
     const QString c = shownText.trimmed();
     if (!re.match(c).hasMatch())
         return std::nullopt;
