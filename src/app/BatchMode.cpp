@@ -69,6 +69,11 @@ QString BatchMode::helpText()
         "                       сеанс после этого завершается (для продолжения снова --port)\n"
         "  --update-firmware-file FILE  отправить в панель прошивку из HEX-файла\n"
         "  --firmware-dir DIR   папка установленных образов прошивки\n"
+        "  --history-to-file FILE  записать всю историю событий панели в текстовый файл\n"
+        "  --export-history FILE   сохранить историю, прочитанную в этом сеансе\n"
+        "                       (--read-page 15 и перелистывания), в файл Excel\n"
+        "  --listen SECONDS     слушать события радиоустройств (журнал online) SECONDS секунд\n"
+        "  --export-online FILE сохранить журнал событий online в файл Excel\n"
         "  --log FILE           сохранить журнал обмена в файл при выходе\n"
         "  --config-dir DIR     папка для current.ini и windows.ini\n"
         "  --sms-template FILE  показать шаблон SMS из файла (только в этом запуске)\n"
@@ -100,7 +105,11 @@ BatchMode::Parse BatchMode::parse(const QStringList &arguments, BatchOptions &op
                                    QStringLiteral("--config-dir"),
                                    QStringLiteral("--update-firmware-file"),
                                    QStringLiteral("--firmware-dir"),
-                                   QStringLiteral("--sms-template")};
+                                   QStringLiteral("--sms-template"),
+                                   QStringLiteral("--history-to-file"),
+                                   QStringLiteral("--export-history"),
+                                   QStringLiteral("--listen"),
+                                   QStringLiteral("--export-online")};
     for (int i = 1; i < arguments.size(); ++i) {
         QString name = arguments.at(i);
         QString value;
@@ -173,6 +182,18 @@ BatchMode::Parse BatchMode::parse(const QStringList &arguments, BatchOptions &op
             options.firmwareDir = value;
         } else if (name == QLatin1String("--sms-template")) {
             options.smsTemplate = value;
+        } else if (name == QLatin1String("--history-to-file")) {
+            options.steps.append({BatchStep::HistoryToFile, value});
+        } else if (name == QLatin1String("--export-history")) {
+            options.steps.append({BatchStep::ExportHistory, value});
+        } else if (name == QLatin1String("--export-online")) {
+            options.steps.append({BatchStep::ExportOnline, value});
+        } else if (name == QLatin1String("--listen")) {
+            bool ok = false;
+            const int seconds = value.toInt(&ok);
+            if (!ok || seconds < 1 || seconds > 24 * 3600)
+                return error(QStringLiteral("--listen: число секунд от 1 до 86400"));
+            options.steps.append({BatchStep::Listen, value, seconds});
         } else if (name == QLatin1String("--quit")) {
             options.steps.append(BatchStep{BatchStep::Quit, QString()});
         } else {
@@ -257,6 +278,11 @@ bool TBatchRunner::runStep(const BatchStep &step)
     case BatchStep::UpdateFirmware:
     case BatchStep::UpdateFirmwareFile:
         return firmwareStep(step);
+    case BatchStep::HistoryToFile:
+    case BatchStep::ExportHistory:
+    case BatchStep::Listen:
+    case BatchStep::ExportOnline:
+        return eventsStep(step);
     case BatchStep::Quit:
         m_form->close();
         return true;

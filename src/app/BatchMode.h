@@ -23,11 +23,15 @@ struct BatchStep
         Save,
         UpdateFirmware,
         UpdateFirmwareFile,
+        HistoryToFile,
+        ExportHistory,
+        Listen,
+        ExportOnline,
         Quit
     };
     Kind kind;
     QString argument; // port, file name
-    int code = 0;     // page code
+    int code = 0;     // page code, seconds of listening
 };
 
 struct BatchOptions
@@ -84,6 +88,7 @@ private:
     bool pageStep(int code, bool write);
     bool bulkStep(bool write);
     bool firmwareStep(const BatchStep &step); // FirmwareBatch.cpp
+    bool eventsStep(const BatchStep &step);   // EventsBatch.cpp
     bool waitForCommand(int boundMs);
     bool sessionAlive() const;
     bool fail(const QString &message);

@@ -2,6 +2,8 @@
 
 #include "link/PageRegistry.h"
 #include "pages/comms/f_GPRS.h"
+#include "pages/comms/f_History.h"
+#include "pages/comms/f_Honline.h"
 #include "pages/comms/f_SMS.h"
 #include "pages/comms/f_Ways.h"
 #include "pages/general/fEnNumber.h"
@@ -63,6 +65,10 @@ TPageBase *createPage(int code)
         return new TForm3;
     case PageCode::Ranges:
         return new TformRange;
+    case PageCode::History:
+        return new TformHistory;
+    case PageCode::OnlineLog:
+        return new TformHonline;
     default:
         return new TPlaceholderPage(code);
     }

@@ -105,6 +105,8 @@ QList<PageEntry> build()
     add(page(15, "История", "TformHistory", "formHistory", false), [](P e) {
         e.created = 1, e.readAll = 15, e.allDefaults = 10, e.defaults = true;
         e.beforeRead = BR::ClearPrepare, e.bulkPrepare = true;
+        // The delivery channels are named after the channel types the panel holds.
+        e.readBefore = {PageCode::Channels};
     });
     add(page(76, "Диапазоны", "TformRange", "", false), [](P e) {
         e.minBuild = 54, e.insertBefore = PageCode::OnlineLog, e.insertCaption = "Диапзоны";

@@ -124,6 +124,8 @@ private Q_SLOTS:
         QTest::newRow("key too long") << QStringList{"--key", "12345"} << "Мастер-ключ";
         QTest::newRow("key not hex") << QStringList{"--key", "12x"} << "Мастер-ключ";
         QTest::newRow("value on a flag") << QStringList{"--quit=1"} << "--quit";
+        QTest::newRow("listen without seconds") << QStringList{"--listen", "x"} << "--listen";
+        QTest::newRow("listen for no time") << QStringList{"--listen", "0"} << "--listen";
     }
     void parseErrors()
     {
@@ -140,9 +142,10 @@ private Q_SLOTS:
     {
         const Run run = runApp({QStringLiteral("--help")});
         QCOMPARE(run.exitCode, 0);
-        for (const char *option : {"--port", "--mode", "--phone", "--key", "--load", "--read-all",
-                                   "--write-all", "--read-page", "--write-page", "--save", "--log",
-                                   "--config-dir", "--sms-template", "--quit"})
+        for (const char *option :
+             {"--port", "--mode", "--phone", "--key", "--load", "--read-all", "--write-all",
+              "--read-page", "--write-page", "--save", "--log", "--config-dir", "--sms-template",
+              "--history-to-file", "--export-history", "--listen", "--export-online", "--quit"})
             QVERIFY2(run.out.contains(QLatin1String(option)), option);
     }
 
@@ -410,6 +413,50 @@ private Q_SLOTS:
         QVERIFY(ini.contains(QStringLiteral("badd2=Удалить\r\n")));
         QVERIFY(ini.contains(QStringLiteral("badd5=Удалить\r\n")));
         QVERIFY(ini.contains(QStringLiteral("badd1=Добавить\r\n")));
+    }
+
+    void historyAndOnlineLog()
+    {
+        // A ring of 40 records, and receptions every second while the run listens.
+        QFile state(m_dir.filePath(QStringLiteral("history.json")));
+        QVERIFY(state.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        state.write(R"({"history": {"pointer": 40, "generate": 40}})");
+        state.close();
+        QFile timetable(m_dir.filePath(QStringLiteral("receptions.txt")));
+        QVERIFY(timetable.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        timetable.write("0.2 01B0501 -75\n0.4 01Z0711 -90:5\n");
+        timetable.close();
+        QVERIFY(startSim({"--build", "53", "--state", state.fileName(), "--receptions",
+                          timetable.fileName(), "--receptions-repeat", "1"}));
+        const QString text = m_dir.filePath(QStringLiteral("history.txt"));
+        const QString session = m_dir.filePath(QStringLiteral("session.xls"));
+        const QString online = m_dir.filePath(QStringLiteral("online.xls"));
+        const Run run = runApp({"--port", m_port, "--read-page", "15", "--history-to-file", text,
+                                "--export-history", session, "--listen", "3", "--export-online",
+                                online, "--quit"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QStringList sent = simCommands();
+        QVERIFY(sent.contains(QStringLiteral("+fer0027")));
+        QVERIFY(sent.contains(QStringLiteral("+fer0008")));
+        QVERIFY(sent.contains(QStringLiteral("+fer0000")));
+
+        QFile lines(text);
+        QVERIFY(lines.open(QIODevice::ReadOnly));
+        const QList<QByteArray> all = lines.readAll().split('\n');
+        QCOMPARE(all.size(), 81); // 40 records, two lines each, and nothing after the last
+        QVERIFY(all.first().startsWith("39 "));
+        QVERIFY(run.out.contains(QStringLiteral("(32 записей)")));
+        QVERIFY(QFileInfo(session).size() > 512);
+        QVERIFY(QFileInfo(online).size() > 512);
+    }
+
+    void eventVerbsNeedASession()
+    {
+        const Run run =
+            runApp({"--history-to-file", m_dir.filePath(QStringLiteral("h.txt")), "--quit"});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("Нет соединения с панелью")), qPrintable(run.err));
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("h.txt"))));
     }
 
     void failedStepsExitNonZero_data()

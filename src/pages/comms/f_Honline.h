@@ -1,0 +1,60 @@
+#pragma once
+
+#include "events/RadioMessage.h"
+
+#include "ui/PageBase.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+
+class QGroupBox;
+class QPushButton;
+class QTableWidget;
+
+// "Журнал событий online" (page 29): the radio receptions the panel reports,
+// one row each, while the configurator listens; clearing and the workbook
+// export. Nothing to read, write or save.
+class TformHonline : public TPageBase
+{
+    Q_OBJECT
+public:
+    static constexpr int Columns = 7;
+
+    explicit TformHonline(QWidget *parent = nullptr);
+
+    void attachDevice(TDevVelmar *dev) override;
+    void sessionStarting() override;
+    void sessionChanged(bool connected) override;
+    QList<QObject *> lockedControls() const override;
+
+    // The listening switch: idle turns of the worker wait on the line for
+    // receptions while it is on.
+    void setListening(bool on);
+    bool listening() const;
+    // Headers again, one empty row, numbers from 1.
+    void clearLog();
+    // The grid, header row first.
+    QList<QStringList> table() const;
+    // Starts the export thread; done(ok, error) comes on the main thread.
+    void exportTo(const QString &path, const std::function<void(bool, const QString &)> &done = {});
+    bool exporting() const { return m_exports > 0; }
+
+    // The export file name (tests and batch mode answer it themselves).
+    std::function<QString()> chooseExportFile;
+
+    QGroupBox *GroupBox1;
+    QTableWidget *StringGrid1;
+    QPushButton *btnCon;
+    QPushButton *btnClear;
+    QPushButton *Button1;
+
+private:
+    void showListening(bool on);
+
+    TDevVelmar *m_dev = nullptr;
+    // Used only on the worker (receptions are decoded there); reset between sessions.
+    TRadioDecoder m_decoder;
+    int m_exports = 0;
+};
