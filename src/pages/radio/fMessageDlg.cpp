@@ -106,14 +106,27 @@ void TformMessageDlg::prepare(const QString &text, bool advanced)
     RzPanel1->setVisible(advanced);
     RzPanel2->hide();
     btnOKCancel->setText(advanced ? QStringLiteral("OK") : CancelCaption);
-    // Centred on the main window at every start, as the installer left it or not.
+    if (isVisible())
+        centreOnWindow();
+    show();
+    raise();
+    activateWindow();
+}
+
+// Centred on the main window at every start, as the installer left it or not;
+// the relay search shows the dialog from the worker, so this is the one place.
+void TformMessageDlg::centreOnWindow()
+{
     if (QWidget *w = parentWidget() ? parentWidget()->window() : nullptr) {
         adjustSize();
         move(w->geometry().center() - rect().center());
     }
-    show();
-    raise();
-    activateWindow();
+}
+
+void TformMessageDlg::showEvent(QShowEvent *event)
+{
+    centreOnWindow();
+    QDialog::showEvent(event);
 }
 
 void TformMessageDlg::openSearch(const QString &text)

@@ -45,7 +45,11 @@ Q_SIGNALS:
 public Q_SLOTS:
     void done(int result) override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void centreOnWindow();
     void prepare(const QString &text, bool advanced);
     void okCancelClicked();
     void chooseStandard();
