@@ -203,49 +203,69 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("number");
         QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("presentAt"); // the panel's slot or index holding the device
         QTest::addColumn<QStringList>("addSent");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("marked"); // the slot shown present afterwards; 0: none
         QTest::addColumn<QStringList>("deleteSent");
 
         const QStringList sensorAdd{"+l=1", "+L0A=0AF20A0", "+l=0"};
-        QTest::newRow("sensor found") << int(Sensor) << 10 << "found" << sensorAdd
-                                      << "Радиодатчик №10 успешно найден" << 10
+        QTest::newRow("sensor found") << int(Sensor) << 10 << "found"
+                                      << "" << sensorAdd << "Радиодатчик №10 успешно найден" << 10
                                       << QStringList{"+z0A=0AFFFFF", "+l=0"};
         QTest::newRow("sensor present elsewhere")
-            << int(Sensor) << 10 << "present" << sensorAdd
-            << "Этот датчик уже есть в памяти панели под номером 5" << 5
+            << int(Sensor) << 10 << "present"
+            << "05" << sensorAdd << "Этот датчик уже есть в памяти панели под номером 5" << 5
             << QStringList{"+z05=05FFFFF", "+l=0"};
-        QTest::newRow("sensor not found") << int(Sensor) << 10 << "notfound" << sensorAdd
-                                          << "Радиодатчик №10 не найден" << 0 << QStringList{};
-        QTest::newRow("fob found") << int(Fob) << 3 << "found"
-                                   << QStringList{"+l=3", "+L03=0305", "+l=0"}
-                                   << "Брелок №3 успешно найден" << 3
-                                   << QStringList{"+b03=03FF", "+l=0"};
+        QTest::newRow("sensor not found")
+            << int(Sensor) << 10 << "notfound"
+            << "" << sensorAdd << "Радиодатчик №10 не найден" << 0 << QStringList{};
+        QTest::newRow("fob found")
+            << int(Fob) << 3 << "found"
+            << "" << QStringList{"+l=3", "+L03=0305", "+l=0"} << "Брелок №3 успешно найден" << 3
+            << QStringList{"+b03=03FF", "+l=0"};
         QTest::newRow("keypad 1") << int(Keypad) << 1 << "found"
-                                  << QStringList{"+l=6", "+L0=0", "+l=0"}
-                                  << "Клавиатура №1 успешно найдена" << 1
-                                  << QStringList{"+L0=6"};
+                                  << "" << QStringList{"+l=6", "+L0=0", "+l=0"}
+                                  << "Клавиатура №1 успешно найдена" << 1 << QStringList{"+L0=6"};
         QTest::newRow("keypad 4") << int(Keypad) << 4 << "found"
-                                  << QStringList{"+l=6", "+L3=3", "+l=0"}
-                                  << "Клавиатура №4 успешно найдена" << 4
-                                  << QStringList{"+L3=6"};
+                                  << "" << QStringList{"+l=6", "+L3=3", "+l=0"}
+                                  << "Клавиатура №4 успешно найдена" << 4 << QStringList{"+L3=6"};
         QTest::newRow("relay 2") << int(Relay) << 2 << "found"
-                                 << QStringList{"+dl1", "+l=5", "+L1=" + kRelayData, "+l=0"}
+                                 << "" << QStringList{"+dl1", "+l=5", "+L1=" + kRelayData, "+l=0"}
                                  << "Радиореле успешно добавлено" << 2 << QStringList{"+dl1"};
+        QTest::newRow("fob present elsewhere")
+            << int(Fob) << 3 << "present"
+            << "05" << QStringList{"+l=3", "+L03=0305", "+l=0"}
+            << "Этот брелок уже есть в памяти панели под номером 5" << 5
+            << QStringList{"+b05=05FF", "+l=0"};
+        QTest::newRow("fob not found") << int(Fob) << 3 << "notfound"
+                                       << "" << QStringList{"+l=3", "+L03=0305", "+l=0"}
+                                       << "Брелок №3 не найден" << 0 << QStringList{};
+        QTest::newRow("keypad present elsewhere")
+            << int(Keypad) << 1 << "present"
+            << "2" << QStringList{"+l=6", "+L0=0", "+l=0"}
+            << "Эта клавиатура уже есть в памяти панели под номером 3" << 3 << QStringList{"+L2=6"};
+        QTest::newRow("keypad not found") << int(Keypad) << 4 << "notfound"
+                                          << "" << QStringList{"+l=6", "+L3=3", "+l=0"}
+                                          << "Клавиатура №4 не найдена" << 0 << QStringList{};
+        QTest::newRow("relay present")
+            << int(Relay) << 2 << "present"
+            << "" << QStringList{"+dl1", "+l=5", "+L1=" + kRelayData, "+l=0"}
+            << "Радиореле уже присутствует в системе" << 0 << QStringList{};
     }
     void addAndDelete()
     {
         QFETCH(int, kind);
         QFETCH(int, number);
         QFETCH(QString, outcome);
+        QFETCH(QString, presentAt);
         QFETCH(QStringList, addSent);
         QFETCH(QString, message);
         QFETCH(int, marked);
         QFETCH(QStringList, deleteSent);
         const Kind k = Kind(kind);
         m_panel->setSetting(QStringLiteral("enrol.outcome"), outcome);
-        m_panel->setSetting(QStringLiteral("enrol.presentAt"), QStringLiteral("05"));
+        m_panel->setSetting(QStringLiteral("enrol.presentAt"), presentAt);
         m_window->showPage(pageOf(k));
         if (k == Sensor) {
             // An entry zone, so the delay can be chosen; the partition as a
@@ -268,9 +288,10 @@ private Q_SLOTS:
         if (k != Relay) {
             // The dialog is there at once, before the panel was asked anything.
             QVERIFY(d && d->isVisible());
-            QCOMPARE(d->lbMessage->text(), k == Sensor   ? QStringLiteral("Идет поиск радиодатчика...")
-                                           : k == Fob    ? QStringLiteral("Идет поиск брелка...")
-                                                         : QStringLiteral("Идет поиск клавиатуры..."));
+            QCOMPARE(d->lbMessage->text(), k == Sensor
+                                               ? QStringLiteral("Идет поиск радиодатчика...")
+                                           : k == Fob ? QStringLiteral("Идет поиск брелка...")
+                                                      : QStringLiteral("Идет поиск клавиатуры..."));
             QCOMPARE(d->btnOKCancel->text(), TformMessageDlg::CancelCaption);
         }
         if (outcome == QLatin1String("notfound")) {
@@ -289,6 +310,9 @@ private Q_SLOTS:
                  "the dialog stands over the middle of the window");
         QVERIFY(unlocked());
         if (!marked) {
+            // A relay search that failed leaves "Отмена": closing it stops nothing more.
+            if (k == Relay)
+                QCOMPARE(d->btnOKCancel->text(), TformMessageDlg::CancelCaption);
             QCOMPARE(button(k, number)->text(), kAdd);
             QCOMPARE(mark(k, number), absentMark(k));
             return;
