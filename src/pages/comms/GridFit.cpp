@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTableWidget>
 
 namespace {
 
@@ -87,4 +88,25 @@ int GridFit::shownWidth(const QWidget *grid, int storedWidth)
 int GridFit::storedWidth(const QWidget *grid, int shownWidth)
 {
     return qRound(shownWidth / widthScale(grid));
+}
+
+QList<QStringList> GridFit::texts(const QTableWidget &grid)
+{
+    QList<QStringList> out;
+    out.reserve(grid.rowCount() + 1);
+    QStringList header;
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        const QTableWidgetItem *h = grid.horizontalHeaderItem(c);
+        header << (h ? h->text() : QString());
+    }
+    out << header;
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < grid.columnCount(); ++c) {
+            const QTableWidgetItem *item = grid.item(r, c);
+            row << (item ? item->text() : QString());
+        }
+        out << row;
+    }
+    return out;
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QList>
+#include <QStringList>
+
 class QAbstractScrollArea;
+class QTableWidget;
 class QWidget;
 
 // The page area is as tall as the tallest page, so a grid that stretches
@@ -15,4 +19,7 @@ void keepVisible(QWidget *page, QWidget *grid);
 double widthScale(const QWidget *grid);
 int shownWidth(const QWidget *grid, int storedWidth);
 int storedWidth(const QWidget *grid, int shownWidth);
+
+// The grid's texts as an export writes them: the header row, then every row.
+QList<QStringList> texts(const QTableWidget &grid);
 } // namespace GridFit

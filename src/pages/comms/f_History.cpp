@@ -307,22 +307,7 @@ void TformHistory::exportClicked(bool session)
 
 QList<QStringList> TformHistory::shownGrid() const
 {
-    QList<QStringList> table;
-    QStringList header;
-    for (int c = 0; c < Columns; ++c) {
-        const QTableWidgetItem *h = StringGrid1->horizontalHeaderItem(c);
-        header << (h ? h->text() : QString());
-    }
-    table << header;
-    for (int r = 0; r < StringGrid1->rowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < Columns; ++c) {
-            const QTableWidgetItem *item = StringGrid1->item(r, c);
-            row << (item ? item->text() : QString());
-        }
-        table << row;
-    }
-    return table;
+    return GridFit::texts(*StringGrid1);
 }
 
 QList<QStringList> TformHistory::sessionTable() const

@@ -150,23 +150,7 @@ void TformHonline::clearLog()
 
 QList<QStringList> TformHonline::table() const
 {
-    QList<QStringList> out;
-    QStringList header;
-    for (int c = 0; c < Columns; ++c) {
-        const QTableWidgetItem *h = StringGrid1->horizontalHeaderItem(c);
-        header << (h ? h->text() : QString());
-    }
-    out.reserve(StringGrid1->rowCount() + 1);
-    out << header;
-    for (int r = 0; r < StringGrid1->rowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < Columns; ++c) {
-            const QTableWidgetItem *item = StringGrid1->item(r, c);
-            row << (item ? item->text() : QString());
-        }
-        out << row;
-    }
-    return out;
+    return GridFit::texts(*StringGrid1);
 }
 
 void TformHonline::exportTo(const QString &path,
