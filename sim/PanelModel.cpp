@@ -122,6 +122,20 @@ QString PanelModel::vpPayload() const
 
 Answer PanelModel::answer(const QString &command)
 {
+    // A write the panel says "OK" to and drops, or keeps with another value
+    // (state "write.ignore", "write.alter" and "write.alterTo": the command
+    // up to its "=", and the value kept instead).
+    const QString ignored = setting(QStringLiteral("write.ignore"));
+    if (!ignored.isEmpty() && command.startsWith(ignored))
+        return Answer::ok();
+    const QString altered = setting(QStringLiteral("write.alter"));
+    if (!altered.isEmpty() && command.startsWith(altered))
+        return answerCommand(altered + setting(QStringLiteral("write.alterTo")));
+    return answerCommand(command);
+}
+
+Answer PanelModel::answerCommand(const QString &command)
+{
     for (const auto &[prefix, handler] : m_handlers) {
         if (command.startsWith(prefix)) {
             if (auto a = handler(*this, command))

@@ -124,6 +124,7 @@ public:
     QString vpPayload() const;
 
 private:
+    Answer answerCommand(const QString &command);
     std::optional<Answer> answerSession(const QString &command);
     std::optional<Answer> answerSetting(const QString &command);
     Answer authorize(const QString &key);

@@ -1,5 +1,6 @@
 #include "BatchMode.h"
 
+#include "audit/SettingsAudit.h"
 #include "link/DevVelmar.h"
 #include "link/Modem.h"
 #include "link/OutArray.h"
@@ -65,6 +66,14 @@ QString BatchMode::helpText()
         "  --read-page CODE     прочитать страницу с кодом CODE (например 16)\n"
         "  --write-page CODE    записать страницу с кодом CODE\n"
         "  --save FILE          сохранить настройки в файл\n"
+        "  --compare            сравнить настройки программы с панелью (ничего не пишет);\n"
+        "                       различия выводятся в стандартный вывод через табуляцию:\n"
+        "                       страница, имя настройки, настройка, в программе, в панели;\n"
+        "                       код возврата 3, если различия есть\n"
+        "  --verify             после каждой записи прочитать записанное и сравнить;\n"
+        "                       настройка, которую панель не приняла, - ошибка\n"
+        "  --snapshot-dir DIR   папка снимков настроек панели (перед --write-all)\n"
+        "  --no-snapshot        не делать снимок настроек панели перед --write-all\n"
         "  --update-firmware    обновить прошивку панели подходящим установленным образом;\n"
         "                       сеанс после этого завершается (для продолжения снова --port)\n"
         "  --update-firmware-file FILE  отправить в панель прошивку из HEX-файла\n"
@@ -109,7 +118,8 @@ BatchMode::Parse BatchMode::parse(const QStringList &arguments, BatchOptions &op
                                    QStringLiteral("--history-to-file"),
                                    QStringLiteral("--export-history"),
                                    QStringLiteral("--listen"),
-                                   QStringLiteral("--export-online")};
+                                   QStringLiteral("--export-online"),
+                                   QStringLiteral("--snapshot-dir")};
     for (int i = 1; i < arguments.size(); ++i) {
         QString name = arguments.at(i);
         QString value;
@@ -194,6 +204,16 @@ BatchMode::Parse BatchMode::parse(const QStringList &arguments, BatchOptions &op
             if (!ok || seconds < 1 || seconds > 24 * 3600)
                 return error(QStringLiteral("--listen: число секунд от 1 до 86400"));
             options.steps.append({BatchStep::Listen, value, seconds});
+        } else if (name == QLatin1String("--compare")) {
+            options.steps.append(BatchStep{BatchStep::Compare, QString()});
+        } else if (name == QLatin1String("--verify")) {
+            options.verify = true;
+        } else if (name == QLatin1String("--no-snapshot")) {
+            options.snapshots = false;
+        } else if (name == QLatin1String("--snapshot-dir")) {
+            if (value.trimmed().isEmpty())
+                return error(QStringLiteral("Не указана папка снимков"));
+            options.snapshotDir = value;
         } else if (name == QLatin1String("--quit")) {
             options.steps.append(BatchStep{BatchStep::Quit, QString()});
         } else {
@@ -243,6 +263,12 @@ int TBatchRunner::run()
         }
     };
     m_form->setUnattended(true);
+    if (TSettingsAudit *audit = TSettingsAudit::of(m_form)) {
+        audit->setVerify(m_options.verify);
+        audit->setSnapshots(m_options.snapshots);
+        if (!m_options.snapshotDir.isEmpty())
+            audit->setSnapshotDir(m_options.snapshotDir);
+    }
     for (const BatchStep &step : m_options.steps) {
         if (!m_form || !runStep(step))
             break;
@@ -283,6 +309,8 @@ bool TBatchRunner::runStep(const BatchStep &step)
     case BatchStep::Listen:
     case BatchStep::ExportOnline:
         return eventsStep(step);
+    case BatchStep::Compare:
+        return compareStep();
     case BatchStep::Quit:
         m_form->close();
         return true;
@@ -422,5 +450,27 @@ bool TBatchRunner::bulkStep(bool write)
     if (!m_form->device()->lastOperationOk)
         return fail(write ? QStringLiteral("Ошибка при записи настроек (см. журнал обмена)")
                           : QStringLiteral("Ошибка при чтении настроек (см. журнал обмена)"));
+    return true;
+}
+
+bool TBatchRunner::compareStep()
+{
+    if (!m_form->hasSession())
+        return fail(QStringLiteral("Нет соединения с панелью"));
+    TSettingsAudit *audit = TSettingsAudit::of(m_form);
+    if (!audit || !audit->compare())
+        return fail(QStringLiteral("Команда \"Сравнить с панелью\" сейчас недоступна"));
+    if (!waitForCommand(BulkBoundMs))
+        return false;
+    if (!audit->lastCompareOk())
+        return fail(audit->lastCompareError().isEmpty() ? QStringLiteral("Сравнение с панелью прервано")
+                                                        : audit->lastCompareError());
+    const QList<SettingDiff> diffs = audit->lastDifferences();
+    for (const SettingDiff &d : diffs)
+        if (infoOut)
+            infoOut(differenceLine(d));
+    // Differences are an answer, not a failure: the steps go on.
+    if (!diffs.isEmpty() && m_exitCode == 0)
+        m_exitCode = 3;
     return true;
 }

@@ -27,6 +27,7 @@ struct BatchStep
         ExportHistory,
         Listen,
         ExportOnline,
+        Compare,
         Quit
     };
     Kind kind;
@@ -45,6 +46,9 @@ struct BatchOptions
     QString configDir;
     QString firmwareDir; // the installed images' folder instead of the configured one
     QString smsTemplate; // SMS template shown for this run only
+    bool verify = false;    // read back after every write
+    bool snapshots = true;  // snapshot before a write-all
+    QString snapshotDir;    // their folder instead of the configured one
 
     bool quits() const;
 };
@@ -89,6 +93,7 @@ private:
     bool bulkStep(bool write);
     bool firmwareStep(const BatchStep &step); // FirmwareBatch.cpp
     bool eventsStep(const BatchStep &step);   // EventsBatch.cpp
+    bool compareStep();
     bool waitForCommand(int boundMs);
     bool sessionAlive() const;
     bool fail(const QString &message);

@@ -2,6 +2,8 @@
 #include "BatchMode.h"
 #include "Pages.h"
 
+#include "audit/SettingsAudit.h"
+
 #include "firmware/FirmwareUpdater.h"
 #include "pages/comms/f_SMS.h"
 #include "pages/radio/f_template.h"
@@ -57,6 +59,8 @@ int main(int argc, char *argv[])
     RadioEnrolment::attach(window.device());
     RadioEnrolment::settings(*window.device())->advanceAdd = RadioEnrolment::optionOn(
         window.config().ini().value(QStringLiteral("formMessage"), QStringLiteral("advanceAdd")));
+    // Compare, read-back after writing and snapshots before write-all.
+    new TSettingsAudit(&window, createPage);
     const bool batch = !options.steps.isEmpty();
     window.setAutoConnect(!batch);
     window.show();

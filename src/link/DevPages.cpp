@@ -23,6 +23,8 @@ QString pageList(const QList<int> &codes)
 void TDevVelmar::runPage(int code, bool write)
 {
     TPanelPage *p = page(code);
+    if (p && write)
+        m_writtenPages.append(code);
     if (!p || (write ? p->writeToPanel(*this) : p->readFromPanel(*this)))
         return;
     m_operationOk = false;
@@ -69,6 +71,7 @@ void TDevVelmar::pageOperation(bool write)
     if (single) {
         m_operationOk = true;
         m_failedPages.clear();
+        m_writtenPages.clear();
         LockUi();
     }
     try {
@@ -83,6 +86,13 @@ void TDevVelmar::pageOperation(bool write)
         throw;
     }
     if (single) {
+        if (write && m_operationOk && !stopping() && !CancelRequested) {
+            const QString refused = checkWritten();
+            if (!refused.isEmpty()) {
+                m_operationOk = false;
+                m_queue->PostMessage(refused);
+            }
+        }
         lastOperationOk = m_operationOk && !stopping();
         UnlockUi();
     }
@@ -115,6 +125,7 @@ void TDevVelmar::bulk(bool write)
     BulkRunning = true;
     m_operationOk = true;
     m_failedPages.clear();
+    m_writtenPages.clear();
     lastOperationOk = false;
     LockUi();
     CancelRequested = false;
@@ -131,6 +142,9 @@ void TDevVelmar::bulk(bool write)
     log(QString(), false, false);
     log(kSeparator, false, false);
     log(write ? QStringLiteral("Пишем всё") : QStringLiteral("Читаем всё"), false, true);
+    // The hook says why itself when it refuses.
+    if (write && beforeWriteAll && !beforeWriteAll())
+        return;
     const auto run = [&](int code) {
         if (!page(code))
             return true;
@@ -152,12 +166,21 @@ void TDevVelmar::bulk(bool write)
         if (!run(code))
             return;
     showPage(PageCode::General);
-    lastOperationOk = m_operationOk && !stopping();
+    QString refused;
+    if (m_failedPages.isEmpty() && !stopping() && !CancelRequested) {
+        if (write)
+            refused = checkWritten();
+        else if (afterReadAll)
+            afterReadAll();
+    }
+    lastOperationOk = m_operationOk && !stopping() && refused.isEmpty();
     log(write ? QStringLiteral("Окончили писать всё") : QStringLiteral("Окончили читать всё"),
         false, true);
     log(kSeparator, false, false);
     // Success is announced only when every page went through.
-    if (m_failedPages.isEmpty())
+    if (!refused.isEmpty())
+        m_queue->PostMessage(refused);
+    else if (m_failedPages.isEmpty())
         m_queue->PostMessage(write ? QStringLiteral("Запись всех параметров завершена!")
                                    : QStringLiteral("Чтение всех параметров завершено!"));
     else
@@ -165,6 +188,11 @@ void TDevVelmar::bulk(bool write)
             (write ? QStringLiteral("Ошибка при записи всех параметров! Не записано: %1.")
                    : QStringLiteral("Ошибка при чтении всех параметров! Не прочитано: %1."))
                 .arg(pageList(m_failedPages)));
+}
+
+QString TDevVelmar::checkWritten()
+{
+    return afterWrite && !m_writtenPages.isEmpty() ? afterWrite(m_writtenPages) : QString();
 }
 
 void TDevVelmar::ReadAll()

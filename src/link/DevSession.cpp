@@ -341,6 +341,8 @@ void TDevVelmar::RunCommand(quint8 code)
                 d->m_queue->PostMessage(NoAnswerMessage);
         }
     } notice{this, code, m_worker->lineDead()};
+    if (code != WorkerCommand::Idle && commandStarting)
+        commandStarting(code);
     switch (code) {
     case WorkerCommand::Idle:
         KeepAlive();

@@ -142,6 +142,18 @@ public:
     // Received "Get:" lines (event text CR LF companion) go here.
     std::function<void(const QString &)> eventSink;
 
+    // Worker-side hooks around the page operations; empty ones are skipped.
+    // A non-idle command is starting (whatever it may change on the panel).
+    std::function<void(quint8 code)> commandStarting;
+    // Before a write-all writes anything; false ends it unwritten.
+    std::function<bool()> beforeWriteAll;
+    // A read-all read every page.
+    std::function<void()> afterReadAll;
+    // Every page routine of a write (page or all) went through: the pages
+    // written, in order. Returns the message to show instead of the usual
+    // one when the panel did not take everything (empty: all is well).
+    std::function<QString(const QList<int> &written)> afterWrite;
+
     PanelIdentity id;
     std::atomic_bool CancelRequested{false};
     std::atomic_bool BulkRunning{false};
@@ -173,6 +185,8 @@ private:
     void writePageRoutine(int code);
     void runPage(int code, bool write);
     void bulk(bool write);
+    // What afterWrite says of the pages written (empty when all is well).
+    QString checkWritten();
     void showPage(int code);
     bool linkOk(const QString &reply);
     bool repeatedRequest(const QString &command, QString &payload, int attempts);
@@ -192,4 +206,5 @@ private:
     bool m_operationOk = true;
     // Pages whose routine failed during the current operation, in order.
     QList<int> m_failedPages;
+    QList<int> m_writtenPages;
 };

@@ -36,6 +36,7 @@ enum Code : quint8 {
     WriteFrequency = 39,
     RefreshStatusMap = 40,
     ClearRelays = 42,
+    CompareWithPanel = 44, // the settings audit's shadow read
     SendFirmwareImage = 50, // the update window's transfer
     SendFirmwareFile = 51,  // a firmware file's transfer
 };

@@ -224,6 +224,12 @@ void TForm1::buildActions()
          "",
          QStyle::SP_FileDialogDetailedView,
          {}},
+        {CmdCompare, "mnuCompare", "Сравнить с панелью", "", QStyle::SP_FileDialogContentsView,
+         {}},
+        {CmdVerifyWrite, "mnuVerifyWrite", "Проверять запись чтением", "",
+         QStyle::SP_DialogApplyButton, {}},
+        {CmdRestoreSnapshot, "mnuRestoreSnapshot", "Восстановить снимок…", "",
+         QStyle::SP_BrowserReload, {}},
         {CmdExit, "mnuExit", "Выход", "", QStyle::SP_DialogCloseButton, QKeySequence(Qt::Key_F2)},
         {CmdAbout, "mnuAbout", "О программе", "", QStyle::SP_MessageBoxInformation,
          QKeySequence(Qt::Key_F1)},
@@ -259,6 +265,17 @@ void TForm1::buildActions()
         if (onRelayTemplates)
             onRelayTemplates();
     });
+    connect(m_actions[CmdCompare], &QAction::triggered, this, [this] {
+        if (onCompare)
+            onCompare();
+    });
+    connect(m_actions[CmdRestoreSnapshot], &QAction::triggered, this, [this] {
+        if (onRestoreSnapshot)
+            onRestoreSnapshot();
+    });
+    // Read back after every write unless the installer turns it off.
+    m_actions[CmdVerifyWrite]->setCheckable(true);
+    m_actions[CmdVerifyWrite]->setChecked(true);
     connect(m_actions[CmdExit], &QAction::triggered, this, &QWidget::close);
     connect(m_actions[CmdAbout], &QAction::triggered, this, &TForm1::about);
 
@@ -286,9 +303,10 @@ void TForm1::buildMenus()
     add("mnuConnection", "Соединение", {CmdConnect, CmdDisconnect});
     add("mnuPanel", "Панель",
         {CmdRead, CmdWrite, CmdReadAll, CmdWriteAll, CommandCount, CmdDefaults, CmdAllDefaults,
-         CommandCount, CmdFirmware, CmdFirmwareFromFile});
+         CommandCount, CmdCompare, CommandCount, CmdFirmware, CmdFirmwareFromFile});
     add("mnuSettings", "Настройки",
-        {CmdSaveSettings, CmdLoadSettings, CommandCount, CmdRelayTemplates});
+        {CmdSaveSettings, CmdLoadSettings, CommandCount, CmdVerifyWrite, CmdRestoreSnapshot,
+         CommandCount, CmdRelayTemplates});
     add("mnuHelp", "Помощь", {CmdAbout});
 }
 
@@ -482,6 +500,7 @@ void TForm1::postLock(bool locked)
     m_queue->PostMenu(m_actions[CmdWrite], flag(rw));
     m_queue->PostMenu(m_actions[CmdReadAll], flag(on && line10));
     m_queue->PostMenu(m_actions[CmdWriteAll], flag(on && line10));
+    m_queue->PostMenu(m_actions[CmdCompare], flag(on && line10));
     m_queue->PostMenu(m_actions[CmdDefaults], flag(on));
     m_queue->PostMenu(m_actions[CmdAllDefaults], flag(on));
     for (QMenu *m : m_menus)
@@ -501,8 +520,8 @@ void TForm1::postLock(bool locked)
 void TForm1::setAllCommandsEnabled(bool enabled)
 {
     m_tree->setEnabled(enabled);
-    for (Command c :
-         {CmdDisconnect, CmdReadAll, CmdWriteAll, CmdDefaults, CmdAllDefaults, CmdFirmwareFromFile})
+    for (Command c : {CmdDisconnect, CmdReadAll, CmdWriteAll, CmdCompare, CmdDefaults,
+                      CmdAllDefaults, CmdFirmwareFromFile})
         m_actions[c]->setEnabled(enabled);
     for (QMenu *m : m_menus)
         m->menuAction()->setEnabled(enabled);
@@ -553,7 +572,8 @@ void TForm1::setSessionCommands(bool connected)
 {
     // Everything that needs a panel follows the session from here.
     m_actions[CmdConnect]->setEnabled(!connected);
-    for (Command c : {CmdDisconnect, CmdReadAll, CmdWriteAll, CmdDefaults, CmdAllDefaults, CmdStop})
+    for (Command c :
+         {CmdDisconnect, CmdReadAll, CmdWriteAll, CmdCompare, CmdDefaults, CmdAllDefaults, CmdStop})
         m_actions[c]->setEnabled(connected);
     setReadWriteForPage();
     if (!connected) {

@@ -50,6 +50,9 @@ public:
         CmdSaveSettings,
         CmdLoadSettings,
         CmdRelayTemplates,
+        CmdCompare,
+        CmdVerifyWrite,
+        CmdRestoreSnapshot,
         CmdExit,
         CmdAbout,
         CommandCount
@@ -141,6 +144,8 @@ public:
     std::function<void()> onFirmwareFromFile;
     std::function<void()> onFirmwareOffer;
     std::function<void()> onRelayTemplates;
+    std::function<void()> onCompare;
+    std::function<void()> onRestoreSnapshot;
     std::function<void()> onStop;
 
     // Firmware update bookkeeping, set after each connect.

@@ -1,0 +1,335 @@
+#include "SettingsAudit.h"
+
+#include "audit/CompareDlg.h"
+#include "audit/ControlValues.h"
+#include "audit/SnapshotDlg.h"
+#include "audit/SnapshotStore.h"
+#include "link/DevVelmar.h"
+#include "link/Modem.h"
+#include "link/OutArray.h"
+#include "link/PageRegistry.h"
+#include "link/WorkerCommand.h"
+#include "settings/SettingsFile.h"
+#include "ui/MainForm.h"
+#include "ui/PageBase.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QLabel>
+#include <QMutexLocker>
+
+#include <algorithm>
+
+namespace {
+const QString kOptions = QStringLiteral("formMain");
+const QString kVerifyKey = QStringLiteral("VerifyWrite");
+
+// Commands after which the panel still holds what the last read-all read.
+bool keepsPanelAsRead(quint8 code)
+{
+    namespace W = WorkerCommand;
+    switch (code) {
+    case W::ReadPage:
+    case W::ReadAll:
+    case W::WriteAll: // its snapshot takes the read first
+    case W::CompareWithPanel:
+    case W::HistoryBack:
+    case W::HistoryForward:
+    case W::HistoryFrom:
+    case W::HistoryFromStart:
+    case W::OwnNumber:
+    case W::RefreshStatusMap:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+TSettingsAudit::TSettingsAudit(TForm1 *form, PageFactory factory)
+    : QObject(form)
+    , m_form(form)
+    , m_factory(std::move(factory))
+{
+    setObjectName(QStringLiteral("settingsAudit"));
+    TDevVelmar *dev = form->device();
+    dev->registerCommand(WorkerCommand::CompareWithPanel, [this] { compareJob(); });
+    dev->commandStarting = [this](quint8 code) {
+        if (!keepsPanelAsRead(code)) {
+            QMutexLocker lock(&m_captureMutex);
+            m_capture.reset();
+        }
+    };
+    dev->afterReadAll = [this] { captureReadAll(); };
+    dev->beforeWriteAll = [this] { return snapshotJob(); };
+    dev->afterWrite = [this](const QList<int> &written) { return verifyJob(written); };
+
+    form->onCompare = [this] { compare(); };
+    form->onRestoreSnapshot = [this] { showSnapshots(); };
+    // A Stop reaches the shadow pages too.
+    auto previousStop = form->onStop;
+    form->onStop = [this, previousStop] {
+        if (previousStop)
+            previousStop();
+        if (m_shadow)
+            m_shadow->cancel();
+    };
+    QAction *verify = form->action(TForm1::CmdVerifyWrite);
+    const QString kept = form->config().ini().value(kOptions, kVerifyKey).trimmed();
+    verify->setChecked(kept.isEmpty() || kept != QLatin1String("0"));
+    m_verify = verify->isChecked();
+    connect(verify, &QAction::toggled, this, [this](bool on) {
+        m_verify = on;
+        if (m_form)
+            m_form->config().ini().setValue(kOptions, kVerifyKey,
+                                            on ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+}
+
+TSettingsAudit::~TSettingsAudit() = default;
+
+TSettingsAudit *TSettingsAudit::of(TForm1 *form)
+{
+    return form ? form->findChild<TSettingsAudit *>(QStringLiteral("settingsAudit"),
+                                                   Qt::FindDirectChildrenOnly)
+                : nullptr;
+}
+
+bool TSettingsAudit::verifies() const
+{
+    return m_verify;
+}
+
+void TSettingsAudit::setSnapshotDir(const QString &dir)
+{
+    m_snapshotDir = dir;
+}
+
+QString TSettingsAudit::snapshotDir() const
+{
+    return m_snapshotDir.isEmpty() ? SnapshotStore::defaultDir() : m_snapshotDir;
+}
+
+QString TSettingsAudit::lastSnapshot() const
+{
+    QMutexLocker lock(&m_captureMutex);
+    return m_lastSnapshot;
+}
+
+QString TSettingsAudit::pageNames(const QList<int> &codes) const
+{
+    QStringList names;
+    for (int code : codes)
+        names << QStringLiteral("«%1»").arg(PageRegistry::caption(code));
+    return names.join(QStringLiteral(", "));
+}
+
+bool TSettingsAudit::compare()
+{
+    if (!m_form || !m_form->hasSession() || m_form->worker()->CurrentCommand() != 0)
+        return false;
+    m_compareOk = false;
+    m_compareError.clear();
+    m_diffs.clear();
+    m_form->worker()->SetCommand(WorkerCommand::CompareWithPanel);
+    return true;
+}
+
+TSettingsAudit::ShadowRead TSettingsAudit::shadowRead(const QList<int> &wanted, bool wantFile)
+{
+    ShadowRead r;
+    TDevVelmar &dev = *m_form->device();
+    const auto shown = [&dev](int code) {
+        const PageEntry *e = PageRegistry::find(code);
+        return !e || !e->conditional() || !dev.ui().treeHasPage || dev.ui().treeHasPage(code);
+    };
+    r.built = dev.runOnMain([&] {
+        for (int code : wanted)
+            if (shown(code))
+                r.codes.append(code);
+        m_shadow = std::make_unique<ShadowPages>(dev, m_factory, &m_form->config().ini());
+        m_shadow->prepare(m_form->pages(), r.codes);
+        r.program = dumpPages(m_form->pages(), withChildren(r.codes));
+        writeSettings(r.programFile, nullptr, m_form->settingsPages());
+    });
+    if (!r.built)
+        return r;
+    r.ok = m_shadow->read(r.codes, &r.failed);
+    dev.runOnMain([&] {
+        if (r.ok) {
+            // Both sides pass the same file rules, so a value a page writes
+            // one way and reads back another (a code's blank and "0000") is
+            // no difference.
+            const QList<int> codes = withChildren(r.codes);
+            const SettingsDump panelRaw = m_shadow->dump(codes);
+            IniFile panelFile;
+            writeSettings(panelFile, nullptr, m_shadow->settingsPages());
+            const SettingsDump program = m_shadow->normalized(r.program, r.programFile, codes);
+            const SettingsDump panel = m_shadow->normalized(panelRaw, panelFile, codes);
+            r.diffs = diffSettings(program, panel);
+            for (TPageBase *p : m_form->pages())
+                ControlValues::addCaptions(p, r.diffs);
+            if (wantFile)
+                r.file = std::move(panelFile);
+        }
+        m_shadow.reset();
+    });
+    return r;
+}
+
+void TSettingsAudit::compareJob()
+{
+    TDevVelmar &dev = *m_form->device();
+    dev.CancelRequested = false;
+    dev.LockUi();
+    dev.log(QStringLiteral("Сравнение настроек программы с панелью"));
+    const ShadowRead r = shadowRead(auditedPages(), false);
+    bool ok = r.built && r.ok;
+    QString error;
+    if (!r.failed.isEmpty())
+        error = QStringLiteral("Сравнение не выполнено: ошибка при чтении страниц %1.")
+                    .arg(pageNames(r.failed));
+    dev.log(ok ? (r.diffs.isEmpty() ? QStringLiteral("Сравнение: настройки совпадают")
+                                    : QStringLiteral("Сравнение: различий %1").arg(r.diffs.size()))
+               : (error.isEmpty() ? QStringLiteral("Сравнение прервано") : error));
+    dev.lastOperationOk = ok;
+    dev.runOnMain([&] {
+        m_compareOk = ok;
+        m_compareError = error;
+        m_diffs = r.diffs;
+        // Shown once the worker is free again, not inside its call.
+        QMetaObject::invokeMethod(this, &TSettingsAudit::showResult, Qt::QueuedConnection);
+    });
+    dev.UnlockUi();
+}
+
+void TSettingsAudit::showResult()
+{
+    if (!m_form)
+        return;
+    if (!m_form->isUnattended()) {
+        if (!m_compareOk && !m_compareError.isEmpty())
+            m_form->reportError(m_compareError);
+        else if (m_compareOk)
+            m_compareDlg = TCompareDlg::showFor(m_form, m_diffs, m_compareDlg);
+    }
+    Q_EMIT compared(m_compareOk);
+}
+
+QString TSettingsAudit::verifyJob(const QList<int> &written)
+{
+    if (!verifies())
+        return {};
+    // Read back in read-all order: coupled pages lean on those read before.
+    const QList<int> order = auditedPages();
+    QList<int> codes;
+    for (int code : order)
+        if (written.contains(code))
+            codes.append(code);
+    for (int code : written)
+        if (!codes.contains(code))
+            codes.append(code);
+    TDevVelmar &dev = *m_form->device();
+    dev.log(QStringLiteral("Проверка записи: читаем записанное"));
+    const ShadowRead r = shadowRead(codes, false);
+    if (!r.built || (!r.ok && r.failed.isEmpty())) {
+        dev.log(QStringLiteral("Проверка записи прервана"));
+        return {};
+    }
+    if (!r.failed.isEmpty()) {
+        dev.log(QStringLiteral("Проверка записи: ошибка при чтении"));
+        return QStringLiteral("Ошибка проверки записи! Не удалось прочитать записанное: %1.")
+            .arg(pageNames(r.failed));
+    }
+    if (r.diffs.isEmpty()) {
+        dev.log(QStringLiteral("Проверка записи: панель приняла все настройки"));
+        return {};
+    }
+    dev.log(QStringLiteral("Проверка записи: панель не приняла настроек: %1").arg(r.diffs.size()));
+    for (const SettingDiff &d : r.diffs)
+        dev.log(QStringLiteral("  «%1», %2: записано «%3», в панели «%4»")
+                    .arg(PageRegistry::caption(d.page), d.caption, d.program, d.panel),
+                true, false);
+    return refusedText(r.diffs);
+}
+
+void TSettingsAudit::captureReadAll()
+{
+    TDevVelmar &dev = *m_form->device();
+    IniFile ini;
+    if (!dev.runOnMain([&] { writeSettings(ini, nullptr, m_form->settingsPages()); }))
+        return;
+    QMutexLocker lock(&m_captureMutex);
+    m_capture = std::move(ini);
+}
+
+bool TSettingsAudit::snapshotJob()
+{
+    if (!m_snapshots)
+        return true;
+    TDevVelmar &dev = *m_form->device();
+    std::optional<IniFile> file;
+    {
+        QMutexLocker lock(&m_captureMutex);
+        file.swap(m_capture);
+    }
+    if (file) {
+        dev.log(QStringLiteral("Снимок настроек панели: прочитанное в этом сеансе"));
+    } else {
+        dev.log(QStringLiteral("Снимок настроек панели перед записью: читаем все настройки"));
+        ShadowRead r = shadowRead(auditedPages(), true);
+        if (!r.built || !r.ok) {
+            const QString why =
+                r.failed.isEmpty()
+                    ? QStringLiteral("чтение прервано")
+                    : QStringLiteral("ошибка при чтении страниц %1").arg(pageNames(r.failed));
+            if (!r.failed.isEmpty())
+                dev.queue()->PostMessage(
+                    QStringLiteral("Ошибка: снимок настроек панели перед записью не сделан (%1). "
+                                   "Запись всех параметров не выполнена.")
+                        .arg(why));
+            dev.log(QStringLiteral("Снимок не сделан: %1").arg(why));
+            return false;
+        }
+        file = std::move(r.file);
+    }
+    QString imei, path, error;
+    dev.runOnMain([&] {
+        if (QLabel *l = m_form->statusPanel(TForm1::PanelImei))
+            imei = l->text();
+    });
+    const QString panel =
+        SnapshotStore::panelId(imei, file->value(QStringLiteral("formCommon"), QStringLiteral("etO")));
+    if (!SnapshotStore::save(snapshotDir(), panel, *file, QDateTime::currentDateTime(), &path,
+                             &error)) {
+        dev.queue()->PostMessage(QStringLiteral("Ошибка: снимок настроек панели не сохранён. %1 "
+                                                "Запись всех параметров не выполнена.")
+                                     .arg(error));
+        return false;
+    }
+    {
+        QMutexLocker lock(&m_captureMutex);
+        m_lastSnapshot = path;
+    }
+    dev.log(QStringLiteral("Снимок настроек панели сохранён: %1").arg(QDir::toNativeSeparators(path)));
+    return true;
+}
+
+void TSettingsAudit::showSnapshots()
+{
+    if (!m_form)
+        return;
+    TSnapshotDlg::showFor(m_form, this);
+}
+
+bool TSettingsAudit::restoreSnapshot(const QString &path, QString *error)
+{
+    // The connection fields are not the panel's: they stay as they are.
+    if (!loadSettingsFile(path, nullptr, m_form->settingsPages(), error))
+        return false;
+    m_form->logLine(QStringLiteral("Загружен снимок настроек %1. Записать его в панель: "
+                                   "«Записать все настройки».")
+                        .arg(QDir::toNativeSeparators(path)));
+    return true;
+}

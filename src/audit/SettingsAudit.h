@@ -1,0 +1,92 @@
+#pragma once
+
+#include "audit/SettingsDiff.h"
+#include "audit/ShadowPages.h"
+#include "settings/IniFile.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+class TForm1;
+
+// The three answers to an installer's fear of writing the wrong thing:
+// "Сравнить с панелью" (the panel's settings read into shadow pages and set
+// against the window's), the read-back after every write, and the snapshot
+// of the panel's settings before a write-all. One per window, its child.
+class TSettingsAudit : public QObject
+{
+    Q_OBJECT
+public:
+    TSettingsAudit(TForm1 *form, PageFactory factory);
+    ~TSettingsAudit() override;
+    static TSettingsAudit *of(TForm1 *form);
+
+    // Read back after writing: the window's check box (kept in current.ini)
+    // sets it; batch mode sets it for its run only.
+    void setVerify(bool on) { m_verify = on; }
+    bool verifies() const;
+    // Snapshot before a write-all (on unless told otherwise), and where.
+    void setSnapshots(bool on) { m_snapshots = on; }
+    void setSnapshotDir(const QString &dir);
+    QString snapshotDir() const;
+    QString lastSnapshot() const;
+
+    // Main thread: starts the comparison; false without a session or while
+    // the worker is busy. The result comes with compared().
+    bool compare();
+    bool lastCompareOk() const { return m_compareOk; }
+    QString lastCompareError() const { return m_compareError; }
+    QList<SettingDiff> lastDifferences() const { return m_diffs; }
+
+    // The snapshot list, and one snapshot loaded into the pages (nothing is
+    // written: that stays the installer's decision).
+    void showSnapshots();
+    bool restoreSnapshot(const QString &path, QString *error = nullptr);
+
+Q_SIGNALS:
+    void compared(bool ok);
+
+private:
+    void compareJob();
+    QString verifyJob(const QList<int> &written);
+    bool snapshotJob();
+    void captureReadAll();
+    void showResult();
+    // Worker: shadows of codes' pages read from the panel. ok false when a
+    // page failed or the job was stopped; *program holds the window's values
+    // taken just before.
+    struct ShadowRead
+    {
+        bool built = false;
+        bool ok = false;
+        QList<int> codes;
+        QList<int> failed;
+        SettingsDump program; // the window's pages before the read
+        IniFile programFile;  // and in file form
+        QList<SettingDiff> diffs;
+        std::optional<IniFile> file; // the panel's settings in file form
+    };
+    ShadowRead shadowRead(const QList<int> &codes, bool wantFile);
+    QString pageNames(const QList<int> &codes) const;
+
+    QPointer<TForm1> m_form;
+    PageFactory m_factory;
+    std::unique_ptr<ShadowPages> m_shadow; // main thread only
+    std::atomic_bool m_snapshots{true};
+    std::atomic_bool m_verify{true};
+    QString m_snapshotDir;
+    QString m_lastSnapshot;
+    // The window's pages right after a read-all, while nothing was written since.
+    mutable QMutex m_captureMutex;
+    std::optional<IniFile> m_capture;
+    bool m_compareOk = false;
+    QString m_compareError;
+    QList<SettingDiff> m_diffs;
+    QPointer<QWidget> m_compareDlg;
+};

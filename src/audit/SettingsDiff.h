@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// One setting as a page holds it, in a form two pages can be compared by.
+struct SettingValue
+{
+    int page = 0;     // page code
+    QString control;  // the control's object name
+    QString caption;  // what the installer reads beside it
+    QString value;    // compared: edit text, "true"/"false", list index, legend
+    QString shown;    // as the installer sees it: the list item's text, "да"/"нет"
+};
+using SettingsDump = QList<SettingValue>;
+
+// A setting whose value differs between the program and the panel; a value
+// missing on one side is shown as a dash.
+struct SettingDiff
+{
+    int page = 0;
+    QString control;
+    QString caption;
+    QString program;
+    QString panel;
+};
+
+// The settings of program whose values differ in panel, in program's order,
+// then those only the panel holds. Matched by page code and control name.
+QList<SettingDiff> diffSettings(const SettingsDump &program, const SettingsDump &panel);
+
+// Tab-separated: page caption, control name, caption, program value, panel
+// value. Tabs and line breaks inside a value become blanks.
+QString differenceLine(const SettingDiff &diff);
+
+// A message naming every setting the panel did not take, at most limit lines
+// and "…" after them.
+QString refusedText(const QList<SettingDiff> &diffs, int limit = 40);
+
+// "да"/"нет" for a flag.
+QString flagShown(bool on);
