@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -140,6 +141,16 @@ QString buddyText(QWidget *w)
     return {};
 }
 
+// Hidden by the page (a column, another build's option), not merely on a
+// tab or stack page that is not the current one.
+bool hiddenOnPurpose(QWidget *w, QWidget *page)
+{
+    for (QWidget *p = w; p && p != page; p = p->parentWidget())
+        if (p->isHidden() && !qobject_cast<QStackedWidget *>(p->parentWidget()))
+            return true;
+    return false;
+}
+
 void setRadio(QRadioButton *r, bool checked)
 {
     if (checked || !r->isChecked()) {
@@ -190,6 +201,7 @@ SettingsDump dump(TPageBase *page)
         SettingValue v;
         v.page = code;
         v.control = w->objectName();
+        v.active = w->isEnabledTo(page) && !hiddenOnPurpose(w, page);
         switch (kind) {
         case Kind::Edit:
             v.value = static_cast<QLineEdit *>(w)->text();
@@ -222,7 +234,23 @@ SettingsDump dump(TPageBase *page)
         }
         out.append(v);
     });
-    return out;
+    // The page's own view of what counts.
+    QHash<QString, QString> values;
+    for (const SettingValue &v : out)
+        values.insert(v.control, v.value);
+    page->auditValues(values);
+    SettingsDump kept;
+    for (SettingValue &v : out) {
+        const auto it = values.constFind(v.control);
+        if (it == values.constEnd())
+            continue;
+        if (*it != v.value) {
+            v.value = *it;
+            v.shown = QString();
+        }
+        kept.append(v);
+    }
+    return kept;
 }
 
 void assign(TPageBase *page, const SettingsDump &values)

@@ -12,7 +12,8 @@ class TPageBase;
 // edits that are not read-only, spin boxes, check boxes, radio buttons,
 // lists, the relay reaction buttons (their legend), and the add/delete
 // captions of the pages that keep device presence in them. Labels, progress
-// bars and read-only edits show the panel's state, not its settings.
+// bars and read-only edits show the panel's state, not its settings. The
+// page has the last word (TPageBase::auditValues).
 namespace ControlValues {
 
 SettingsDump dump(TPageBase *page);

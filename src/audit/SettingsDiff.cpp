@@ -34,12 +34,12 @@ QList<SettingDiff> diffSettings(const SettingsDump &program, const SettingsDump 
         const Key key{p.page, p.control};
         seen.insert(key, true);
         const SettingValue *q = inPanel.value(key);
-        if (q && q->value == p.value)
+        if (!p.active || (q && (!q->active || q->value == p.value)))
             continue;
         out.append({p.page, p.control, p.caption, shownOf(p), q ? shownOf(*q) : kMissing});
     }
     for (const SettingValue &q : panel)
-        if (!seen.contains({q.page, q.control}))
+        if (q.active && !seen.contains({q.page, q.control}))
             out.append({q.page, q.control, q.caption, kMissing, shownOf(q)});
     return out;
 }

@@ -11,6 +11,9 @@ struct SettingValue
     QString caption;  // what the installer reads beside it
     QString value;    // compared: edit text, "true"/"false", list index, legend
     QString shown;    // as the installer sees it: the list item's text, "да"/"нет"
+    // Shown and enabled: in play. A hidden or greyed control is not the
+    // installer's to set (another build's option, an empty device slot).
+    bool active = true;
 };
 using SettingsDump = QList<SettingValue>;
 
@@ -26,7 +29,8 @@ struct SettingDiff
 };
 
 // The settings of program whose values differ in panel, in program's order,
-// then those only the panel holds. Matched by page code and control name.
+// then those only the panel holds. Matched by page code and control name;
+// a setting counts only where it is active on every side that holds it.
 QList<SettingDiff> diffSettings(const SettingsDump &program, const SettingsDump &panel);
 
 // Tab-separated: page caption, control name, caption, program value, panel

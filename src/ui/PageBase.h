@@ -3,6 +3,7 @@
 #include "link/PanelPage.h"
 #include "settings/SettingsPage.h"
 
+#include <QHash>
 #include <QList>
 #include <QWidget>
 
@@ -52,6 +53,10 @@ public:
     // window takes the list once, after creating the pages.
     virtual QList<QObject *> lockedControls() const { return {}; }
     void enableLockedControls(bool enabled);
+    // What a comparison with the panel sees of the page's settings (control
+    // name -> value): a page drops the controls its write never sends and
+    // evens out values that mean the same to the panel.
+    virtual void auditValues(QHash<QString, QString> &) const {}
     // The page became the shown page, or stopped being it.
     virtual void activated() {}
     virtual void deactivated() {}

@@ -318,3 +318,19 @@ void TformKeys::loadSettings(const IniFile &ini)
         razd->partitionCheck();
     applyRowRules();
 }
+
+void TformKeys::auditValues(QHash<QString, QString> &values) const
+{
+    // A row without a partition is a free row: its code and duress are not
+    // the panel's (the write sends the free code whatever they are).
+    for (int n = 1; n <= KeysCodec::Rows; ++n) {
+        bool used = false;
+        for (int p = 1; p <= 6; ++p)
+            used = used || values.value(QStringLiteral("cbRazd%1%2").arg(n).arg(p)) ==
+                               QLatin1String("true");
+        if (!used) {
+            values.remove(QStringLiteral("etCode%1").arg(n));
+            values.remove(QStringLiteral("cbForce%1").arg(n));
+        }
+    }
+}

@@ -36,6 +36,7 @@ public:
     void attachDevice(TDevVelmar *dev) override;
     void activated() override;
     void loadSettings(const IniFile &ini) override;
+    void auditValues(QHash<QString, QString> &values) const override;
 
     // Tests give the partitions page directly; the program finds it by code.
     void setPartitionsPage(TformRazd *page);

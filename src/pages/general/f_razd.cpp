@@ -622,3 +622,12 @@ void TformRazd::loadSettings(const IniFile &ini)
     exitDelayRule();
     partitionCheck();
 }
+
+void TformRazd::auditValues(QHash<QString, QString> &values) const
+{
+    // Quick arming and the empty-log wait are shown, never written: the
+    // write always sends "1", "1" and "0".
+    for (int n = 1; n <= Count; ++n)
+        for (const char *column : {"cbQuick1", "cbQuick2", "cbEmpty"})
+            values.remove(QString::fromLatin1(column) + QString::number(n));
+}

@@ -40,6 +40,7 @@ public:
     void activated() override;
     void saveSettings(IniFile &ini) override;
     void loadSettings(const IniFile &ini) override;
+    void auditValues(QHash<QString, QString> &values) const override;
 
     void setLoopsPage(TformShleif *page) { m_loops = page; }
     TformShleif *loopsPage() const;
