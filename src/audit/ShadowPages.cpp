@@ -53,6 +53,7 @@ ShadowPages::ShadowPages(TDevVelmar &live, const PageFactory &factory, IniFile *
     m_dev->id = live.id;
     m_dev->setMasterKeyFallback(live.masterKeyFallback());
     m_dev->radioFilter = live.radioFilter.load();
+    m_dev->readOnly = true;
     for (int code : PageRegistry::creationOrder()) {
         const PageEntry *e = PageRegistry::find(code);
         // Pages that hold no settings (the map, the logs) are not needed.

@@ -159,6 +159,9 @@ public:
     std::atomic_bool BulkRunning{false};
     std::atomic_bool UpdateRunning{false};
     std::atomic_bool radioFilter{false};
+    // Reads that must leave the panel as it is (a comparison's shadow pages):
+    // no page sends its write-back after reading.
+    std::atomic_bool readOnly{false};
     // The online event log listens: idle turns wait on the line for events.
     // Set by that page on the main thread, read by the worker every turn.
     std::atomic_bool onlineListening{false};

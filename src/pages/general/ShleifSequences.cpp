@@ -228,7 +228,7 @@ bool TformShleif::readFromPanel(TDevVelmar &dev)
     // A standard board gets its loop parameters back as the page now shows
     // them; only after a read that gave every value, or it would write what
     // was never read.
-    if (!ok || dev.id.BoardKind != 1 || dev.CancelRequested || dev.stopping())
+    if (!ok || dev.id.BoardKind != 1 || dev.readOnly || dev.CancelRequested || dev.stopping())
         return ok;
     static const QList<Step> writeBack = loopParamWrites();
     return Run(dev, this, kParamsWrite).run(writeBack);
