@@ -1,0 +1,364 @@
+// Compare with the panel, the read-back after writing and the snapshot before
+// a write-all, in the real window with the real pages against the simulated
+// panel: what the panel is sent, what the installer is shown, what the
+// simulator holds afterwards.
+#include "app/Pages.h"
+
+#include "audit/CompareDlg.h"
+#include "audit/ControlValues.h"
+#include "audit/SettingsAudit.h"
+#include "audit/SnapshotDlg.h"
+#include "audit/SnapshotStore.h"
+#include "link/DevVelmar.h"
+#include "link/Modem.h"
+#include "link/OutArray.h"
+#include "link/PageRegistry.h"
+#include "settings/ConfigPaths.h"
+#include "settings/IniFile.h"
+#include "sim/PanelSim.h"
+#include "ui/ConnectDlg.h"
+#include "ui/MainForm.h"
+#include "ui/PageBase.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+const QString kImei = QStringLiteral("356938035643809");
+}
+
+class TestAudit : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<sim::PanelSim> m_panel;
+    std::unique_ptr<TForm1> m_window;
+    TSettingsAudit *m_audit = nullptr;
+    QStringList m_messages;
+
+    bool openWindow()
+    {
+        m_window.reset();
+        m_messages.clear();
+        m_window = std::make_unique<TForm1>(createPages());
+        m_window->setAutoConnect(false);
+        m_audit = new TSettingsAudit(m_window.get(), createPage);
+        m_window->queue()->sinks().message = [this](const QString &text) { m_messages << text; };
+        m_window->resize(1366, 768);
+        m_window->show();
+        m_window->connectDialog()->setConnectMode(TdlgConnect::Cable);
+        m_window->connectDialog()->setPortText(m_panel->portPath());
+        return m_window->connectCommand(TForm1::ConnectHow::Unattended);
+    }
+    bool idle(int timeoutMs = 30000)
+    {
+        const bool done = QTest::qWaitFor(
+            [this] {
+                return m_window->worker() && m_window->worker()->CurrentCommand() == 0 &&
+                       !m_window->device()->BulkRunning;
+            },
+            timeoutMs);
+        m_window->queue()->DrainQueue();
+        return done;
+    }
+    bool readAll()
+    {
+        m_window->readAllCommand();
+        const bool ok = idle() && m_window->device()->lastOperationOk;
+        m_messages.removeAll(QStringLiteral("Чтение всех параметров завершено!"));
+        return ok;
+    }
+    bool writeAll()
+    {
+        m_window->writeAllCommand();
+        return idle();
+    }
+    bool compare()
+    {
+        QSignalSpy done(m_audit, &TSettingsAudit::compared);
+        return m_audit->compare() && done.wait(30000) && idle();
+    }
+    template <typename W = QLineEdit> W *control(int page, const char *name)
+    {
+        return m_window->page(page)->findChild<W *>(QString::fromLatin1(name));
+    }
+    QMap<QString, QString> panelSettings()
+    {
+        QMap<QString, QString> out;
+        m_panel->withModel([&](sim::PanelModel &m) { out = m.settings(); });
+        return out;
+    }
+    // The panel's settings that are not as given: "name: was -> now".
+    QStringList changed(const QMap<QString, QString> &was)
+    {
+        const QMap<QString, QString> now = panelSettings();
+        QStringList out;
+        for (const QString &k : (was.keys() + now.keys()))
+            if (was.value(k, QStringLiteral("<none>")) != now.value(k, QStringLiteral("<none>")))
+                out << k + QStringLiteral(": ") + was.value(k, QStringLiteral("<none>")) +
+                           QStringLiteral(" -> ") + now.value(k, QStringLiteral("<none>"));
+        out.removeDuplicates();
+        return out;
+    }
+    // Everything the pages on screen hold: their controls and their files.
+    QByteArray screen()
+    {
+        QByteArray out;
+        for (TPageBase *p : m_window->pages())
+            for (const SettingValue &v : ControlValues::dump(p))
+                out += QStringLiteral("%1/%2=%3;").arg(p->pageCode()).arg(v.control, v.value).toUtf8();
+        IniFile ini;
+        for (ISettingsPage *p : m_window->settingsPages())
+            p->saveSettings(ini);
+        return out + ini.toBytes();
+    }
+    QString snapshots() const { return QDir(configDir()).filePath(QStringLiteral("snapshots")); }
+    QString log() const { return m_window->logMemo()->toPlainText(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        setConfigDir(m_dir->path());
+        m_panel = std::make_unique<sim::PanelSim>();
+        QVERIFY(m_panel->start());
+        m_panel->setBuild(53);
+        m_panel->setImei(kImei);
+        QVERIFY(openWindow());
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_panel.reset();
+    }
+
+    void compareListsTheDifferencesAndTouchesNothing()
+    {
+        // A file of the panel as it is; then the panel changes on three pages.
+        QVERIFY(readAll());
+        const QString file = m_dir->filePath(QStringLiteral("site.ini"));
+        QVERIFY(m_window->saveSettingsTo(file));
+        QVERIFY(openWindow());
+        QVERIFY(m_window->loadSettingsFrom(file));
+        m_panel->setSetting(QStringLiteral("o"), QStringLiteral("0123"));
+        m_panel->setSetting(QStringLiteral("fm"), QStringLiteral("2222"));
+        m_panel->setSetting(QStringLiteral("dg"), QStringLiteral("3C"));
+        const QMap<QString, QString> held = panelSettings();
+        const QByteArray before = screen();
+        m_panel->clearCommands();
+
+        QVERIFY(compare());
+        QVERIFY(m_audit->lastCompareOk());
+        QStringList lines;
+        for (const SettingDiff &d : m_audit->lastDifferences())
+            lines << differenceLine(d);
+        QCOMPARE(lines,
+                 QStringList({"Общие настройки\tetO\tОбъект: Номер объекта\t0050\t0123",
+                              "Коды\tmeMCode\tКод для программирования\t5829\t2222",
+                              "Настройка GPRS\tEdit1\tInternet: Время ожидания подключения к "
+                              "серверу:\t15\t30"}));
+        // Nothing on screen changed, nothing was written.
+        QCOMPARE(screen(), before);
+        QCOMPARE(panelSettings(), held);
+        const QStringList writes =
+            m_panel->commands().filter(QRegularExpression(QStringLiteral("=(?!\\?)")));
+        QCOMPARE(writes, QStringList());
+        QVERIFY(m_panel->commands().contains(QStringLiteral("+o")));
+
+        // The installer's table.
+        auto *dlg = m_window->findChild<TCompareDlg *>(QStringLiteral("dlgCompare"));
+        QVERIFY(dlg && dlg->isVisible());
+        QCOMPARE(dlg->table->rowCount(), 3);
+        QCOMPARE(dlg->table->item(1, 0)->text(), QStringLiteral("Коды"));
+        QCOMPARE(dlg->table->item(1, 2)->text(), QStringLiteral("5829"));
+        QCOMPARE(dlg->table->item(1, 3)->text(), QStringLiteral("2222"));
+
+        // Read, the program holds what the panel holds.
+        QVERIFY(readAll());
+        QVERIFY(compare());
+        QCOMPARE(m_audit->lastDifferences().size(), 0);
+        QCOMPARE(dlg->table->isVisible(), false);
+    }
+
+    void verifyNamesWhatThePanelDidNotTake_data()
+    {
+        QTest::addColumn<bool>("all");
+        QTest::newRow("write-all") << true;
+        QTest::newRow("page writes") << false;
+    }
+    void verifyNamesWhatThePanelDidNotTake()
+    {
+        QFETCH(bool, all);
+        QVERIFY(readAll());
+        m_panel->setSetting(QStringLiteral("write.ignore"), QStringLiteral("+o="));
+        m_panel->setSetting(QStringLiteral("write.alter"), QStringLiteral("+fmw="));
+        m_panel->setSetting(QStringLiteral("write.alterTo"), QStringLiteral("1111"));
+        control(PageCode::General, "etO")->setText(QStringLiteral("0051"));
+        control(PageCode::Codes, "meMCode")->setText(QStringLiteral("4321"));
+        QString shown;
+        if (all) {
+            QVERIFY(writeAll());
+            QVERIFY(!m_window->device()->lastOperationOk);
+            QCOMPARE(m_messages.size(), 1);
+            shown = m_messages.first();
+        } else {
+            for (int code : {PageCode::General, PageCode::Codes}) {
+                m_window->showPage(code);
+                m_window->writePageCommand();
+                QVERIFY(idle());
+                QVERIFY(!m_window->device()->lastOperationOk);
+            }
+            shown = m_messages.join(QLatin1Char('\n'));
+        }
+        QVERIFY2(shown.startsWith(QStringLiteral("Ошибка проверки записи!")), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral(
+                     "«Общие настройки», Объект: Номер объекта: записано «0051», в панели «0050»")),
+                 qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral(
+                     "«Коды», Код для программирования: записано «4321», в панели «1111»")),
+                 qPrintable(shown));
+        QCOMPARE(shown.count(QStringLiteral("записано")), 2);
+        QVERIFY(log().contains(QStringLiteral("Проверка записи: панель не приняла")));
+
+        // What the panel took is no failure.
+        m_panel->setSetting(QStringLiteral("write.ignore"), QString());
+        m_panel->setSetting(QStringLiteral("write.alter"), QString());
+        m_messages.clear();
+        m_window->showPage(PageCode::General);
+        m_window->writePageCommand();
+        QVERIFY(idle());
+        QVERIFY(m_window->device()->lastOperationOk);
+        QCOMPARE(m_messages, QStringList());
+        QVERIFY(log().contains(QStringLiteral("Проверка записи: панель приняла все настройки")));
+    }
+
+    void verifyOffReadsNothingBack()
+    {
+        QVERIFY(readAll());
+        m_window->action(TForm1::CmdVerifyWrite)->setChecked(false);
+        m_panel->clearCommands();
+        m_window->showPage(PageCode::General);
+        m_window->writePageCommand();
+        QVERIFY(idle());
+        QVERIFY(m_panel->commands().contains(QStringLiteral("+o=0050")));
+        QVERIFY(!m_panel->commands().contains(QStringLiteral("+o")));
+        // The choice outlives the run.
+        QCOMPARE(m_window->config().ini().value(QStringLiteral("formMain"),
+                                                QStringLiteral("VerifyWrite")),
+                 QStringLiteral("0"));
+    }
+
+    void snapshotRestoresThePanel_data()
+    {
+        QTest::addColumn<bool>("readFirst");
+        QTest::newRow("read in this session") << true;
+        QTest::newRow("read for the snapshot") << false;
+    }
+    void snapshotRestoresThePanel()
+    {
+        QFETCH(bool, readFirst);
+        m_panel->setSetting(QStringLiteral("o"), QStringLiteral("0777"));
+        m_panel->setSetting(QStringLiteral("fm"), QStringLiteral("1357"));
+        // Any panel the program wrote before holds quick arming on: a write
+        // always sends it so.
+        for (int k = 0; k < 6; ++k)
+            m_panel->setSetting(QStringLiteral("p%1").arg(k),
+                                QStringLiteral("011000000%1").arg(k));
+        const QMap<QString, QString> earlier = panelSettings();
+
+        // The installer's new settings: another site's file.
+        QVERIFY(readAll());
+        control(PageCode::General, "etO")->setText(QStringLiteral("0999"));
+        control(PageCode::Codes, "meMCode")->setText(QStringLiteral("2468"));
+        control(PageCode::Gprs, "Edit1")->setText(QStringLiteral("60"));
+        const QString file = m_dir->filePath(QStringLiteral("other.ini"));
+        QVERIFY(m_window->saveSettingsTo(file));
+        if (!readFirst)
+            QVERIFY(openWindow());
+        QVERIFY(m_window->loadSettingsFrom(file));
+        m_panel->clearCommands();
+        QVERIFY(writeAll());
+        QVERIFY(m_window->device()->lastOperationOk);
+        QCOMPARE(changed(earlier),
+                 QStringList({"dg: 1E -> 78", "fm: 1357 -> 2468", "o: 0777 -> 0999"}));
+        // With the session's read the snapshot costs no exchange.
+        const QStringList sent = m_panel->commands();
+        const qsizetype firstWrite =
+            sent.indexOf(QRegularExpression(QStringLiteral(".*=(?!\\?).*")));
+        QVERIFY(firstWrite >= 0);
+        QCOMPARE(sent.mid(0, firstWrite).contains(QStringLiteral("+o")), !readFirst);
+        QCOMPARE(log().contains(QStringLiteral("Снимок настроек панели перед записью: читаем все")),
+                 !readFirst);
+
+        const auto list = SnapshotStore::list(snapshots());
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first().panel, kImei);
+        QCOMPARE(m_audit->lastSnapshot(), list.first().path);
+
+        // Restored from the list, then written: the panel is as it was.
+        m_audit->showSnapshots();
+        auto *dlg = m_window->findChild<TSnapshotDlg *>(QStringLiteral("dlgSnapshots"));
+        QVERIFY(dlg && dlg->isVisible());
+        QCOMPARE(dlg->table->rowCount(), 1);
+        QCOMPARE(dlg->table->item(0, 0)->text(), kImei);
+        QTest::mouseClick(dlg->load, Qt::LeftButton);
+        QCOMPARE(control(PageCode::General, "etO")->text(), QStringLiteral("0777"));
+        QCOMPARE(control(PageCode::Codes, "meMCode")->text(), QStringLiteral("1357"));
+        QCOMPARE(panelSettings().value(QStringLiteral("o")), QStringLiteral("0999"));
+        QVERIFY(writeAll());
+        QVERIFY(m_window->device()->lastOperationOk);
+        const QStringList diff = changed(earlier);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff.join(QLatin1Char('\n'))));
+    }
+
+    void fiftyFirstSnapshotRemovesTheOldest()
+    {
+        QVERIFY(QDir().mkpath(snapshots()));
+        const QDateTime start(QDate(2026, 1, 1), QTime(9, 0));
+        for (int i = 0; i < SnapshotStore::Keep; ++i) {
+            QFile f(QDir(snapshots()).filePath(SnapshotStore::fileName(kImei, start.addDays(i))));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const QString oldest = SnapshotStore::list(snapshots()).last().path;
+        QVERIFY(readAll());
+        QVERIFY(writeAll());
+        const auto list = SnapshotStore::list(snapshots());
+        QCOMPARE(list.size(), SnapshotStore::Keep);
+        QVERIFY(!QFile::exists(oldest));
+        QCOMPARE(list.first().path, m_audit->lastSnapshot());
+    }
+
+    void snapshotThatCannotBeSavedStopsTheWrite()
+    {
+        m_audit->setSnapshotDir(m_dir->filePath(QStringLiteral("site.ini/snapshots")));
+        QFile blocker(m_dir->filePath(QStringLiteral("site.ini")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QVERIFY(readAll());
+        m_panel->clearCommands();
+        QVERIFY(writeAll());
+        QVERIFY(!m_window->device()->lastOperationOk);
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages.first().contains(QStringLiteral("Запись всех параметров не выполнена")),
+                 qPrintable(m_messages.first()));
+        QCOMPARE(m_panel->commands().filter(QRegularExpression(QStringLiteral("=(?!\\?)"))),
+                 QStringList());
+    }
+};
+
+QTEST_MAIN(TestAudit)
+#include "test_audit.moc"
