@@ -89,6 +89,27 @@ private Q_SLOTS:
         QFile::remove(m_dir.filePath(QStringLiteral("sim.log")));
     }
 
+    void parseAuditOptions()
+    {
+        BatchOptions o;
+        QString message;
+        QCOMPARE(BatchMode::parse({"velmar-config", "--port", "p", "--compare", "--quit"}, o, &message),
+                 BatchMode::Parse::Ok);
+        QCOMPARE(o.steps[1].kind, BatchStep::Compare);
+        QVERIFY(!o.verify);
+        QVERIFY(o.snapshots);
+        QVERIFY(o.snapshotDir.isEmpty());
+        BatchOptions p;
+        QCOMPARE(BatchMode::parse({"velmar-config", "--verify", "--no-snapshot", "--snapshot-dir",
+                                   "snaps"},
+                                  p, &message),
+                 BatchMode::Parse::Ok);
+        QVERIFY(p.verify);
+        QVERIFY(!p.snapshots);
+        QCOMPARE(p.snapshotDir, QStringLiteral("snaps"));
+        QVERIFY(p.steps.isEmpty());
+    }
+
     void parseKeepsTheOrder()
     {
         BatchOptions o;
@@ -126,6 +147,7 @@ private Q_SLOTS:
         QTest::newRow("value on a flag") << QStringList{"--quit=1"} << "--quit";
         QTest::newRow("listen without seconds") << QStringList{"--listen", "x"} << "--listen";
         QTest::newRow("listen for no time") << QStringList{"--listen", "0"} << "--listen";
+        QTest::newRow("snapshots nowhere") << QStringList{"--snapshot-dir="} << "снимков";
     }
     void parseErrors()
     {
@@ -258,6 +280,66 @@ private Q_SLOTS:
         const QByteArray ini = settings.readAll();
         QVERIFY(ini.contains("[formShleif]\r\n"));
         QVERIFY(ini.contains("[formRazd]\r\n"));
+    }
+
+    // Differences go to standard output, tab-separated; exit 3 when there are some.
+    void compareInBatch()
+    {
+        QVERIFY(startSim({QStringLiteral("--build"), QStringLiteral("53")}));
+        const QString site = m_dir.filePath(QStringLiteral("site.ini"));
+        Run run = runApp({"--port", m_port, "--read-all", "--save", site, "--quit"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        cleanup();
+
+        QString state;
+        QVERIFY(writeState(R"({"settings": {"o": "0123"}})", &state));
+        QVERIFY(startSim({QStringLiteral("--build"), QStringLiteral("53"), QStringLiteral("--state"),
+                          state}));
+        run = runApp({"--port", m_port, "--load", site, "--compare", "--quit"});
+        QVERIFY2(run.exitCode == 3, qPrintable(run.err));
+        QCOMPARE(run.out.split(QLatin1Char('\n')).filter(QStringLiteral("\t")),
+                 QStringList{"Общие настройки\tetO\tОбъект: Номер объекта\t0050\t0123"});
+        QVERIFY(!simCommands().contains(QStringLiteral("+o=0050")));
+
+        run = runApp({"--port", m_port, "--read-all", "--compare", "--quit"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(run.out.split(QLatin1Char('\n')).filter(QStringLiteral("\t")), QStringList());
+    }
+
+    void verifyInBatch()
+    {
+        QString state;
+        QVERIFY(writeState(R"({"settings": {"write.ignore": "+o="}})", &state));
+        QVERIFY(startSim({QStringLiteral("--state"), state}));
+        const QString site = m_dir.filePath(QStringLiteral("site.ini"));
+        QFile f(site);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[formCommon]\r\netO=0051\r\n");
+        f.close();
+        // Without --verify nobody looks.
+        Run run = runApp({"--port", m_port, "--load", site, "--write-page", "16", "--quit"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        run = runApp({"--port", m_port, "--load", site, "--verify", "--write-page", "16", "--quit"});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral(
+                     "«Общие настройки», Объект: Номер объекта: записано «0051», в панели «0050»")),
+                 qPrintable(run.err));
+    }
+
+    void snapshotsInBatch()
+    {
+        QVERIFY(startSim({}));
+        const QString dir = m_dir.filePath(QStringLiteral("snaps"));
+        Run run = runApp(
+            {"--port", m_port, "--snapshot-dir", dir, "--read-all", "--write-all", "--quit"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QStringList files = QDir(dir).entryList({QStringLiteral("*.ini")}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QVERIFY2(files.first().startsWith(QStringLiteral("356938035643809_")), qPrintable(files.first()));
+        run = runApp({"--port", m_port, "--snapshot-dir", dir, "--no-snapshot", "--read-all",
+                      "--write-all", "--quit"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(QDir(dir).entryList({QStringLiteral("*.ini")}, QDir::Files), files);
     }
 
     bool writeState(const QByteArray &json, QString *path)
