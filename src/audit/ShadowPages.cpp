@@ -115,7 +115,7 @@ bool ShadowPages::read(const QList<int> &codes, QList<int> *failed)
     bool ok = true;
     for (int code : codes) {
         if (m_dev->stopping() || m_dev->CancelRequested || m_live.CancelRequested)
-            return false;
+            break;
         TPageBase *p = page(code);
         if (!p)
             continue;
@@ -127,6 +127,8 @@ bool ShadowPages::read(const QList<int> &codes, QList<int> *failed)
         }
     }
     m_dev->BulkRunning = false;
+    // The panel's pauses count for the session, whichever device object waited.
+    m_live.panelPauseMs += m_dev->panelPauseMs.exchange(0);
     return ok && !m_dev->stopping() && !m_dev->CancelRequested && !m_live.CancelRequested;
 }
 

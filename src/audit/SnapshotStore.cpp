@@ -54,7 +54,8 @@ bool parseName(const QString &name, Entry *entry)
     if (!m.hasMatch())
         return false;
     const QDateTime time = QDateTime::fromString(m.captured(2), kStamp);
-    if (!time.isValid())
+    // A local time that never was (a clock change) would come back as another.
+    if (!time.isValid() || time.toString(kStamp) != m.captured(2))
         return false;
     if (entry) {
         entry->panel = m.captured(1);

@@ -1,0 +1,156 @@
+// Compare with the panel and the read-back after a write-all, every settings
+// page of the real window, against the in-process simulator at the real line
+// rate (19200 baud, 11 bits a character, both ways): how close each comes to
+// the time its characters need on the wire.
+//
+//   bench_audit [runs] [unpaced]   runs of each (default 3); unpaced: the
+//                                  program's own cost without the line rate
+#include "app/Pages.h"
+#include "audit/SettingsAudit.h"
+#include "link/DevVelmar.h"
+#include "link/Modem.h"
+#include "link/OutArray.h"
+#include "settings/ConfigPaths.h"
+#include "sim/PanelSim.h"
+#include "ui/ConnectDlg.h"
+#include "ui/MainForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+constexpr double kBitsPerChar = 11.0;
+constexpr double kBaud = 19200.0;
+
+struct Phase
+{
+    const char *name = "";
+    double wallMs = 0;
+    qint64 bytes = 0;
+    double panelMs = 0; // pauses the panel needs, not line time
+
+    double wireMs() const { return bytes * kBitsPerChar * 1000.0 / kBaud; }
+    double ratio() const { return wireMs() > 0 ? (wallMs - panelMs) / wireMs() : 0; }
+    Phase operator-(const Phase &o) const
+    {
+        return {name, wallMs - o.wallMs, bytes - o.bytes, panelMs - o.panelMs};
+    }
+};
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    QEventLoop loop;
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    poll.start(1);
+    loop.exec();
+    return done();
+}
+
+void print(const Phase &p)
+{
+    std::printf("%-22s %9.1f %8lld %9.1f %9.1f %6.2f\n", p.name, p.wallMs,
+                static_cast<long long>(p.bytes), p.wireMs(), p.panelMs, p.ratio());
+}
+
+Phase median(std::vector<Phase> v)
+{
+    std::sort(v.begin(), v.end(), [](const Phase &a, const Phase &b) { return a.ratio() < b.ratio(); });
+    return v[v.size() / 2];
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    const bool paced = !(argc > 2 && qstrcmp(argv[2], "unpaced") == 0);
+    QTemporaryDir config;
+    setConfigDir(config.path());
+
+    sim::PanelSim panel;
+    if (!panel.start())
+        return 1;
+    panel.setBuild(53);
+    TForm1 window(createPages());
+    window.setAutoConnect(false);
+    auto *audit = new TSettingsAudit(&window, createPage);
+    window.queue()->sinks().message = [](const QString &) {};
+    window.show();
+    window.connectDialog()->setConnectMode(TdlgConnect::Cable);
+    window.connectDialog()->setPortText(panel.portPath());
+    if (!window.connectCommand(TForm1::ConnectHow::Unattended)) {
+        std::fprintf(stderr, "no session\n");
+        return 1;
+    }
+    TDevVelmar &dev = *window.device();
+    const auto idle = [&] {
+        return waitFor(
+            [&] { return window.worker()->CurrentCommand() == 0 && !dev.BulkRunning; }, 300000);
+    };
+    const auto measure = [&](const char *name, const std::function<void()> &start) {
+        panel.resetByteCounts();
+        const double pauseStart = double(dev.panelPauseMs.load());
+        QElapsedTimer clock;
+        clock.start();
+        start();
+        const bool ok = idle();
+        Phase p{name, clock.nsecsElapsed() / 1e6, panel.bytesReceived() + panel.bytesSent(),
+                double(dev.panelPauseMs.load()) - pauseStart};
+        window.queue()->DrainQueue();
+        return ok ? p : Phase{"failed"};
+    };
+    // The pages hold the panel's settings, as on site before a write.
+    window.readAllCommand();
+    idle();
+    panel.setPace(paced);
+
+    std::vector<Phase> reads, compares, verifies;
+    int failures = 0;
+    for (int i = 0; i < runs; ++i) {
+        reads.push_back(measure("read-all", [&] { window.readAllCommand(); }));
+        compares.push_back(measure("compare", [&] { audit->compare(); }));
+        if (!audit->lastCompareOk() || !audit->lastDifferences().isEmpty())
+            ++failures;
+        audit->setSnapshots(false);
+        audit->setVerify(false);
+        const Phase plain = measure("write-all", [&] { window.writeAllCommand(); });
+        audit->setVerify(true);
+        const Phase checked = measure("write-all, verified", [&] { window.writeAllCommand(); });
+        if (!dev.lastOperationOk)
+            ++failures;
+        Phase verify = checked - plain;
+        verify.name = "verify (difference)";
+        verifies.push_back(verify);
+        print(plain);
+        print(checked);
+    }
+    window.disconnectCommand();
+
+    std::printf("%s; wire time at 19200 baud, %d bits a character; times in ms\n",
+                paced ? "paced" : "unpaced", int(kBitsPerChar));
+    std::printf("%-22s %9s %8s %9s %9s %6s\n", "phase", "wall", "bytes", "wire", "panel", "ratio");
+    for (const auto *list : {&reads, &compares, &verifies})
+        for (const Phase &p : *list)
+            print(p);
+    const Phase c = median(compares), v = median(verifies), r = median(reads);
+    std::printf("median ratios: read-all %.2f, compare %.2f, verify %.2f (target 1.30)\n",
+                r.ratio(), c.ratio(), v.ratio());
+    if (failures)
+        std::printf("failed runs: %d\n", failures);
+    return failures == 0 ? 0 : 1;
+}
