@@ -133,8 +133,12 @@ int main(int argc, char *argv[])
         const Phase checked = measure("write-all, verified", [&] { window.writeAllCommand(); });
         if (!dev.lastOperationOk)
             ++failures;
+        // The read-back on its own: its time as the audit took it, its bytes
+        // those the verified write-all exchanged beyond the plain one.
         Phase verify = checked - plain;
-        verify.name = "verify (difference)";
+        verify.name = "verify";
+        verify.wallMs = double(audit->lastShadowMs());
+        verify.panelMs = 0;
         verifies.push_back(verify);
         print(plain);
         print(checked);

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QLabel>
 #include <QMutexLocker>
@@ -139,6 +140,8 @@ bool TSettingsAudit::compare()
 TSettingsAudit::ShadowRead TSettingsAudit::shadowRead(const QList<int> &wanted, bool wantFile)
 {
     ShadowRead r;
+    QElapsedTimer clock;
+    clock.start();
     TDevVelmar &dev = *m_form->device();
     const auto shown = [&dev](int code) {
         const PageEntry *e = PageRegistry::find(code);
@@ -148,7 +151,7 @@ TSettingsAudit::ShadowRead TSettingsAudit::shadowRead(const QList<int> &wanted, 
         for (int code : wanted)
             if (shown(code))
                 r.codes.append(code);
-        m_shadow = std::make_unique<ShadowPages>(dev, m_factory, &m_form->config().ini());
+        m_shadow = std::make_unique<ShadowPages>(dev, m_factory, &m_form->config().ini(), r.codes);
         m_shadow->prepare(m_form->pages(), r.codes);
         r.program = dumpPages(m_form->pages(), withChildren(r.codes));
         writeSettings(r.programFile, nullptr, m_form->settingsPages());
@@ -175,6 +178,7 @@ TSettingsAudit::ShadowRead TSettingsAudit::shadowRead(const QList<int> &wanted, 
         }
         m_shadow.reset();
     });
+    m_lastShadowMs = clock.elapsed();
     return r;
 }
 

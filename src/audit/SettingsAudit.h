@@ -43,6 +43,9 @@ public:
     bool lastCompareOk() const { return m_compareOk; }
     QString lastCompareError() const { return m_compareError; }
     QList<SettingDiff> lastDifferences() const { return m_diffs; }
+    // How long the last shadow read took, from building the pages to the
+    // differences (for the bench).
+    qint64 lastShadowMs() const { return m_lastShadowMs; }
 
     // The snapshot list, and one snapshot loaded into the pages (nothing is
     // written: that stays the installer's decision).
@@ -85,6 +88,7 @@ private:
     // The window's pages right after a read-all, while nothing was written since.
     mutable QMutex m_captureMutex;
     std::optional<IniFile> m_capture;
+    std::atomic<qint64> m_lastShadowMs{0};
     bool m_compareOk = false;
     QString m_compareError;
     QList<SettingDiff> m_diffs;

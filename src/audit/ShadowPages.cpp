@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 QList<int> auditedPages()
 {
     QList<int> codes;
@@ -44,7 +46,15 @@ SettingsDump dumpPages(const QList<TPageBase *> &pages, const QList<int> &codes)
     return out;
 }
 
-ShadowPages::ShadowPages(TDevVelmar &live, const PageFactory &factory, IniFile *config)
+namespace {
+bool relayFamily(int code)
+{
+    return code == PageCode::RelayAll || PageRegistry::isRelayPage(code);
+}
+} // namespace
+
+ShadowPages::ShadowPages(TDevVelmar &live, const PageFactory &factory, IniFile *config,
+                         const QList<int> &codes)
     : m_live(live)
     , m_holder(std::make_unique<QWidget>())
 {
@@ -54,10 +64,13 @@ ShadowPages::ShadowPages(TDevVelmar &live, const PageFactory &factory, IniFile *
     m_dev->setMasterKeyFallback(live.masterKeyFallback());
     m_dev->radioFilter = live.radioFilter.load();
     m_dev->readOnly = true;
+    // The relay pages are the dearest to build and only meet each other.
+    const bool relays = std::any_of(codes.begin(), codes.end(), relayFamily);
     for (int code : PageRegistry::creationOrder()) {
         const PageEntry *e = PageRegistry::find(code);
         // Pages that hold no settings (the map, the logs) are not needed.
-        if (!e || !e->readWrite || !e->readable || code == PageCode::History)
+        if (!e || !e->readWrite || !e->readable || code == PageCode::History ||
+            (relayFamily(code) && !relays))
             continue;
         TPageBase *p = factory(code);
         if (!p)

@@ -23,9 +23,11 @@ using PageFactory = std::function<TPageBase *(int code)>;
 class ShadowPages
 {
 public:
-    // Main thread: every settings page, adapted to the connected panel as the
-    // window's are, on a device object that knows the same panel.
-    ShadowPages(TDevVelmar &live, const PageFactory &factory, IniFile *config);
+    // Main thread: every settings page that codes may need (the relay pages
+    // only for a relay code), adapted to the connected panel as the window's
+    // are, on a device object that knows the same panel.
+    ShadowPages(TDevVelmar &live, const PageFactory &factory, IniFile *config,
+                const QList<int> &codes);
     ~ShadowPages();
     ShadowPages(const ShadowPages &) = delete;
     ShadowPages &operator=(const ShadowPages &) = delete;
