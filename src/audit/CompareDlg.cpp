@@ -31,6 +31,10 @@ TCompareDlg::TCompareDlg(QWidget *parent)
     table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     table->setWordWrap(false);
     layout->addWidget(table, 1);
+    connect(table, &QTableWidget::cellDoubleClicked, this, [this](int row) {
+        if (QTableWidgetItem *item = table->item(row, 0))
+            Q_EMIT pageRequested(item->data(Qt::UserRole).toInt());
+    });
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Закрыть"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -42,7 +46,8 @@ void TCompareDlg::setDifferences(const QList<SettingDiff> &diffs)
 {
     summary->setText(diffs.isEmpty()
                          ? QStringLiteral("Настройки в программе и в панели совпадают.")
-                         : QStringLiteral("Различаются настроек: %1. Ничего не записано.")
+                         : QStringLiteral("Различаются настроек: %1. Ничего не записано. "
+                                          "Двойной щелчок по строке открывает её страницу.")
                                .arg(diffs.size()));
     table->setRowCount(int(diffs.size()));
     for (int row = 0; row < diffs.size(); ++row) {
@@ -50,6 +55,8 @@ void TCompareDlg::setDifferences(const QList<SettingDiff> &diffs)
         const QStringList cells{PageRegistry::caption(d.page), d.caption, d.program, d.panel};
         for (int col = 0; col < cells.size(); ++col) {
             auto *item = new QTableWidgetItem(cells.at(col));
+            if (col == 0)
+                item->setData(Qt::UserRole, d.page);
             if (col == 1)
                 item->setToolTip(d.control);
             table->setItem(row, col, item);

@@ -23,4 +23,8 @@ public:
 
     QLabel *summary;
     QTableWidget *table;
+
+Q_SIGNALS:
+    // A row was double-clicked: show its page.
+    void pageRequested(int code);
 };

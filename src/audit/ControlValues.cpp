@@ -66,7 +66,10 @@ void walk(QWidget *parent, bool captions, const std::function<void(QWidget *, Ki
 QString plain(QString text)
 {
     text.remove(QLatin1Char('&'));
-    return text.simplified();
+    text = text.simplified();
+    while (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text.trimmed();
 }
 
 QString labelText(QLayoutItem *item)

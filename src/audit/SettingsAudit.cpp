@@ -215,8 +215,12 @@ void TSettingsAudit::showResult()
     if (!m_form->isUnattended()) {
         if (!m_compareOk && !m_compareError.isEmpty())
             m_form->reportError(m_compareError);
-        else if (m_compareOk)
-            m_compareDlg = TCompareDlg::showFor(m_form, m_diffs, m_compareDlg);
+        else if (m_compareOk) {
+            TCompareDlg *dlg = TCompareDlg::showFor(m_form, m_diffs, m_compareDlg);
+            if (dlg != m_compareDlg)
+                connect(dlg, &TCompareDlg::pageRequested, m_form, &TForm1::showPage);
+            m_compareDlg = dlg;
+        }
     }
     Q_EMIT compared(m_compareOk);
 }

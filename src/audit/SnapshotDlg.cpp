@@ -2,6 +2,7 @@
 
 #include "audit/SettingsAudit.h"
 #include "audit/SnapshotStore.h"
+#include "settings/IniFile.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -26,15 +27,16 @@ TSnapshotDlg::TSnapshotDlg(QWidget *parent, TSettingsAudit *audit)
     folder->setWordWrap(true);
     folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(folder);
-    table = new QTableWidget(0, 3, this);
+    table = new QTableWidget(0, 4, this);
     table->setObjectName(QStringLiteral("tblSnapshots"));
     table->setHorizontalHeaderLabels(
-        {QStringLiteral("Панель"), QStringLiteral("Снимок сделан"), QStringLiteral("Файл")});
+        {QStringLiteral("Панель"), QStringLiteral("Объект"), QStringLiteral("Снимок сделан"),
+         QStringLiteral("Файл")});
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->verticalHeader()->setVisible(false);
-    table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     layout->addWidget(table, 1);
     auto *buttons = new QDialogButtonBox(this);
     load = buttons->addButton(QStringLiteral("Загрузить в страницы"), QDialogButtonBox::AcceptRole);
@@ -74,12 +76,18 @@ void TSnapshotDlg::refill()
         auto *panel = new QTableWidgetItem(e.panel);
         panel->setData(Qt::UserRole, e.path);
         table->setItem(row, 0, panel);
-        table->setItem(row, 1,
+        // The object number is what the installer knows the site by.
+        IniFile ini;
+        const QString object = ini.load(e.path)
+                                   ? ini.value(QStringLiteral("formCommon"), QStringLiteral("etO"))
+                                   : QString();
+        table->setItem(row, 1, new QTableWidgetItem(object));
+        table->setItem(row, 2,
                        new QTableWidgetItem(e.time.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))));
-        table->setItem(row, 2, new QTableWidgetItem(QFileInfo(e.path).fileName()));
+        table->setItem(row, 3, new QTableWidgetItem(QFileInfo(e.path).fileName()));
     }
-    table->resizeColumnToContents(0);
-    table->resizeColumnToContents(1);
+    for (int col = 0; col < 3; ++col)
+        table->resizeColumnToContents(col);
     if (!entries.isEmpty())
         table->selectRow(0);
     load->setEnabled(!entries.isEmpty());

@@ -224,12 +224,11 @@ void TForm1::buildActions()
          "",
          QStyle::SP_FileDialogDetailedView,
          {}},
-        {CmdCompare, "mnuCompare", "Сравнить с панелью", "", QStyle::SP_FileDialogContentsView,
-         {}},
+        {CmdCompare, "mnuCompare", "Сравнить с панелью", "", QStyle::SP_FileDialogInfoView, {}},
         {CmdVerifyWrite, "mnuVerifyWrite", "Проверять запись чтением", "",
          QStyle::SP_DialogApplyButton, {}},
         {CmdRestoreSnapshot, "mnuRestoreSnapshot", "Восстановить снимок…", "",
-         QStyle::SP_BrowserReload, {}},
+         QStyle::SP_ArrowBack, {}},
         {CmdExit, "mnuExit", "Выход", "", QStyle::SP_DialogCloseButton, QKeySequence(Qt::Key_F2)},
         {CmdAbout, "mnuAbout", "О программе", "", QStyle::SP_MessageBoxInformation,
          QKeySequence(Qt::Key_F1)},
@@ -274,6 +273,7 @@ void TForm1::buildActions()
             onRestoreSnapshot();
     });
     // Read back after every write unless the installer turns it off.
+    m_actions[CmdVerifyWrite]->setIcon(QIcon());
     m_actions[CmdVerifyWrite]->setCheckable(true);
     m_actions[CmdVerifyWrite]->setChecked(true);
     connect(m_actions[CmdExit], &QAction::triggered, this, &QWidget::close);

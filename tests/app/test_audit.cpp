@@ -170,7 +170,7 @@ private Q_SLOTS:
                  QStringList({"Общие настройки\tetO\tОбъект: Номер объекта\t0050\t0123",
                               "Коды\tmeMCode\tКод для программирования\t5829\t2222",
                               "Настройка GPRS\tEdit1\tInternet: Время ожидания подключения к "
-                              "серверу:\t15\t30"}));
+                              "серверу\t15\t30"}));
         // Nothing on screen changed, nothing was written.
         QCOMPARE(screen(), before);
         QCOMPARE(panelSettings(), held);
@@ -186,6 +186,12 @@ private Q_SLOTS:
         QCOMPARE(dlg->table->item(1, 0)->text(), QStringLiteral("Коды"));
         QCOMPARE(dlg->table->item(1, 2)->text(), QStringLiteral("5829"));
         QCOMPARE(dlg->table->item(1, 3)->text(), QStringLiteral("2222"));
+        // A row leads to its page.
+        QWidget *cells = dlg->table->viewport();
+        const QPoint at = dlg->table->visualItemRect(dlg->table->item(1, 1)).center();
+        QTest::mouseClick(cells, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(cells, Qt::LeftButton, {}, at);
+        QCOMPARE(m_window->currentPage()->pageCode(), int(PageCode::Codes));
 
         // Read, the program holds what the panel holds.
         QVERIFY(readAll());

@@ -110,6 +110,9 @@ private Q_SLOTS:
         row(TForm1::CmdSaveSettings, "Настройки", "Сохранить", QKeySequence("Ctrl+S"), true);
         row(TForm1::CmdLoadSettings, "Настройки", "Загрузить", QKeySequence("Ctrl+L"), true);
         row(TForm1::CmdRelayTemplates, "Настройки", "Шаблоны настройки радиореле", {}, true);
+        row(TForm1::CmdCompare, "Панель", "Сравнить с панелью", {}, false);
+        row(TForm1::CmdVerifyWrite, "Настройки", "Проверять запись чтением", {}, true);
+        row(TForm1::CmdRestoreSnapshot, "Настройки", "Восстановить снимок…", {}, true);
         row(TForm1::CmdExit, "Файл", "Выход", QKeySequence("F2"), true);
         row(TForm1::CmdAbout, "Помощь", "О программе", QKeySequence("F1"), true);
     }
