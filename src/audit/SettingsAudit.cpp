@@ -66,6 +66,14 @@ TSettingsAudit::TSettingsAudit(TForm1 *form, PageFactory factory)
     dev->beforeWriteAll = [this] { return snapshotJob(); };
     dev->afterWrite = [this](const QList<int> &written) { return verifyJob(written); };
 
+    // Shadows and a read-all's settings belong to the session that made them.
+    connect(form, &TForm1::sessionChanged, this, [this](bool connected) {
+        if (connected)
+            return;
+        m_shadow.reset();
+        QMutexLocker lock(&m_captureMutex);
+        m_capture.reset();
+    });
     form->onCompare = [this] { compare(); };
     form->onRestoreSnapshot = [this] { showSnapshots(); };
     // A Stop reaches the shadow pages too.

@@ -200,6 +200,29 @@ private Q_SLOTS:
         QCOMPARE(dlg->table->isVisible(), false);
     }
 
+    void stopEndsTheComparison()
+    {
+        m_panel->setPace(true);
+        QSignalSpy done(m_audit, &TSettingsAudit::compared);
+        QVERIFY(m_audit->compare());
+        // The main thread builds the shadow pages: wait with it running.
+        QVERIFY(QTest::qWaitFor(
+            [this] { return m_panel->commands().contains(QStringLiteral("+o")); }, 20000));
+        m_window->stopCommand();
+        QVERIFY(done.wait(20000));
+        QVERIFY(idle());
+        QVERIFY(!m_audit->lastCompareOk());
+        QVERIFY(!m_window->findChild<TCompareDlg *>(QStringLiteral("dlgCompare")));
+        QVERIFY(log().contains(QStringLiteral("Сравнение прервано")));
+        // The window works again and a read-all after it reads everything.
+        QVERIFY(m_window->action(TForm1::CmdReadAll)->isEnabled());
+        m_panel->setPace(false);
+        QVERIFY(readAll());
+        QVERIFY(compare());
+        QVERIFY(m_audit->lastCompareOk());
+        QCOMPARE(m_audit->lastDifferences().size(), 0);
+    }
+
     void verifyNamesWhatThePanelDidNotTake_data()
     {
         QTest::addColumn<bool>("all");
