@@ -1,10 +1,10 @@
 #include "ControlValues.h"
 
+#include "settings/ControlRules.h"
 #include "ui/PageBase.h"
 
 #include <QAbstractSpinBox>
 #include <QBoxLayout>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -154,26 +154,6 @@ bool hiddenOnPurpose(QWidget *w, QWidget *page)
     return false;
 }
 
-void setRadio(QRadioButton *r, bool checked)
-{
-    if (checked || !r->isChecked()) {
-        r->setChecked(checked);
-        return;
-    }
-    // Qt will not uncheck the checked button of an exclusive group.
-    if (QButtonGroup *g = r->group(); g && g->exclusive()) {
-        g->setExclusive(false);
-        r->setChecked(false);
-        g->setExclusive(true);
-    } else if (r->autoExclusive()) {
-        r->setAutoExclusive(false);
-        r->setChecked(false);
-        r->setAutoExclusive(true);
-    } else {
-        r->setChecked(false);
-    }
-}
-
 } // namespace
 
 namespace ControlValues {
@@ -280,7 +260,7 @@ void assign(TPageBase *page, const SettingsDump &values)
             static_cast<QCheckBox *>(w)->setChecked(value == QLatin1String("true"));
             break;
         case Kind::Radio:
-            setRadio(static_cast<QRadioButton *>(w), value == QLatin1String("true"));
+            setRadioChecked(static_cast<QRadioButton *>(w), value == QLatin1String("true"));
             break;
         case Kind::List: {
             auto *c = static_cast<QComboBox *>(w);

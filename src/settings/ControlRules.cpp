@@ -85,27 +85,6 @@ void setSpinText(QSpinBox *s, const QString &text)
         s->setValue(v);
 }
 
-// Qt refuses to uncheck the checked button of an exclusive group; the file
-// may leave every button of a group unchecked, so it is done by hand.
-void setRadioChecked(QRadioButton *r, bool checked)
-{
-    if (checked || !r->isChecked()) {
-        r->setChecked(checked);
-        return;
-    }
-    if (QButtonGroup *g = r->group(); g && g->exclusive()) {
-        g->setExclusive(false);
-        r->setChecked(false);
-        g->setExclusive(true);
-    } else if (r->autoExclusive()) {
-        r->setAutoExclusive(false);
-        r->setChecked(false);
-        r->setAutoExclusive(true);
-    } else {
-        r->setChecked(false);
-    }
-}
-
 void loadIncl(const IniFile &ini, const QString &section, QWidget *w, Kind kind,
               bool loadsButtonCaptions)
 {
@@ -185,6 +164,25 @@ void loadForm(const IniFile &ini, const QString &section, QWidget *w, Kind kind)
 }
 
 } // namespace
+
+void setRadioChecked(QRadioButton *r, bool checked)
+{
+    if (checked || !r->isChecked()) {
+        r->setChecked(checked);
+        return;
+    }
+    if (QButtonGroup *g = r->group(); g && g->exclusive()) {
+        g->setExclusive(false);
+        r->setChecked(false);
+        g->setExclusive(true);
+    } else if (r->autoExclusive()) {
+        r->setAutoExclusive(false);
+        r->setChecked(false);
+        r->setAutoExclusive(true);
+    } else {
+        r->setChecked(false);
+    }
+}
 
 bool markIsTrue(const QString &mark)
 {
