@@ -180,11 +180,13 @@ SettingsDump dump(TPageBase *page)
     if (!page)
         return out;
     const int code = page->pageCode();
+    const QStringList secrets = page->secretControls();
     walk(page, page->loadsButtonCaptions(), [&](QWidget *w, Kind kind) {
         SettingValue v;
         v.page = code;
         v.control = w->objectName();
         v.active = w->isEnabledTo(page) && !hiddenOnPurpose(w, page);
+        v.secret = secrets.contains(v.control);
         switch (kind) {
         case Kind::Edit:
             v.value = static_cast<QLineEdit *>(w)->text();

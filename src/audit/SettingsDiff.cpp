@@ -18,6 +18,8 @@ QString oneLine(QString text)
 
 QString shownOf(const SettingValue &v)
 {
+    if (v.secret)
+        return QStringLiteral("****");
     return v.shown.isNull() ? v.value : v.shown;
 }
 } // namespace
@@ -57,7 +59,8 @@ QString refusedText(const QList<SettingDiff> &diffs, int limit)
                           .arg(diffs.size())};
     for (qsizetype i = 0; i < diffs.size(); ++i) {
         if (i == limit) {
-            lines << QStringLiteral("…");
+            lines << QStringLiteral("… и ещё %1 (все названы в журнале обмена)")
+                         .arg(diffs.size() - limit);
             break;
         }
         const SettingDiff &d = diffs.at(i);

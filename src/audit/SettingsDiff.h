@@ -14,6 +14,7 @@ struct SettingValue
     // Shown and enabled: in play. A hidden or greyed control is not the
     // installer's to set (another build's option, an empty device slot).
     bool active = true;
+    bool secret = false; // a key, code or password: shown as "****"
 };
 using SettingsDump = QList<SettingValue>;
 
@@ -37,8 +38,8 @@ QList<SettingDiff> diffSettings(const SettingsDump &program, const SettingsDump 
 // value. Tabs and line breaks inside a value become blanks.
 QString differenceLine(const SettingDiff &diff);
 
-// A message naming every setting the panel did not take, at most limit lines
-// and "…" after them.
+// A message naming every setting the panel did not take, at most limit of
+// them and how many more after (the log names them all).
 QString refusedText(const QList<SettingDiff> &diffs, int limit = 40);
 
 // "да"/"нет" for a flag.

@@ -57,6 +57,9 @@ public:
     // name -> value): a page drops the controls its write never sends and
     // evens out values that mean the same to the panel.
     virtual void auditValues(QHash<QString, QString> &) const {}
+    // Controls whose values are secrets (keys, codes, passwords): compared,
+    // never shown or logged by the comparison.
+    virtual QStringList secretControls() const { return {}; }
     // The page became the shown page, or stopped being it.
     virtual void activated() {}
     virtual void deactivated() {}

@@ -168,7 +168,7 @@ private Q_SLOTS:
             lines << differenceLine(d);
         QCOMPARE(lines,
                  QStringList({"Общие настройки\tetO\tОбъект: Номер объекта\t0050\t0123",
-                              "Коды\tmeMCode\tКод для программирования\t5829\t2222",
+                              "Коды\tmeMCode\tКод для программирования\t****\t****",
                               "Настройка GPRS\tEdit1\tInternet: Время ожидания подключения к "
                               "серверу\t15\t30"}));
         // Nothing on screen changed, nothing was written.
@@ -184,8 +184,9 @@ private Q_SLOTS:
         QVERIFY(dlg && dlg->isVisible());
         QCOMPARE(dlg->table->rowCount(), 3);
         QCOMPARE(dlg->table->item(1, 0)->text(), QStringLiteral("Коды"));
-        QCOMPARE(dlg->table->item(1, 2)->text(), QStringLiteral("5829"));
-        QCOMPARE(dlg->table->item(1, 3)->text(), QStringLiteral("2222"));
+        // Codes differ, their digits are not shown.
+        QCOMPARE(dlg->table->item(1, 2)->text(), QStringLiteral("****"));
+        QCOMPARE(dlg->table->item(1, 3)->text(), QStringLiteral("****"));
         // A row leads to its page.
         QWidget *cells = dlg->table->viewport();
         const QPoint at = dlg->table->visualItemRect(dlg->table->item(1, 1)).center();
@@ -258,10 +259,11 @@ private Q_SLOTS:
                      "«Общие настройки», Объект: Номер объекта: записано «0051», в панели «0050»")),
                  qPrintable(shown));
         QVERIFY2(shown.contains(QStringLiteral(
-                     "«Коды», Код для программирования: записано «4321», в панели «1111»")),
+                     "«Коды», Код для программирования: записано «****», в панели «****»")),
                  qPrintable(shown));
         QCOMPARE(shown.count(QStringLiteral("записано")), 2);
         QVERIFY(log().contains(QStringLiteral("Проверка записи: панель не приняла")));
+        QVERIFY(!log().contains(QStringLiteral("4321")));
 
         // What the panel took is no failure.
         m_panel->setSetting(QStringLiteral("write.ignore"), QString());

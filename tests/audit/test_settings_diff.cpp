@@ -80,6 +80,19 @@ private Q_SLOTS:
         QCOMPARE(diffs[0].panel, QStringLiteral("Разомкнутое"));
     }
 
+    void secretsDifferWithoutShowingThemselves()
+    {
+        SettingValue program = v(14, "meMCode", "5829");
+        SettingValue panel = v(14, "meMCode", "2222");
+        program.secret = panel.secret = true;
+        const auto diffs = diffSettings({program}, {panel});
+        QCOMPARE(diffs.size(), 1);
+        QCOMPARE(diffs[0].program, QStringLiteral("****"));
+        QCOMPARE(diffs[0].panel, QStringLiteral("****"));
+        QVERIFY(!refusedText(diffs).contains(QStringLiteral("5829")));
+        QCOMPARE(diffSettings({program}, {program}).size(), 0);
+    }
+
     void tabSeparatedLine()
     {
         const SettingDiff d{PageCode::General, QStringLiteral("etO"),
@@ -102,7 +115,7 @@ private Q_SLOTS:
         const QString cut = refusedText(diffs, 2);
         QVERIFY(cut.contains(QStringLiteral("Код 1")));
         QVERIFY(!cut.contains(QStringLiteral("Код 2")));
-        QVERIFY(cut.endsWith(QStringLiteral("…")));
+        QVERIFY(cut.endsWith(QStringLiteral("… и ещё 3 (все названы в журнале обмена)")));
     }
 };
 

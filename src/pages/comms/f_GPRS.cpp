@@ -395,3 +395,9 @@ bool TformGPRS::writeToPanel(TDevVelmar &dev)
         QList<Step>{{writeWait, 0, kWaitShown, {"Edit1", "Label1"}}};
     return PageKit::Run(dev, this, kWriteError).run(steps, [&] { defaults = m_defaults; });
 }
+
+QStringList TformGPRS::secretControls() const
+{
+    return {QStringLiteral("etSIM1PSWD"), QStringLiteral("etSIM1SPSWD"),
+            QStringLiteral("etServerPswd2")};
+}

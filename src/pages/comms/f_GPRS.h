@@ -27,6 +27,7 @@ public:
     void attachDevice(TDevVelmar *dev) override;
     // "GPRSDefaults": the operator's values an empty field is given.
     void applyProgramOptions(IniFile *config) override;
+    QStringList secretControls() const override;
 
     bool readFromPanel(TDevVelmar &dev) override;
     bool writeToPanel(TDevVelmar &dev) override;

@@ -334,3 +334,11 @@ void TformKeys::auditValues(QHash<QString, QString> &values) const
         }
     }
 }
+
+QStringList TformKeys::secretControls() const
+{
+    QStringList names{QStringLiteral("meMCode")};
+    for (int n = 1; n <= KeysCodec::Rows; ++n)
+        names << QStringLiteral("etCode%1").arg(n);
+    return names;
+}

@@ -37,6 +37,7 @@ public:
     void activated() override;
     void loadSettings(const IniFile &ini) override;
     void auditValues(QHash<QString, QString> &values) const override;
+    QStringList secretControls() const override;
 
     // Tests give the partitions page directly; the program finds it by code.
     void setPartitionsPage(TformRazd *page);

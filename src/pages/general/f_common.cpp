@@ -508,3 +508,8 @@ bool TformCommon::eventFilter(QObject *watched, QEvent *event)
                              : QString::fromLatin1(TDevVelmar::DefaultMasterKey));
     return TformIncl::eventFilter(watched, event);
 }
+
+QStringList TformCommon::secretControls() const
+{
+    return {QStringLiteral("etKey")};
+}

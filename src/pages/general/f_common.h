@@ -44,6 +44,7 @@ public:
     QList<QObject *> lockedControls() const override;
     void applyProgramOptions(IniFile *config) override;
     void loadSettings(const IniFile &ini) override;
+    QStringList secretControls() const override;
 
     // The PC's local time for the clock and the own-number request.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
