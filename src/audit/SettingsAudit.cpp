@@ -77,10 +77,10 @@ TSettingsAudit::TSettingsAudit(TForm1 *form, PageFactory factory)
     form->onCompare = [this] { compare(); };
     form->onRestoreSnapshot = [this] { showSnapshots(); };
     // A Stop reaches the shadow pages too.
-    auto previousStop = form->onStop;
-    form->onStop = [this, previousStop] {
-        if (previousStop)
-            previousStop();
+    m_previousStop = form->onStop;
+    form->onStop = [this] {
+        if (m_previousStop)
+            m_previousStop();
         if (m_shadow)
             m_shadow->cancel();
     };
@@ -96,7 +96,20 @@ TSettingsAudit::TSettingsAudit(TForm1 *form, PageFactory factory)
     });
 }
 
-TSettingsAudit::~TSettingsAudit() = default;
+TSettingsAudit::~TSettingsAudit()
+{
+    // A window that outlives its audit keeps working without it.
+    if (!m_form)
+        return;
+    TDevVelmar *dev = m_form->device();
+    dev->commandStarting = {};
+    dev->afterReadAll = {};
+    dev->beforeWriteAll = {};
+    dev->afterWrite = {};
+    m_form->onCompare = {};
+    m_form->onRestoreSnapshot = {};
+    m_form->onStop = m_previousStop;
+}
 
 TSettingsAudit *TSettingsAudit::of(TForm1 *form)
 {

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -80,6 +81,7 @@ private:
 
     QPointer<TForm1> m_form;
     PageFactory m_factory;
+    std::function<void()> m_previousStop;
     std::unique_ptr<ShadowPages> m_shadow; // main thread only
     std::atomic_bool m_snapshots{true};
     std::atomic_bool m_verify{true};
