@@ -52,6 +52,7 @@ TSettingsAudit::TSettingsAudit(TForm1 *form, PageFactory factory)
     : QObject(form)
     , m_form(form)
     , m_factory(std::move(factory))
+    , m_device(form->device())
 {
     setObjectName(QStringLiteral("settingsAudit"));
     TDevVelmar *dev = form->device();
@@ -98,10 +99,12 @@ TSettingsAudit::TSettingsAudit(TForm1 *form, PageFactory factory)
 
 TSettingsAudit::~TSettingsAudit()
 {
-    // A window that outlives its audit keeps working without it.
-    if (!m_form)
+    // A window that outlives its audit keeps working without it. When the
+    // window itself is going, its device object (made before the audit) is
+    // gone already and the window may no longer be touched.
+    if (!m_device || !m_form)
         return;
-    TDevVelmar *dev = m_form->device();
+    TDevVelmar *dev = m_device;
     dev->commandStarting = {};
     dev->afterReadAll = {};
     dev->beforeWriteAll = {};

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class TDevVelmar;
 class TForm1;
 
 // The three answers to an installer's fear of writing the wrong thing:
@@ -81,6 +82,7 @@ private:
 
     QPointer<TForm1> m_form;
     PageFactory m_factory;
+    QPointer<TDevVelmar> m_device;
     std::function<void()> m_previousStop;
     std::unique_ptr<ShadowPages> m_shadow; // main thread only
     std::atomic_bool m_snapshots{true};
