@@ -174,7 +174,7 @@ QString captionOf(QWidget *w)
     return group.isEmpty() || group == own ? own : group + QStringLiteral(": ") + own;
 }
 
-SettingsDump dump(TPageBase *page)
+SettingsDump dump(TPageBase *page, bool whole)
 {
     SettingsDump out;
     if (!page)
@@ -219,6 +219,8 @@ SettingsDump dump(TPageBase *page)
         }
         out.append(v);
     });
+    if (whole)
+        return out;
     // The page's own view of what counts.
     QHash<QString, QString> values;
     for (const SettingValue &v : out)

@@ -16,7 +16,9 @@ class TPageBase;
 // page has the last word (TPageBase::auditValues).
 namespace ControlValues {
 
-SettingsDump dump(TPageBase *page);
+// whole: every setting control as it is, for copying to another page;
+// otherwise as a comparison sees them (the page's auditValues applied).
+SettingsDump dump(TPageBase *page, bool whole = false);
 // Puts the values into the controls of the same names; unknown names are
 // skipped.
 void assign(TPageBase *page, const SettingsDump &values);

@@ -177,7 +177,7 @@ TSettingsAudit::ShadowRead TSettingsAudit::shadowRead(const QList<int> &wanted, 
                 r.codes.append(code);
         m_shadow = std::make_unique<ShadowPages>(dev, m_factory, &m_form->config().ini(), r.codes);
         m_shadow->prepare(m_form->pages(), r.codes);
-        r.program = dumpPages(m_form->pages(), withChildren(r.codes));
+        r.program = dumpPages(m_form->pages(), withChildren(r.codes), true);
         writeSettings(r.programFile, nullptr, m_form->settingsPages());
     });
     if (!r.built)
@@ -189,7 +189,7 @@ TSettingsAudit::ShadowRead TSettingsAudit::shadowRead(const QList<int> &wanted, 
             // one way and reads back another (a code's blank and "0000") is
             // no difference.
             const QList<int> codes = withChildren(r.codes);
-            const SettingsDump panelRaw = m_shadow->dump(codes);
+            const SettingsDump panelRaw = m_shadow->dump(codes, true);
             IniFile panelFile;
             writeSettings(panelFile, nullptr, m_shadow->settingsPages());
             const SettingsDump program = m_shadow->normalized(r.program, r.programFile, codes);

@@ -36,13 +36,13 @@ QList<int> withChildren(const QList<int> &codes)
     return out;
 }
 
-SettingsDump dumpPages(const QList<TPageBase *> &pages, const QList<int> &codes)
+SettingsDump dumpPages(const QList<TPageBase *> &pages, const QList<int> &codes, bool whole)
 {
     SettingsDump out;
     for (int code : codes)
         for (TPageBase *p : pages)
             if (p && p->pageCode() == code)
-                out += ControlValues::dump(p);
+                out += ControlValues::dump(p, whole);
     return out;
 }
 
@@ -98,7 +98,7 @@ void ShadowPages::prepare(const QList<TPageBase *> &livePages, const QList<int> 
     // Coupled pages (partitions for codes, channels for GPRS) follow their
     // partners, so every shadow starts as its window page.
     for (TPageBase *shadow : m_order)
-        ControlValues::assign(shadow, dumpPages(livePages, {shadow->pageCode()}));
+        ControlValues::assign(shadow, dumpPages(livePages, {shadow->pageCode()}, true));
     for (int code : codes) {
         TPageBase *p = page(code);
         const PageEntry *e = PageRegistry::find(code);
@@ -159,9 +159,9 @@ QList<ISettingsPage *> ShadowPages::settingsPages() const
     return list;
 }
 
-SettingsDump ShadowPages::dump(const QList<int> &codes) const
+SettingsDump ShadowPages::dump(const QList<int> &codes, bool whole) const
 {
-    return dumpPages(m_order, codes);
+    return dumpPages(m_order, codes, whole);
 }
 
 SettingsDump ShadowPages::normalized(const SettingsDump &raw, const IniFile &file,

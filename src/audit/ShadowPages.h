@@ -44,10 +44,10 @@ public:
 
     TPageBase *page(int code) const { return m_pages.value(code); }
     QList<ISettingsPage *> settingsPages() const;
-    SettingsDump dump(const QList<int> &codes) const;
+    SettingsDump dump(const QList<int> &codes, bool whole = false) const;
     // Main thread: values as a settings file would bring them back: the
-    // shadows take raw, then file is loaded into them (the keys a file
-    // holds pass the pages' own load rules; the rest stay raw).
+    // shadows take raw (a whole dump), then file is loaded into them (the
+    // keys a file holds pass the pages' own load rules; the rest stay raw).
     SettingsDump normalized(const SettingsDump &raw, const IniFile &file,
                             const QList<int> &codes);
     TDevVelmar &dev() { return *m_dev; }
@@ -67,5 +67,7 @@ QList<int> auditedPages();
 // codes and the pages under them (the relays under the relay overview, whose
 // read fills them).
 QList<int> withChildren(const QList<int> &codes);
-// Values of codes' pages as the window shows them (main thread).
-SettingsDump dumpPages(const QList<TPageBase *> &pages, const QList<int> &codes);
+// Values of codes' pages as the window shows them (main thread); whole as
+// ControlValues::dump.
+SettingsDump dumpPages(const QList<TPageBase *> &pages, const QList<int> &codes,
+                       bool whole = false);
