@@ -12,6 +12,7 @@
 #include "settings/SettingsFile.h"
 #include "ui/MainForm.h"
 #include "ui/PageBase.h"
+#include "ui/PageTree.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -241,8 +242,10 @@ void TSettingsAudit::showResult()
             m_form->reportError(m_compareError);
         else if (m_compareOk) {
             TCompareDlg *dlg = TCompareDlg::showFor(m_form, m_diffs, m_compareDlg);
+            // Through the tree, so its selection follows the page shown.
             if (dlg != m_compareDlg)
-                connect(dlg, &TCompareDlg::pageRequested, m_form, &TForm1::showPage);
+                connect(dlg, &TCompareDlg::pageRequested, m_form,
+                        [form = m_form](int code) { form->tree()->selectPage(code); });
             m_compareDlg = dlg;
         }
     }

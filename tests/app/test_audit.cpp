@@ -19,6 +19,7 @@
 #include "ui/ConnectDlg.h"
 #include "ui/MainForm.h"
 #include "ui/PageBase.h"
+#include "ui/PageTree.h"
 
 #include <QAction>
 #include <QApplication>
@@ -193,6 +194,7 @@ private Q_SLOTS:
         QTest::mouseClick(cells, Qt::LeftButton, {}, at);
         QTest::mouseDClick(cells, Qt::LeftButton, {}, at);
         QCOMPARE(m_window->currentPage()->pageCode(), int(PageCode::Codes));
+        QCOMPARE(m_window->tree()->currentCode(), int(PageCode::Codes));
 
         // Read, the program holds what the panel holds.
         QVERIFY(readAll());
