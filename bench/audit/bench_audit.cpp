@@ -6,6 +6,7 @@
 //   bench_audit [runs] [unpaced]   runs of each (default 3); unpaced: the
 //                                  program's own cost without the line rate
 #include "app/Pages.h"
+#include "BenchWait.h"
 #include "audit/SettingsAudit.h"
 #include "link/DevVelmar.h"
 #include "link/Modem.h"
@@ -18,9 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -46,20 +45,6 @@ struct Phase
     }
 };
 
-bool waitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    QEventLoop loop;
-    QTimer poll;
-    poll.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    poll.start(1);
-    loop.exec();
-    return done();
-}
 
 void print(const Phase &p)
 {

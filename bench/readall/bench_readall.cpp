@@ -6,6 +6,7 @@
 //                                    unpaced: no line rate, the program's own cost
 // BENCH_COMMANDS=1 in the environment lists the commands of each read-all.
 #include "common/Rig.h"
+#include "BenchWait.h"
 #include "link/WorkerJoin.h"
 #include "pages/general/fEnNumber.h"
 #include "pages/general/f_ATests.h"
@@ -13,9 +14,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QStackedWidget>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -64,22 +63,6 @@ private:
     qint64 m_panelStart = 0;
 };
 
-// Waits in an event loop, as the window does, so the worker's run-on-main
-// calls are served at once and the harness adds no polling delay of its own.
-bool waitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    QEventLoop loop;
-    QTimer poll;
-    poll.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    poll.start(1);
-    loop.exec();
-    return done();
-}
 
 void print(const Phase &p)
 {

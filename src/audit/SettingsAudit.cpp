@@ -143,13 +143,6 @@ QString TSettingsAudit::lastSnapshot() const
     return m_lastSnapshot;
 }
 
-QString TSettingsAudit::pageNames(const QList<int> &codes) const
-{
-    QStringList names;
-    for (int code : codes)
-        names << QStringLiteral("«%1»").arg(PageRegistry::caption(code));
-    return names.join(QStringLiteral(", "));
-}
 
 bool TSettingsAudit::compare()
 {
@@ -218,7 +211,7 @@ void TSettingsAudit::compareJob()
     QString error;
     if (!r.failed.isEmpty())
         error = QStringLiteral("Сравнение не выполнено: ошибка при чтении страниц %1.")
-                    .arg(pageNames(r.failed));
+                    .arg(PageRegistry::captionList(r.failed));
     dev.log(ok ? (r.diffs.isEmpty() ? QStringLiteral("Сравнение: настройки совпадают")
                                     : QStringLiteral("Сравнение: различий %1").arg(r.diffs.size()))
                : (error.isEmpty() ? QStringLiteral("Сравнение прервано") : error));
@@ -275,7 +268,7 @@ QString TSettingsAudit::verifyJob(const QList<int> &written)
     if (!r.failed.isEmpty()) {
         dev.log(QStringLiteral("Проверка записи: ошибка при чтении"));
         return QStringLiteral("Ошибка проверки записи! Не удалось прочитать записанное: %1.")
-            .arg(pageNames(r.failed));
+            .arg(PageRegistry::captionList(r.failed));
     }
     if (r.diffs.isEmpty()) {
         dev.log(QStringLiteral("Проверка записи: панель приняла все настройки"));
@@ -283,9 +276,7 @@ QString TSettingsAudit::verifyJob(const QList<int> &written)
     }
     dev.log(QStringLiteral("Проверка записи: панель не приняла настроек: %1").arg(r.diffs.size()));
     for (const SettingDiff &d : r.diffs)
-        dev.log(QStringLiteral("  «%1», %2: записано «%3», в панели «%4»")
-                    .arg(PageRegistry::caption(d.page), d.caption, d.program, d.panel),
-                true, false);
+        dev.log(QStringLiteral("  ") + refusedLine(d), true, false);
     return refusedText(r.diffs);
 }
 
@@ -318,7 +309,7 @@ bool TSettingsAudit::snapshotJob()
             const QString why =
                 r.failed.isEmpty()
                     ? QStringLiteral("чтение прервано")
-                    : QStringLiteral("ошибка при чтении страниц %1").arg(pageNames(r.failed));
+                    : QStringLiteral("ошибка при чтении страниц %1").arg(PageRegistry::captionList(r.failed));
             if (!r.failed.isEmpty())
                 dev.queue()->PostMessage(
                     QStringLiteral("Ошибка: снимок настроек панели перед записью не сделан (%1). "

@@ -78,7 +78,6 @@ private:
         std::optional<IniFile> file; // the panel's settings in file form
     };
     ShadowRead shadowRead(const QList<int> &codes, bool wantFile);
-    QString pageNames(const QList<int> &codes) const;
 
     QPointer<TForm1> m_form;
     PageFactory m_factory;

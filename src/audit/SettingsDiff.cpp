@@ -53,6 +53,12 @@ QString differenceLine(const SettingDiff &d)
         .join(QLatin1Char('\t'));
 }
 
+QString refusedLine(const SettingDiff &d)
+{
+    return QStringLiteral("«%1», %2: записано «%3», в панели «%4»")
+        .arg(PageRegistry::caption(d.page), d.caption, d.program, d.panel);
+}
+
 QString refusedText(const QList<SettingDiff> &diffs, int limit)
 {
     QStringList lines{QStringLiteral("Ошибка проверки записи! Панель не приняла настройки (%1):")
@@ -63,9 +69,7 @@ QString refusedText(const QList<SettingDiff> &diffs, int limit)
                          .arg(diffs.size() - limit);
             break;
         }
-        const SettingDiff &d = diffs.at(i);
-        lines << QStringLiteral("«%1», %2: записано «%3», в панели «%4»")
-                     .arg(PageRegistry::caption(d.page), d.caption, d.program, d.panel);
+        lines << refusedLine(diffs.at(i));
     }
     return lines.join(QLatin1Char('\n'));
 }

@@ -38,6 +38,9 @@ QList<SettingDiff> diffSettings(const SettingsDump &program, const SettingsDump 
 // value. Tabs and line breaks inside a value become blanks.
 QString differenceLine(const SettingDiff &diff);
 
+// «page», caption: записано «program», в панели «panel».
+QString refusedLine(const SettingDiff &diff);
+
 // A message naming every setting the panel did not take, at most limit of
 // them and how many more after (the log names them all).
 QString refusedText(const QList<SettingDiff> &diffs, int limit = 40);

@@ -99,25 +99,12 @@ void ShadowPages::prepare(const QList<TPageBase *> &livePages, const QList<int> 
     // partners, so every shadow starts as its window page.
     for (TPageBase *shadow : m_order)
         ControlValues::assign(shadow, dumpPages(livePages, {shadow->pageCode()}, true));
+    // A page outside read-all is prepared as a read of it alone is.
     for (int code : codes) {
         TPageBase *p = page(code);
         const PageEntry *e = PageRegistry::find(code);
-        if (!p || !e)
-            continue;
-        if (e->readAll == 0) {
-            // Read on its own: prepared as a page read prepares it.
-            if (e->beforeRead != BeforeRead::Keep)
-                TPageBase::clearControls(p, true);
-            if (e->beforeRead == BeforeRead::ClearPrepare)
-                p->prepareRead();
-            else if (e->beforeRead == BeforeRead::ClearPage)
-                p->clearPage(0, 0);
-            continue;
-        }
-        if (e->bulkPrepare)
-            p->prepareRead();
-        if (e->bulkClear)
-            p->clearPage(0, 0);
+        if (p && e)
+            p->prepareForRead(e, e->readAll > 0);
     }
 }
 

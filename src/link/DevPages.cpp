@@ -11,13 +11,6 @@
 namespace {
 const QString kSeparator = QString(81, QLatin1Char('='));
 
-QString pageList(const QList<int> &codes)
-{
-    QStringList names;
-    for (int code : codes)
-        names << QStringLiteral("«%1»").arg(PageRegistry::caption(code));
-    return names.join(QStringLiteral(", "));
-}
 } // namespace
 
 void TDevVelmar::runPage(int code, bool write)
@@ -187,7 +180,7 @@ void TDevVelmar::bulk(bool write)
         m_queue->PostMessage(
             (write ? QStringLiteral("Ошибка при записи всех параметров! Не записано: %1.")
                    : QStringLiteral("Ошибка при чтении всех параметров! Не прочитано: %1."))
-                .arg(pageList(m_failedPages)));
+                .arg(PageRegistry::captionList(m_failedPages)));
 }
 
 QString TDevVelmar::checkWritten()

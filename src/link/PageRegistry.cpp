@@ -1,5 +1,7 @@
 #include "PageRegistry.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace PageRegistry {
@@ -152,6 +154,14 @@ QString caption(int code)
 {
     const PageEntry *p = find(code);
     return p ? p->captionText() : QString();
+}
+
+QString captionList(const QList<int> &codes)
+{
+    QStringList names;
+    for (int code : codes)
+        names << QStringLiteral("«%1»").arg(caption(code));
+    return names.join(QStringLiteral(", "));
 }
 
 bool isRelayPage(int code)

@@ -95,6 +95,8 @@ namespace PageRegistry {
 const QList<PageEntry> &all();
 const PageEntry *find(int code);
 QString caption(int code);
+// «caption», «caption», ... as messages name pages.
+QString captionList(const QList<int> &codes);
 bool isRelayPage(int code); // 501..505
 QList<int> children(int code);
 

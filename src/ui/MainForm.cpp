@@ -741,14 +741,7 @@ void TForm1::readPageCommand()
     if (statusMap)
         statusMap->pageReadRequested();
 
-    const PageEntry *entry = PageRegistry::find(m_current->pageCode());
-    const BeforeRead prep = entry ? entry->beforeRead : BeforeRead::Clear;
-    if (prep != BeforeRead::Keep)
-        TPageBase::clearControls(m_current, true);
-    if (prep == BeforeRead::ClearPrepare)
-        m_current->prepareRead();
-    else if (prep == BeforeRead::ClearPage)
-        m_current->clearPage(0, 0);
+    m_current->prepareForRead(PageRegistry::find(m_current->pageCode()), false);
     m_worker->SetCommand(WorkerCommand::ReadPage);
     if (autoRefresh)
         autoRefresh->setChecked(autoWas);
@@ -768,15 +761,9 @@ void TForm1::readAllCommand()
 {
     if (!m_worker)
         return;
-    for (const PageEntry &entry : PageRegistry::all()) {
-        TPageBase *p = page(entry.code);
-        if (!p)
-            continue;
-        if (entry.bulkPrepare)
-            p->prepareRead();
-        if (entry.bulkClear)
-            p->clearPage(0, 0);
-    }
+    for (const PageEntry &entry : PageRegistry::all())
+        if (TPageBase *p = page(entry.code))
+            p->prepareForRead(&entry, true);
     m_worker->SetCommand(WorkerCommand::ReadAll);
 }
 

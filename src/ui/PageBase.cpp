@@ -168,3 +168,21 @@ void TPageBase::applyDefaultMarks(QWidget *root)
         }
     }
 }
+
+void TPageBase::prepareForRead(const PageEntry *entry, bool bulk)
+{
+    if (bulk) {
+        if (entry && entry->bulkPrepare)
+            prepareRead();
+        if (entry && entry->bulkClear)
+            clearPage(0, 0);
+        return;
+    }
+    const BeforeRead prep = entry ? entry->beforeRead : BeforeRead::Clear;
+    if (prep != BeforeRead::Keep)
+        clearControls(this, true);
+    if (prep == BeforeRead::ClearPrepare)
+        prepareRead();
+    else if (prep == BeforeRead::ClearPage)
+        clearPage(0, 0);
+}

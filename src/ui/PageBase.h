@@ -9,6 +9,7 @@
 
 class IniFile;
 class TDevVelmar;
+struct PageEntry;
 struct PanelIdentity;
 
 // What every settings page offers the main window, the device object and the
@@ -92,6 +93,9 @@ public:
     static void clearControls(QWidget *root, bool empty);
     // Puts each control's default mark into it.
     static void applyDefaultMarks(QWidget *root);
+    // Readies the page for a read as its registry entry says: read on its
+    // own (its before-read step) or inside a read-all (its bulk steps).
+    void prepareForRead(const PageEntry *entry, bool bulk);
 
 private:
     int m_code;
