@@ -16,6 +16,7 @@ while [ $# -gt 0 ]; do
 done
 ./scripts/install-deps.sh
 BUILD_DIR=${BUILD_DIR:-build}
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD_DIR" -j "$(nproc)" >/dev/null
 
