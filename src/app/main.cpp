@@ -57,8 +57,7 @@ int main(int argc, char *argv[])
         firmware->loadImages(options.firmwareDir);
     // The device pages' add and delete buttons run through the one enrolment engine.
     RadioEnrolment::attach(window.device());
-    RadioEnrolment::settings(*window.device())->advanceAdd = RadioEnrolment::optionOn(
-        window.config().ini().value(QStringLiteral("formMessage"), QStringLiteral("advanceAdd")));
+    RadioEnrolment::settings(*window.device())->config = &window.config().ini();
     // Compare, read-back after writing and snapshots before write-all.
     new TSettingsAudit(&window, createPage);
     const bool batch = !options.steps.isEmpty();

@@ -119,27 +119,31 @@ bool TDevVelmar::Request(const QString &command, QString &payload, bool logged,
     return true;
 }
 
-bool TDevVelmar::repeatedRequest(const QString &command, QString &payload, int attempts)
+bool TDevVelmar::repeatedRequest(const QString &command, QString &payload, int attempts,
+                                 bool *linkFailed)
 {
     payload.clear();
+    if (linkFailed)
+        *linkFailed = false;
     for (int pass = 0; pass < 3 && !stopping(); ++pass) {
         QString reply;
         const bool failed =
             m_worker->Exchange(command, reply, attempts, 6000, QStringLiteral("OK"), true, true);
-        if (!failed && linkOk(reply)) {
+        const bool link = linkOk(reply);
+        if (!failed && link) {
             payload = ExtractPayload(reply);
             return true;
         }
-        if (failed)
-            linkOk(reply);
+        if (!link && linkFailed)
+            *linkFailed = true;
         payload.clear();
     }
     return false;
 }
 
-bool TDevVelmar::RequestRetried(const QString &command, QString &payload)
+bool TDevVelmar::RequestRetried(const QString &command, QString &payload, bool *linkFailed)
 {
-    return repeatedRequest(command, payload, 3);
+    return repeatedRequest(command, payload, 3, linkFailed);
 }
 
 bool TDevVelmar::SendChecked(const QString &command)

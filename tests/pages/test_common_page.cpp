@@ -459,6 +459,8 @@ void TestCommonPage::readValues()
     for (const char *label : {"lbO", "lbetTime", "lbKey", "lSignal", "lbAuto", "lbAlarmBtnOn",
                               "lbSyr", "CheckBox1", "RadioButton1"})
         QCOMPARE(r.colour(label), TestColours::Ok);
+    // "+AQ" shows its outcome on lSignal alone.
+    QCOMPARE(r.colour("lError"), r.page.palette().color(QPalette::Active, QPalette::WindowText));
 }
 
 void TestCommonPage::readEndsOnBrokenAnswer_data()
@@ -509,6 +511,7 @@ void TestCommonPage::errAnswerKeepsValue()
     QCOMPARE(r.w<QLineEdit>("etO")->text(), "1234");
     QCOMPARE(r.colour("lbO"), TestColours::Fail);
     QCOMPARE(r.colour("lSignal"), TestColours::Fail);
+    QCOMPARE(r.colour("lError"), r.page.palette().color(QPalette::Active, QPalette::WindowText));
     QCOMPARE(r.colour("lbetTime"), TestColours::Ok);
     QCOMPARE(r.sent().last(), "+P2");
 }

@@ -9,6 +9,7 @@
 #include "pages/radio/RadioDevicePage.h"
 #include "pages/radio/RadioEnrolment.h"
 #include "pages/radio/fMessageDlg.h"
+#include "settings/IniFile.h"
 #include "sim/RadioDevices.h"
 
 #include <QFrame>
@@ -406,8 +407,11 @@ void TestEnrolment::customPeriod()
     QFETCH(QStringList, sent);
 
     EnrolRig t;
-    RadioEnrolment::settings(t.rig.dev)->advanceAdd = true;
+    IniFile config;
+    RadioEnrolment::settings(t.rig.dev)->config = &config;
     QVERIFY(t.connect());
+    // "current.ini" is asked at each add, not once at start.
+    config.setValue("formMessage", "advanceAdd", "true");
     RadioEnrolment::add(t.rig.dev, &t.sensors, request(RadioDevice::Sensor, 10, 1, 2));
     TformMessageDlg *d = t.dialog();
     QVERIFY(d->isVisible());
@@ -440,6 +444,15 @@ void TestEnrolment::customPeriod()
     QCOMPARE(d->lbMessage->text(), QString("Радиодатчик №10 успешно найден"));
     if (custom)
         QCOMPARE(t.rig.panel.setting("enrol.period"), sent.first().mid(4));
+
+    // Switched off meanwhile: the next add searches at once.
+    config.setValue("formMessage", "advanceAdd", "false");
+    t.rig.panel.clearCommands();
+    RadioEnrolment::add(t.rig.dev, &t.sensors, request(RadioDevice::Sensor, 11, 1, 2));
+    QVERIFY(!d->RzPanel1->isVisible());
+    QCOMPARE(d->btnOKCancel->text(), QString("Отмена"));
+    QVERIFY(t.waitIdle());
+    QCOMPARE(t.sent(), QStringList({"+l=1", "+L0B=0BF20A0", "+l=0"}));
 }
 
 void TestEnrolment::periodEdit()

@@ -2,6 +2,7 @@
 // partitions page it works with.
 #include "common/PageSession.h"
 #include "link/Encodings.h"
+#include "link/PageRegistry.h"
 #include "pages/general/TTrislider.h"
 #include "pages/general/fSensor.h"
 #include "pages/general/f_razd.h"
@@ -71,6 +72,7 @@ class TestLoopsPage : public QObject
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
     void readShowsEverything();
+    void clearBeforeReadResetsNormalStates();
     void garbledLoopType();
     void sharedFlags_data();
     void sharedFlags();
@@ -83,6 +85,8 @@ private Q_SLOTS:
     void sliderDragFillsTheEdits();
     void defaultsAndLoad();
     void loopTypeAndBoard();
+    void loopTypeClosesThresholds_data();
+    void loopTypeClosesThresholds();
 };
 
 void TestLoopsPage::readShowsEverything()
@@ -115,6 +119,24 @@ void TestLoopsPage::readShowsEverything()
     QVERIFY(sent.contains("+wz=01011E11000"));
     QVERIFY(sent.contains("+dp=02"));
     QVERIFY(sent.indexOf("+wz=01011E11000") > sent.indexOf("+dt"));
+}
+
+void TestLoopsPage::clearBeforeReadResetsNormalStates()
+{
+    LoopsRig r;
+    QVERIFY(r.up());
+    r.rig.panel.setSetting("wz", "0000000000000");
+    QVERIFY(r.read());
+    QCOMPARE(r.page.cbNorm[0]->currentIndex(), 0);
+    // A refused "+wz" leaves no normal state of the earlier read on show.
+    r.rig.panel.expect("+wz", {sim::Chunk{"+wz\r\nERR\r\nOK\r\n", 0}});
+    r.page.prepareForRead(PageRegistry::find(PageCode::Loops), false);
+    QVERIFY(r.run(3));
+    QVERIFY(r.sent().contains("+wz"));
+    for (int n = 0; n < 2; ++n) {
+        QCOMPARE(r.page.cbNorm[n]->currentText(), "Замкнутое");
+        QVERIFY(r.page.cbNorm[n]->isEnabled());
+    }
 }
 
 void TestLoopsPage::garbledLoopType()
@@ -364,6 +386,30 @@ void TestLoopsPage::loopTypeAndBoard()
     QVERIFY(!old.page.RzGroupBox2->isVisibleTo(&old.page));
     QVERIFY(old.read());
     QVERIFY(!old.sent().contains("+dp"));
+}
+
+void TestLoopsPage::loopTypeClosesThresholds_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::newRow("resistive") << "rzt0";
+    QTest::newRow("switch-type") << "rzt1";
+}
+
+void TestLoopsPage::loopTypeClosesThresholds()
+{
+    QFETCH(QString, type);
+    TformShleif page;
+    page.show();
+    page.btn1->click();
+    QVERIFY(page.RzGroupBox2n1->isVisible());
+    page.findChild<QRadioButton *>(type)->click();
+    QVERIFY(!page.RzGroupBox2n1->isVisible());
+    QVERIFY(!page.btn1->isChecked());
+    // Closed until btn1 opens them again.
+    if (page.btn1->isVisible()) {
+        page.btn1->click();
+        QVERIFY(page.RzGroupBox2n1->isVisible());
+    }
 }
 
 QTEST_MAIN(TestLoopsPage)

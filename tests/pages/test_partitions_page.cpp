@@ -317,6 +317,7 @@ void TestPartitionsPage::buildAdaptation_data()
     QTest::addColumn<bool>("showcase");     // "+dx"
     QTest::addColumn<bool>("ok2");          // "+da"
     QTest::newRow("18") << 18 << false << false << false;
+    QTest::newRow("29") << 29 << false << false << true;
     QTest::newRow("30") << 30 << true << false << true;
     QTest::newRow("50") << 50 << true << true << true;
 }
@@ -332,6 +333,8 @@ void TestPartitionsPage::buildAdaptation()
     QCOMPARE(r.page.ShowcaseGroupBox->isVisibleTo(&r.page), showcase);
     QCOMPARE(r.page.RzGroupBox10->isVisibleTo(&r.page), ok2);
     QCOMPARE(r.page.rrr3->isVisibleTo(&r.page), firePossible);
+    // The siren-mode hint explains fire partitions, which come with build 30.
+    QCOMPARE(r.page.SirenModes->toolTip().isEmpty(), !firePossible);
     QVERIFY(!r.page.RzGroupBox16->isVisibleTo(&r.page));
     QVERIFY(!r.page.CheckBox7->isVisibleTo(&r.page));
     QVERIFY(r.read());

@@ -1,6 +1,7 @@
 // The radio system page offscreen against the simulated panel: read, write,
 // the build gates, the reset with its dialogs, stop and dead line, settings files.
 #include "common/PageSession.h"
+#include "link/Timeouts.h"
 #include "pages/radio/fNewSystem.h"
 #include "pages/radio/f_fsettings.h"
 #include "settings/IniFile.h"
@@ -130,6 +131,8 @@ private Q_SLOTS:
     void reset();
     void stopDuringSensorDeletion();
     void deadLineEndsReset();
+    void resetStepsOnABadLine_data();
+    void resetStepsOnABadLine();
     void refusedDeletionMovesOn();
     void labelsThatHoldNoValueDeleteNothing();
     void dialogCancelAndNo();
@@ -423,6 +426,49 @@ void TestRadioSystemPage::deadLineEndsReset()
     QCOMPARE(r.sent().last(), "+z01=01FFFFF");
     QVERIFY(r.rig.log().contains("Панель не отвечает"));
     QCOMPARE(r.rig.disconnectClicks, 1);
+}
+
+void TestRadioSystemPage::resetStepsOnABadLine_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("answers"); // the first answers to it, then the panel's own
+    QTest::addColumn<int>("sends");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("a noisy +Rt= gets its second pass")
+        << "+Rt=01E0" << QStringList(3, "+Rt=01E0\r\nO#\r\n") << 4 << true;
+    QTest::newRow("ERROR ends the reset before any deletion")
+        << "+Rn=0078" << QStringList{"+Rn=0078\r\nERROR\r\nOK\r\n"} << 2 << false;
+}
+
+void TestRadioSystemPage::resetStepsOnABadLine()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, answers);
+    QFETCH(int, sends);
+    QFETCH(bool, deleted);
+    // Each garbled answer costs a whole answer timeout: shortened here.
+    Timeouts::setScale(0.1);
+    struct Restore
+    {
+        ~Restore() { Timeouts::setScale(1); }
+    } restore;
+    PageRig r(32);
+    QVERIFY(r.connect());
+    r.fillDevices();
+    for (const QString &a : answers)
+        r.rig.panel.expect(command, {sim::Chunk{a.toLatin1(), 0}});
+    r.page.rlbI->setText("   включена");
+    r.page.rlbRT->setText("   4 мин");
+    r.page.rlbRN->setText("   1 мин");
+    r.page.rlbRC->setText("   2");
+    r.rig.modem->SetCommand(WorkerCommand::NewRadioSystem);
+    QVERIFY(r.waitIdle());
+    QCOMPARE(r.sent().count(command), sends);
+    QCOMPARE(r.presentSensors().isEmpty(), deleted);
+    QCOMPARE(r.sent().contains("+z01=01FFFFF"), deleted);
+    QLabel *label = command.startsWith("+Rt") ? r.page.lbRT : r.page.lbRN;
+    QCOMPARE(colour(label), deleted ? kBlue : kRed);
+    QCOMPARE(r.rig.log().contains("Ошибка при изменении настроек радиосистемы!"), !deleted);
 }
 
 void TestRadioSystemPage::refusedDeletionMovesOn()

@@ -55,7 +55,7 @@ const QList<Field> &settings()
           {},
           QStringLiteral("Мастер-ключ должен состоять из шестнадцатеричных цифр (0-9, A-F)!")}},
         {{"etSignal", "PSignal", "etError", "PEr"},
-         {"lSignal", "lError"},
+         {"lSignal"},
          {"+AQ",
           via(decodeGsmQuality,
               [](const GsmQuality &q) {

@@ -33,6 +33,12 @@ constexpr int HeaderHeight = 46;
 
 const QString kSection = QStringLiteral("formRazd");
 const QString kDisarmed = QStringLiteral("Снято");
+// Panels before build 30 know no fire partitions: the hint is only about those.
+const QString kSirenHint =
+    QStringLiteral("Если на пожарный раздел назначена сирена, то ее логика работы будет "
+                   "следующей:\n- сработало датчиков меньше, чем \"Минимальное количество "
+                   "сработавших датчиков\": \"Возможность пожара\";\n- сработало не "
+                   "меньше: \"Пожар\".");
 
 QString name(const char *stem, int n)
 {
@@ -325,11 +331,7 @@ void TformRazd::buildForm()
         ControlKind::setDefaultMark(rb[0][3], QStringLiteral("true"));
         for (int c = 0; c < 3; ++c)
             rb[c][3]->setChecked(true);
-        SirenModes->setToolTip(
-            QStringLiteral("Если на пожарный раздел назначена сирена, то ее логика работы будет "
-                           "следующей:\n- сработало датчиков меньше, чем \"Минимальное количество "
-                           "сработавших датчиков\": \"Возможность пожара\";\n- сработало не "
-                           "меньше: \"Пожар\"."));
+        SirenModes->setToolTip(kSirenHint);
     }
     middle->addWidget(SirenModes);
     middle->addStretch(1);
@@ -583,6 +585,7 @@ void TformRazd::applyBuild(int build)
     sirenColumn[1]->setVisible(fireGroups);
     sirenColumn[2]->setVisible(fireGroups);
     rrr3->setVisible(fireGroups);
+    SirenModes->setToolTip(fireGroups ? kSirenHint : QString());
 }
 
 void TformRazd::adaptToPanel(const PanelIdentity &id)

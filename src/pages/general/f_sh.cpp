@@ -665,6 +665,9 @@ void TformShleif::applyLoopType()
 
 void TformShleif::loopTypeClicked()
 {
+    // Either type closes the thresholds until btn1 opens them again.
+    if (m_thresholdsOpen)
+        thresholdsButtonClicked();
     applyLoopType();
     TformRazd *razd = partitionsPage();
     if (razd && resistive())
@@ -708,6 +711,7 @@ void TformShleif::clearPage(int a, int b)
     TformIncl::clearPage(a, b);
     for (int n = 0; n < 2; ++n) {
         setFireLoop(n, false);
+        cbNorm[n]->setCurrentIndex(1);
         etState[n]->setText(QStringLiteral("Нормальное"));
         etState[n]->setEnabled(false);
         meTO[n]->setText(QStringLiteral("000"));

@@ -62,11 +62,33 @@ Step asked(const QString &command, unsigned flags, const std::function<void(Run 
             flags};
 }
 
+// Steps 1 to 7 of the reset get three passes each, for a noisy line; a failed
+// link check ("ERROR") in any of them still ends the reset before any device
+// is deleted.
+enum class ResetAnswer { Confirmed, NotConfirmed, LinkFailed };
+
+ResetAnswer resetWrite(Run &run, const QString &command, const QStringList &status)
+{
+    for (const QString &s : status)
+        if (QObject *o = run.control(s))
+            run.dev().queue()->PostColor(o, TDevVelmar::windowTextColor());
+    QString payload;
+    bool linkFailed = false;
+    const bool ok = run.dev().RequestRetried(command, payload, &linkFailed);
+    if (linkFailed)
+        return ResetAnswer::LinkFailed;
+    return ok && payload != QLatin1String("ERR") ? ResetAnswer::Confirmed
+                                                 : ResetAnswer::NotConfirmed;
+}
+
 // A write of the reset without a label of its own.
 Step sent(const QString &command)
 {
     return {[=](Run &run) {
-        if (!run.ask(command, {}))
+        const ResetAnswer answer = resetWrite(run, command, {});
+        if (answer == ResetAnswer::LinkFailed)
+            return run.fail();
+        if (answer != ResetAnswer::Confirmed)
             run.failed();
         return true;
     }};
@@ -231,8 +253,9 @@ void TformFSettings::newRadioSystem(TDevVelmar &dev)
                         run.mark({label}, false);
                         return run.fail();
                     }
-                    run.mark({label}, run.ask(*command, {label}).has_value());
-                    return true;
+                    const ResetAnswer answer = resetWrite(run, *command, {label});
+                    run.mark({label}, answer == ResetAnswer::Confirmed);
+                    return answer != ResetAnswer::LinkFailed || run.fail();
                 },
                 0,
                 {},

@@ -6,6 +6,7 @@
 #include "link/DevVelmar.h"
 #include "link/Modem.h"
 #include "link/WorkerCommand.h"
+#include "settings/IniFile.h"
 
 #include <QMessageBox>
 
@@ -105,7 +106,9 @@ void TEnrolmentEngine::add(QWidget *page, const RadioEnrolment::Request &request
         m_jobs.insert(int(request.kind), job);
     }
     const QString text = RadioSearch::searchingText(request.kind);
-    if (request.kind == RadioDevice::Sensor && settings.advanceAdd) {
+    if (request.kind == RadioDevice::Sensor && settings.config &&
+        RadioEnrolment::optionOn(
+            settings.config->value(QStringLiteral("formMessage"), QStringLiteral("advanceAdd")))) {
         // The installer chooses first; searchChosen() posts the search.
         d->openChoice(text);
         return;

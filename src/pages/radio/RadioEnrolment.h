@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class IniFile;
 class QWidget;
 class TDevVelmar;
 class TformMessageDlg;
@@ -38,9 +39,10 @@ void remove(TDevVelmar &dev, QWidget *page, const Request &request);
 // What the program's options and the tests set, after attach().
 struct Settings
 {
-    // "advanceAdd" of the start-up settings' section "formMessage": a sensor's
-    // add first offers a custom alarm period.
-    bool advanceAdd = false;
+    // The program's "current.ini". Its "advanceAdd" of section "formMessage"
+    // is read at every sensor add: a sensor's add first offers a custom alarm
+    // period.
+    const IniFile *config = nullptr;
     // Main thread: the operating mode the window shows; empty: the status
     // bar's mode panel of the window the last button was on.
     std::function<QString()> shownMode;
