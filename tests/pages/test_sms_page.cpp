@@ -291,8 +291,7 @@ void TestSmsPage::fixedGroupOrder()
     QStringList numbers;
     for (const QString &c : r.rig.commandsWithoutPolls())
         numbers << c.mid(3, 2);
-    QCOMPARE(numbers,
-             QStringList({"01", "10", "11", "30", "40", "80", "60", "70", "A0"}));
+    QCOMPARE(numbers, QStringList({"01", "10", "11", "30", "40", "80", "60", "70", "A0"}));
 }
 
 void TestSmsPage::clearBeforeReadEmptiesTheTexts()

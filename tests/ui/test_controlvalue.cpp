@@ -163,13 +163,24 @@ void TestControlValue::everyKind_data()
                 << QString::fromUtf8(r.mark) << QString::fromUtf8(r.byDefault)
                 << QString::fromUtf8(r.cleared);
     // Values a control cannot take leave it as it was.
-    QTest::newRow("spin box refuses a non-number")
-        << "Tab" << "seDelay" << int(Kind::SpinEdit) << "x" << "0" << "7" << "7" << "7";
-    QTest::newRow("list index out of range: no selection")
-        << "Scroll" << "cbList" << int(Kind::List) << "9" << "-1" << "5" << "-1" << "-1";
-    QTest::newRow("check box mark: a non-zero number")
-        << "Scroll" << "cbFlag" << int(Kind::CheckBox) << "false" << "false" << "-2" << "true"
-        << "false";
+    QTest::newRow("spin box refuses a non-number") << "Tab"
+                                                   << "seDelay" << int(Kind::SpinEdit) << "x"
+                                                   << "0"
+                                                   << "7"
+                                                   << "7"
+                                                   << "7";
+    QTest::newRow("list index out of range: no selection") << "Scroll"
+                                                           << "cbList" << int(Kind::List) << "9"
+                                                           << "-1"
+                                                           << "5"
+                                                           << "-1"
+                                                           << "-1";
+    QTest::newRow("check box mark: a non-zero number") << "Scroll"
+                                                       << "cbFlag" << int(Kind::CheckBox) << "false"
+                                                       << "false"
+                                                       << "-2"
+                                                       << "true"
+                                                       << "false";
 }
 
 void TestControlValue::everyKind()
