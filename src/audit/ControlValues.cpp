@@ -1,11 +1,9 @@
 #include "ControlValues.h"
 
-#include "settings/ControlRules.h"
+#include "link/ControlValue.h"
 #include "ui/PageBase.h"
 
-#include <QAbstractSpinBox>
 #include <QBoxLayout>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -13,8 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
@@ -25,42 +21,39 @@ namespace {
 
 enum class Kind { None, Edit, Spin, Flag, Radio, List, Caption, Legend };
 
-Kind kindOf(QWidget *w, bool captions)
+// What of the control counts as a setting.
+Kind kindOf(QWidget *w, ControlValue::Kind kind, bool captions)
 {
-    const QString name = w->objectName();
-    if (name.isEmpty() || name.startsWith(QLatin1String("qt_")))
-        return Kind::None;
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        return e->isReadOnly() ? Kind::None : Kind::Edit;
-    if (qobject_cast<QSpinBox *>(w))
+    using K = ControlValue::Kind;
+    switch (kind) {
+    case K::Edit:
+    case K::MaskEdit:
+        return static_cast<QLineEdit *>(w)->isReadOnly() ? Kind::None : Kind::Edit;
+    case K::SpinEdit:
         return Kind::Spin;
-    if (qobject_cast<QCheckBox *>(w))
+    case K::CheckBox:
         return Kind::Flag;
-    if (qobject_cast<QRadioButton *>(w))
+    case K::RadioButton:
         return Kind::Radio;
-    if (qobject_cast<QComboBox *>(w))
+    case K::List:
+    case K::ExtList:
+    case K::CheckedList:
         return Kind::List;
-    if (qobject_cast<QPushButton *>(w))
+    case K::Button:
         return captions ? Kind::Caption : Kind::None;
-    if (qobject_cast<QToolButton *>(w) && w->property("tag").isValid())
+    case K::Legend:
         return Kind::Legend;
-    return Kind::None;
+    default:
+        return Kind::None;
+    }
 }
 
-// Pre-order in creation order; the inner parts of lists and spin boxes and
-// windows the page owns do not count.
-void walk(QWidget *parent, bool captions, const std::function<void(QWidget *, Kind)> &visit)
+void walk(QWidget *page, bool captions, const std::function<void(QWidget *, Kind)> &visit)
 {
-    for (QObject *o : parent->children()) {
-        auto *w = qobject_cast<QWidget *>(o);
-        if (!w || w->isWindow())
-            continue;
-        const Kind kind = kindOf(w, captions);
-        if (kind != Kind::None)
-            visit(w, kind);
-        if (!qobject_cast<QComboBox *>(w) && !qobject_cast<QAbstractSpinBox *>(w))
-            walk(w, captions, visit);
-    }
+    ControlValue::forEach(page, [&](QWidget *w, ControlValue::Kind kind) {
+        if (const Kind k = kindOf(w, kind, captions); k != Kind::None)
+            visit(w, k);
+    });
 }
 
 QString plain(QString text)
@@ -187,36 +180,11 @@ SettingsDump dump(TPageBase *page, bool whole)
         v.control = w->objectName();
         v.active = w->isEnabledTo(page) && !hiddenOnPurpose(w, page);
         v.secret = secrets.contains(v.control);
-        switch (kind) {
-        case Kind::Edit:
-            v.value = static_cast<QLineEdit *>(w)->text();
-            break;
-        case Kind::Spin:
-            v.value = QString::number(static_cast<QSpinBox *>(w)->value());
-            break;
-        case Kind::Flag:
-        case Kind::Radio: {
-            const bool on = static_cast<QAbstractButton *>(w)->isChecked();
-            v.value = on ? QStringLiteral("true") : QStringLiteral("false");
-            v.shown = flagShown(on);
-            break;
-        }
-        case Kind::List: {
-            auto *c = static_cast<QComboBox *>(w);
-            // An editable list holds any text; a fixed one only its items.
-            v.value = c->isEditable() ? c->currentText() : QString::number(c->currentIndex());
-            v.shown = c->currentText();
-            break;
-        }
-        case Kind::Caption:
-            v.value = static_cast<QPushButton *>(w)->text();
-            break;
-        case Kind::Legend:
-            v.value = QString::number(w->property("tag").toInt());
-            break;
-        case Kind::None:
-            return;
-        }
+        v.value = ControlValue::read(w);
+        if (kind == Kind::Flag || kind == Kind::Radio)
+            v.shown = flagShown(v.value == QLatin1String("true"));
+        else if (kind == Kind::List)
+            v.shown = static_cast<QComboBox *>(w)->currentText();
         out.append(v);
     });
     if (whole)
@@ -248,46 +216,11 @@ void assign(TPageBase *page, const SettingsDump &values)
     for (const SettingValue &v : values)
         if (v.page == page->pageCode())
             byName.insert(v.control, v.value);
-    walk(page, page->loadsButtonCaptions(), [&](QWidget *w, Kind kind) {
+    walk(page, page->loadsButtonCaptions(), [&](QWidget *w, Kind) {
         const auto it = byName.constFind(w->objectName());
         if (it == byName.constEnd())
             return;
-        const QString &value = *it;
-        switch (kind) {
-        case Kind::Edit:
-            static_cast<QLineEdit *>(w)->setText(value);
-            break;
-        case Kind::Spin:
-            static_cast<QSpinBox *>(w)->setValue(value.toInt());
-            break;
-        case Kind::Flag:
-            static_cast<QCheckBox *>(w)->setChecked(value == QLatin1String("true"));
-            break;
-        case Kind::Radio:
-            setRadioChecked(static_cast<QRadioButton *>(w), value == QLatin1String("true"));
-            break;
-        case Kind::List: {
-            auto *c = static_cast<QComboBox *>(w);
-            if (c->isEditable()) {
-                const int i = c->findText(value, Qt::MatchExactly);
-                if (i >= 0)
-                    c->setCurrentIndex(i);
-                c->setEditText(value);
-            } else {
-                const int i = value.toInt();
-                c->setCurrentIndex(i >= 0 && i < c->count() ? i : -1);
-            }
-            break;
-        }
-        case Kind::Caption:
-            static_cast<QPushButton *>(w)->setText(value);
-            break;
-        case Kind::Legend:
-            w->setProperty("tag", value.toInt());
-            break;
-        case Kind::None:
-            break;
-        }
+        ControlValue::write(w, *it);
     });
 }
 

@@ -6,9 +6,10 @@
 
 // Conventions every page, the queue, the defaults and the settings files
 // share about controls. A control is found by its objectName; what Qt's class
-// does not tell is carried in two dynamic properties:
-//  - "defaultMark": the factory default (text, "true"/"false", item index or
-//    item text, as the page's defaults routine reads it);
+// does not tell is carried in two dynamic properties (ControlValue::kindOf
+// turns class and marks into the one kind every user goes by):
+//  - "defaultMark": the factory default as the control's value reads
+//    (ControlValue): a text, "true"/"false" (or a number), a list's item index;
 //  - "velmarKind": the kind where one Qt class stands for several:
 //      "mask"      masked edit (QLineEdit)
 //      "extCombo"  extended list box (QComboBox), not saved in settings files

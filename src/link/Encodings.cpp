@@ -1,18 +1,12 @@
 #include "Encodings.h"
 
-#include "ControlKind.h"
+#include "ControlValue.h"
 
-#include <QAbstractButton>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
 #include <QProgressBar>
-#include <QRadioButton>
-#include <QSpinBox>
 #include <QThread>
 
 #include <climits>
@@ -75,48 +69,6 @@ int roundToInt(double x)
     if (r <= double(INT_MIN))
         return INT_MIN;
     return int(r);
-}
-
-void setChecked(QAbstractButton *button, bool checked)
-{
-    // An exclusive radio button refuses to be unchecked; a default may ask for it.
-    const bool exclusive = button->autoExclusive();
-    if (!checked)
-        button->setAutoExclusive(false);
-    button->setChecked(checked);
-    button->setAutoExclusive(exclusive);
-}
-
-void applyDefault(QObject *o)
-{
-    const QVariant markValue = o->property(ControlKind::DefaultMarkProperty);
-    if (!markValue.isValid())
-        return; // not a settings control (or an editor inside one)
-    const QString mark = markValue.toString();
-    bool isNumber = false;
-    const int number = mark.trimmed().toInt(&isNumber);
-
-    if (auto *edit = qobject_cast<QLineEdit *>(o)) {
-        edit->setText(mark);
-    } else if (auto *combo = qobject_cast<QComboBox *>(o)) {
-        if (isNumber && number >= -1 && number < combo->count())
-            combo->setCurrentIndex(number);
-    } else if (auto *button = qobject_cast<QCheckBox *>(o)) {
-        setChecked(button, mark.toLower() == QLatin1String("true"));
-    } else if (auto *radio = qobject_cast<QRadioButton *>(o)) {
-        setChecked(radio, mark.toLower() == QLatin1String("true"));
-    } else if (auto *spin = qobject_cast<QSpinBox *>(o)) {
-        if (isNumber)
-            spin->setValue(number);
-    }
-}
-
-void applyDefaultsBelow(QObject *parent)
-{
-    for (QObject *child : parent->children()) {
-        applyDefault(child);
-        applyDefaultsBelow(child);
-    }
 }
 
 } // namespace
@@ -247,8 +199,7 @@ QString ReverseText(const QString &text)
 
 void ApplyDefaults(QWidget *page)
 {
-    if (page)
-        applyDefaultsBelow(page);
+    ControlValue::applyDefaults(page);
 }
 
 QString programFolder()

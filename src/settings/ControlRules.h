@@ -9,9 +9,9 @@ class QRadioButton;
 class QWidget;
 
 // The generic settings-file rules for a page's controls: one key per named
-// control, named after it, in creation order (a pre-order walk of the
-// widget tree). Inner widgets of Qt's composite controls and separate
-// windows owned by the page do not count.
+// control, named after it, in the order of ControlValue's walk (creation
+// order, tab pages and scroll areas included), the values as ControlValue
+// reads and writes them.
 
 void saveControls(IniFile &ini, const QString &section, QWidget *root, PageFamily family);
 void loadControls(const IniFile &ini, const QString &section, QWidget *root, PageFamily family,

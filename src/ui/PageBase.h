@@ -85,14 +85,10 @@ Q_SIGNALS:
     void reconnectRequested();
 
 public:
-    // Named controls of a page in creation order, without the inner parts of
-    // compound widgets (the edit inside a spin box or a combo box).
-    static QList<QWidget *> pageControls(QWidget *root);
     // Clears values (or, with empty false, only resets marks) as the page
     // base does: window-text labels, normal fonts, "!" captions emptied.
+    // Every control of the page (ControlValue's walk), tab pages included.
     static void clearControls(QWidget *root, bool empty);
-    // Puts each control's default mark into it.
-    static void applyDefaultMarks(QWidget *root);
     // Readies the page for a read as its registry entry says: read on its
     // own (its before-read step) or inside a read-all (its bulk steps).
     void prepareForRead(const PageEntry *entry, bool bulk);

@@ -2,15 +2,10 @@
 
 #include "PageBase.h"
 
-#include "link/ControlKind.h"
+#include "link/ControlValue.h"
 #include "link/DevVelmar.h"
 #include "link/OutArray.h"
 
-#include <QAbstractButton>
-#include <QComboBox>
-#include <QGroupBox>
-#include <QLineEdit>
-#include <QProgressBar>
 #include <QRadioButton>
 #include <QWidget>
 
@@ -19,28 +14,6 @@ namespace PageKit {
 namespace {
 
 const QString kTrue = QStringLiteral("true");
-const QString kFalse = QStringLiteral("false");
-
-// Main thread: a control's value as text.
-QString valueOf(QObject *o)
-{
-    if (auto *e = qobject_cast<QLineEdit *>(o))
-        return e->text();
-    if (auto *b = qobject_cast<QAbstractButton *>(o))
-        return b->isChecked() ? kTrue : kFalse;
-    if (auto *c = qobject_cast<QComboBox *>(o))
-        return QString::number(c->currentIndex());
-    if (auto *p = qobject_cast<QProgressBar *>(o))
-        return QString::number(p->value());
-    if (ControlKind::is(o, "radioGroup")) {
-        const QList<QRadioButton *> buttons = o->findChildren<QRadioButton *>();
-        for (int i = 0; i < buttons.size(); ++i)
-            if (buttons[i]->isChecked())
-                return QString::number(i);
-        return QStringLiteral("-1");
-    }
-    return o ? o->property("text").toString() : QString();
-}
 
 } // namespace
 
@@ -157,7 +130,7 @@ bool Run::take(const QList<Step> &steps, const std::function<void()> &extra)
             m_controls.insert(n, o);
         }
         for (const QString &n : names)
-            m_values.insert(n, valueOf(m_controls.value(n)));
+            m_values.insert(n, ControlValue::read(m_controls.value(n)));
         for (const QString &n : gates) {
             auto *w = qobject_cast<QWidget *>(m_controls.value(n));
             m_shown.insert(n, w && w->isVisibleTo(m_page));

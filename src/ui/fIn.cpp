@@ -1,5 +1,7 @@
 #include "fIn.h"
 
+#include "link/ControlValue.h"
+
 TformIncl::TformIncl(int code, QWidget *parent)
     : TPageBase(code, parent)
 {}
@@ -16,5 +18,5 @@ void TformIncl::resetMarks()
 
 void TformIncl::defaults()
 {
-    applyDefaultMarks(this);
+    ControlValue::applyDefaults(this);
 }

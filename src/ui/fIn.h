@@ -15,9 +15,9 @@ public:
     void clearPage(int, int) override;
     // As clearPage, but nothing is emptied or unchecked.
     void resetMarks() override;
-    // Each control takes its default mark: edits its text, check boxes and
-    // radio buttons "TRUE" or a non-zero number, combo boxes the item whose
-    // text equals the mark.
+    // Each control that has a default mark takes it (ControlValue): edits its
+    // text, check boxes and radio buttons "true" or a non-zero number, lists
+    // the item index.
     void defaults() override;
 
     PageFamily settingsFamily() const override { return PageFamily::Incl; }

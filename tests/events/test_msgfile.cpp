@@ -21,6 +21,8 @@ private Q_SLOTS:
     void messagesFromFolder();
     void builtInTable_data();
     void builtInTable();
+    void relayEventsHaveTexts_data();
+    void relayEventsHaveTexts();
 };
 
 namespace {
@@ -165,6 +167,41 @@ void TestMsgFile::builtInTable()
                      (t.cell(r, 0).endsWith(u'1') || t.cell(r, 0).endsWith(u'3')),
                  qPrintable(t.cell(r, 0)));
     }
+}
+
+// The relay pages name their 30 partition events from the table, as the
+// history does when the panel reports them: the caption of the event's row on
+// the relay page and the partition.
+void TestMsgFile::relayEventsHaveTexts_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    struct Event
+    {
+        const char16_t *caption;
+        int codes[6];
+    };
+    const Event events[] = {
+        {u"Постановка раздела под охрану:", {0x2E6, 0x2E9, 0x2EC, 0x2EF, 0x2F2, 0x2F5}},
+        {u"Снятие раздела с охраны:", {0x2E4, 0x2E7, 0x2EA, 0x2ED, 0x2F0, 0x2F3}},
+        {u"Тревога раздела:", {0x2F8, 0x2F9, 0x2FA, 0x2FB, 0x2FC, 0x2FD}},
+        {u"Задержка на вход раздела:", {0x316, 0x317, 0x318, 0x319, 0x31A, 0x31B}},
+        {u"Задержка на выход раздела:", {0x30C, 0x30D, 0x30E, 0x30F, 0x310, 0x311}},
+    };
+    for (const Event &e : events)
+        for (int p = 0; p < 6; ++p) {
+            const QString code = QString::number(e.codes[p]).rightJustified(3, u'0');
+            QTest::addRow("%s", qPrintable(code))
+                << TMsgFile::eventKey(code, false)
+                << QString::fromUtf16(e.caption) + u' ' + QString::number(p + 1);
+        }
+}
+
+void TestMsgFile::relayEventsHaveTexts()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    QCOMPARE(TMsgFile::builtInMessages().text(key), text);
 }
 
 QTEST_APPLESS_MAIN(TestMsgFile)

@@ -281,8 +281,11 @@ void TestEncodings::applyDefaults()
           static_cast<QWidget *>(comboText), static_cast<QWidget *>(comboOut),
           static_cast<QWidget *>(checkOn), static_cast<QWidget *>(checkOff),
           static_cast<QWidget *>(spin), static_cast<QWidget *>(spinBad),
-          static_cast<QWidget *>(unmarked), static_cast<QWidget *>(editableCombo)})
+          static_cast<QWidget *>(unmarked), static_cast<QWidget *>(editableCombo)}) {
+        // Page controls are named; the settings files and the queue find them so.
+        w->setObjectName(QStringLiteral("control%1").arg(layout->count()));
         layout->addWidget(w);
+    }
 
     ApplyDefaults(&page);
 
@@ -292,7 +295,7 @@ void TestEncodings::applyDefaults()
     QCOMPARE(comboText->currentIndex(), 1); // not a number: unchanged
     QCOMPARE(comboOut->currentIndex(), 1);  // no such item: unchanged
     QVERIFY(checkOn->isChecked());
-    QVERIFY(!checkOff->isChecked()); // only "true" checks
+    QVERIFY(checkOff->isChecked()); // "true" or a non-zero number checks
     QCOMPARE(spin->value(), 120);
     QCOMPARE(spinBad->value(), 5);
     // Controls without a mark, and the editors inside combos and spins, stay.
@@ -308,6 +311,9 @@ void TestEncodings::applyDefaultsLastRadioWins()
     auto *r1 = new QRadioButton;
     auto *r2 = new QRadioButton;
     auto *r3 = new QRadioButton;
+    r1->setObjectName(QStringLiteral("r1"));
+    r2->setObjectName(QStringLiteral("r2"));
+    r3->setObjectName(QStringLiteral("r3"));
     layout->addWidget(r1);
     layout->addWidget(r2);
     layout->addWidget(r3);

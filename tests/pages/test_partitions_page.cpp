@@ -75,6 +75,7 @@ private Q_SLOTS:
     void buildAdaptation_data();
     void buildAdaptation();
     void settingsKeys();
+    void defaultsReachEveryControl();
 };
 
 void TestPartitionsPage::readRecords()
@@ -378,6 +379,30 @@ void TestPartitionsPage::settingsKeys()
     QVERIFY(loaded.RzGroupBox12->isVisibleTo(&loaded));
     QVERIFY(loaded.RazdGroup->isVisibleTo(&loaded));
     QVERIFY(!loaded.eca->isEnabled());
+}
+
+void TestPartitionsPage::defaultsReachEveryControl()
+{
+    PartitionsRig r;
+    QVERIFY(r.up());
+    r.page.Showcase[2]->setChecked(true); // a showcase is a 24-hour partition
+    QVERIFY(r.page.cb24h[2]->isChecked());
+    r.page.CheckBox7->setChecked(true);
+    r.page.cbSyr1->setChecked(true);
+    r.loops.KTSCheckBox->setChecked(true);
+
+    r.page.defaults(); // "Настройки по умолчанию на данной странице"
+    r.loops.defaults();
+    for (int k = 0; k < TformRazd::Count; ++k)
+        QVERIFY(!r.page.Showcase[k]->isChecked() && !r.page.cb24h[k]->isChecked());
+    QVERIFY(!r.page.CheckBox7->isChecked());
+    QVERIFY(!r.page.cbSyr1->isChecked());
+    QVERIFY(!r.loops.KTSCheckBox->isChecked());
+
+    QVERIFY(r.write());
+    const QStringList written = r.written();
+    QVERIFY2(written.contains("+dx=00"), qPrintable(written.join(' ')));
+    QVERIFY(written.contains("+yc=0"));
 }
 
 QTEST_MAIN(TestPartitionsPage)

@@ -2,6 +2,7 @@
 // simulated panel, templates loaded and saved.
 #include "common/PageSession.h"
 #include "link/Encodings.h"
+#include "link/PageRegistry.h"
 #include "pages/comms/f_SMS.h"
 
 #include <QFile>
@@ -87,6 +88,9 @@ private Q_SLOTS:
     void readAtBuild35();
     void writeTrimsAndAddsOneBlank();
     void unsendableTextLogged();
+    void fixedGroupOrder_data();
+    void fixedGroupOrder();
+    void clearBeforeReadEmptiesTheTexts();
 };
 
 void TestSmsPage::builtFromTheSample()
@@ -248,6 +252,55 @@ void TestSmsPage::unsendableTextLogged()
     QVERIFY(!r.rig.commandsWithoutPolls().join(' ').contains("+SM03="));
     QVERIFY(r.rig.commandsWithoutPolls().contains("+SM04=Нет 220 В "));
     QVERIFY(r.rig.log().contains("Ошибка при записи SMS: \"a\tb\""));
+}
+
+void TestSmsPage::fixedGroupOrder_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::newRow("read") << 3;
+    QTest::newRow("write") << 4;
+}
+
+void TestSmsPage::fixedGroupOrder()
+{
+    QFETCH(int, command);
+    PageRig r;
+    // Every group, none in the page's order.
+    const QString path = r.dir.filePath("reordered.txt");
+    QVERIFY(writeFile(path, SmsTemplate::encodeFile("Title=Реле|1|RelayBox|0\n"
+                                                    "Value=Реле 1|р|160|0|l|0\n"
+                                                    "Title=Клавиатуры|1|KeyboardBox|0\n"
+                                                    "Value=Клавиатура 1|к|112|0|l|0\n"
+                                                    "Title=Шлейфы|1|LoopBox|0\n"
+                                                    "Value=Шлейф 1|ш|96|0|l|0\n"
+                                                    "Title=Коды|1|KeyboardCodeBox|0\n"
+                                                    "Value=Код 1|код|128|0|l|0\n"
+                                                    "Title=Разделы|1|SectionBox|0\n"
+                                                    "Value=Раздел 1|раздел|64|0|l|0\n"
+                                                    "Title=Брелоки|1|CharmBox|0\n"
+                                                    "Value=Брелок 1|б|48|0|l|0\n"
+                                                    "Title=Датчики|2|SensorBox|0\n"
+                                                    "Value=Датчик 1|д|16|0|l|0\n"
+                                                    "Title=Системные|1|SystemBox|0\n"
+                                                    "Value=Сообщение 1|с|1|0|l|0\n"
+                                                    "Title=Датчики еще|1|SensorBox|0\n"
+                                                    "Value=Датчик 2|д2|17|0|l|0\n")));
+    QVERIFY(r.page.loadTemplate(path, false));
+    QVERIFY(r.connect());
+    QVERIFY(r.rig.runCommand(quint8(command)));
+    QStringList numbers;
+    for (const QString &c : r.rig.commandsWithoutPolls())
+        numbers << c.mid(3, 2);
+    QCOMPARE(numbers, QStringList({"01", "10", "11", "30", "40", "80", "60", "70", "A0"}));
+}
+
+void TestSmsPage::clearBeforeReadEmptiesTheTexts()
+{
+    PageRig r;
+    QVERIFY(r.page.fieldCount() > 0);
+    r.page.prepareForRead(PageRegistry::find(PageCode::Sms), false);
+    for (int n = 1; n <= r.page.fieldCount(); ++n)
+        QVERIFY2(r.page.edit(n)->text().isEmpty(), qPrintable(r.page.legend(n)->text()));
 }
 
 QTEST_MAIN(TestSmsPage)

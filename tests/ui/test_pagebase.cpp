@@ -1,6 +1,7 @@
 // The page base: clear page, reset marks and defaults over a page's controls.
 #include "common/Colours.h"
 #include "link/ControlKind.h"
+#include "link/ControlValue.h"
 #include "link/OutArray.h"
 #include "ui/PlaceholderPage.h"
 #include "ui/fIn.h"
@@ -37,7 +38,7 @@ public:
         rbBang = add<QRadioButton>("rbBang", "");
         rbBang->setAutoExclusive(false);
         rbBang->setText(QStringLiteral("!"));
-        cmbType = add<QComboBox>("cmbType", "Охранный");
+        cmbType = add<QComboBox>("cmbType", "1"); // "Охранный"
         cmbType->addItems({QStringLiteral("Пожарный"), QStringLiteral("Охранный")});
         spinNoMark = add<QSpinBox>("spinNoMark", "");
         statusPanel = add<QLabel>("StatusPanel", "");
@@ -149,7 +150,7 @@ private Q_SLOTS:
         QTest::newRow("non-zero number") << "-3" << false << true;
         QTest::newRow("zero") << "0" << true << false;
         QTest::newRow("FALSE") << "False" << true << false;
-        QTest::newRow("not a boolean: unchanged") << "abc" << true << true;
+        QTest::newRow("not a boolean: unchecked") << "abc" << true << false;
         QTest::newRow("empty: unchanged") << "" << false << false;
     }
     void checkMarks()
@@ -164,19 +165,29 @@ private Q_SLOTS:
         QCOMPARE(page.cbSyr->isChecked(), after);
     }
 
-    void comboWithoutMatchingItemSelectsNothing()
+    void comboMarkIsTheItemIndex_data()
     {
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<int>("after");
+        QTest::newRow("an item") << "0" << 0;
+        QTest::newRow("no item: unchanged") << "7" << 1;
+        QTest::newRow("an item's text: unchanged") << "Пожарный" << 1;
+    }
+    void comboMarkIsTheItemIndex()
+    {
+        QFETCH(QString, mark);
+        QFETCH(int, after);
         FixturePage page;
-        ControlKind::setDefaultMark(page.cmbType, QStringLiteral("1"));
+        ControlKind::setDefaultMark(page.cmbType, mark);
         page.cmbType->setCurrentIndex(1);
         page.defaults();
-        QCOMPARE(page.cmbType->currentIndex(), -1);
+        QCOMPARE(page.cmbType->currentIndex(), after);
     }
 
     void innerPartsOfCompoundControlsAreSkipped()
     {
         FixturePage page;
-        const QList<QWidget *> controls = TPageBase::pageControls(&page);
+        const QList<QWidget *> controls = ControlValue::controls(&page);
         for (QWidget *w : controls)
             QVERIFY2(!w->objectName().startsWith(QLatin1String("qt_")),
                      qPrintable(w->objectName()));

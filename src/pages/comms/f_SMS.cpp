@@ -425,12 +425,18 @@ const QString kWriteError = QStringLiteral("Ошибка при записи SMS
 
 QList<TformSMS::Slot> TformSMS::walk() const
 {
+    // The panel takes its texts group by group in a fixed order, whatever
+    // order the template lists the groups in.
     QList<Slot> out;
-    for (const Built &b : m_built)
-        for (int i : b.fields)
-            out << Slot{m_edits[i]->objectName(), m_legends[i]->objectName(),
-                        m_edits[i]->property("smsNumber").toInt(),
-                        qMax(m_minBuilds[i], b.group.minBuild)};
+    for (const QString &box : SmsTemplate::boxes())
+        for (const Built &b : m_built) {
+            if (b.group.box != box)
+                continue;
+            for (int i : b.fields)
+                out << Slot{m_edits[i]->objectName(), m_legends[i]->objectName(),
+                            m_edits[i]->property("smsNumber").toInt(),
+                            qMax(m_minBuilds[i], b.group.minBuild)};
+        }
     return out;
 }
 

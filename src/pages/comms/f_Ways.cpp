@@ -3,6 +3,7 @@
 #include "ChannelIcons.h"
 
 #include "link/ControlKind.h"
+#include "link/ControlValue.h"
 #include "link/DevVelmar.h"
 #include "link/Encodings.h"
 #include "link/InputController.h"
@@ -313,7 +314,7 @@ void TformWays::defaults()
 
 void TformWays::adaptToPanel(const PanelIdentity &)
 {
-    for (QWidget *w : pageControls(this))
+    for (QWidget *w : ControlValue::controls(this))
         w->setEnabled(true);
     rebuildTypeLists();
 }

@@ -152,11 +152,10 @@ void TformRazd::buildForm()
     RazdGroup = reported.widget;
 
     const QString unchecked = QStringLiteral("false");
-    const auto box = [&](const Column &c, const char *stem, int n, bool withMark = true) {
+    const auto box = [&](const Column &c, const char *stem, int n) {
         auto *b = new QCheckBox(c.widget);
         b->setObjectName(name(stem, n));
-        if (withMark)
-            ControlKind::setDefaultMark(b, unchecked);
+        ControlKind::setDefaultMark(b, unchecked);
         b->setAccessibleName(name(stem, n));
         addCell(c, b);
         return b;
@@ -182,14 +181,14 @@ void TformRazd::buildForm()
         cbSiren[k] = box(siren, "cbSiren", n);
         ko[k] = box(ok2, "ko", n);
         cb24h[k] = box(day24, "cb24h", n);
-        Showcase[k] = box(showcase, "Showcase", n, false);
+        Showcase[k] = box(showcase, "Showcase", n);
         pp[k] = box(firePossible, "pp", n);
         cbFire[k] = box(fire, "cbFire", n);
         meIN[k] =
             maskEdit(exit.widget, name("meIN", n).toLatin1().constData(), QStringLiteral("000"), 3);
         addCell(exit, meIN[k]);
         cbR[k] = Controls::numberList(reported.widget, name("cbR", n).toLatin1().constData(), 1, 6);
-        marked(cbR[k], QString::number(n));
+        marked(cbR[k], QString::number(k)); // partition n
         cbR[k]->setCurrentIndex(k);
         addCell(reported, cbR[k]);
     }
@@ -218,7 +217,7 @@ void TformRazd::buildForm()
         lbWithoutLimit = Controls::note(common, "lbWithoutLimit",
                                         QStringLiteral("Количество событий по разделу без "
                                                        "ограничений"));
-        CheckBox7 = make<QCheckBox>(common, "CheckBox7");
+        CheckBox7 = marked(make<QCheckBox>(common, "CheckBox7"), unchecked);
         Label11 = Controls::note(common, "Label11",
                                  QStringLiteral("Разрешить постановку на охрану если нет связи "
                                                 "по направлению 1"));
@@ -257,7 +256,7 @@ void TformRazd::buildForm()
                              QStringLiteral("Длительность сирены и зуммера (сек.)"));
         etSyr = maskEdit(sirenGroup, "etSyr", QStringLiteral("030"), 3);
         lbSyr->setBuddy(etSyr);
-        cbSyr1 = make<QCheckBox>(sirenGroup, "cbSyr1");
+        cbSyr1 = marked(make<QCheckBox>(sirenGroup, "cbSyr1"), QStringLiteral("false"));
         lbSyr1 = Controls::note(sirenGroup, "lbSyr1",
                                 QStringLiteral("Выключение сирены и зуммера при нажатии кнопки "
                                                "\"Отмена\""));

@@ -204,7 +204,7 @@ void TformShleif::buildForm()
     KTSPanel->setObjectName(QStringLiteral("KTSPanel"));
     {
         auto *grid = new QGridLayout(KTSPanel);
-        KTSCheckBox = make<QCheckBox>(KTSPanel, "KTSCheckBox");
+        KTSCheckBox = marked(make<QCheckBox>(KTSPanel, "KTSCheckBox"), QStringLiteral("false"));
         Label3 = make<QLabel>(KTSPanel, "Label3", QStringLiteral("Использовать шлейф как КТС"));
         QFont bold = Label3->font();
         bold.setBold(true);
@@ -278,16 +278,16 @@ QWidget *TformShleif::buildLoops()
         etState[n]->setText(QStringLiteral("Нормальное"));
         cbNorm[n] = make<QComboBox>(RzGroupBox1, names[n][2]);
         cbNorm[n]->addItems({QStringLiteral("Разомкнутое"), QStringLiteral("Замкнутое")});
-        marked(cbNorm[n], QStringLiteral("Замкнутое"));
+        marked(cbNorm[n], QStringLiteral("1")); // "Замкнутое"
         cbNorm[n]->setCurrentIndex(1);
         cbZn[n] = make<QComboBox>(RzGroupBox1, names[n][3]);
         cbZn[n]->addItems(
             {QStringLiteral("мгновенная"), QStringLiteral("входная"), QStringLiteral("проходная")});
-        marked(cbZn[n], QStringLiteral("мгновенная"));
+        marked(cbZn[n], QStringLiteral("0")); // "мгновенная"
         meTO[n] = marked(Controls::fitEdit(RzGroupBox1, names[n][4], QStringLiteral("0000")),
                          QStringLiteral("000"));
         cbRazdNum[n] = Controls::numberList(RzGroupBox1, names[n][5], 1, 6);
-        marked(cbRazdNum[n], QString::number(n + 1));
+        marked(cbRazdNum[n], QString::number(n)); // partition n + 1
         cbRazdNum[n]->setCurrentIndex(n);
         meIN[n] = marked(Controls::fitEdit(RzGroupBox1, names[n][6], QStringLiteral("0000")),
                          QStringLiteral("000"));

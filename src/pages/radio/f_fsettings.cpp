@@ -3,6 +3,7 @@
 #include "fNewSystem.h"
 
 #include "link/ControlKind.h"
+#include "link/ControlValue.h"
 #include "link/DevVelmar.h"
 #include "link/Modem.h"
 #include "link/PageRegistry.h"
@@ -46,11 +47,11 @@ QLabel *valueLabel(QWidget *parent, const char *name)
     return l;
 }
 
-QComboBox *list(QWidget *parent, const char *name, const QStringList &items, const QString &mark)
+QComboBox *list(QWidget *parent, const char *name, const QStringList &items, int mark)
 {
     auto *c = make<QComboBox>(parent, name);
     c->addItems(items);
-    return marked(c, mark);
+    return marked(c, QString::number(mark));
 }
 
 } // namespace
@@ -108,7 +109,7 @@ void TformFSettings::buildForm()
                    {QStringLiteral("4 часа"), QStringLiteral("8 часов"), QStringLiteral("12 часов"),
                     QStringLiteral("16 часов"), QStringLiteral("20 часов"),
                     QStringLiteral("24 часа")},
-                   QStringLiteral("4 часа"));
+                   0);
         lbF->setBuddy(cbF);
         repeat->addWidget(lbF);
         repeat->addWidget(cbF);
@@ -125,7 +126,7 @@ void TformFSettings::buildForm()
                          QStringLiteral("  Период повторного формирования                   "
                                         "сообщения “Разряд батареи радиодатчика”    (дней)"));
         ComboBox2 = Controls::numberList(RzPanel1, "ComboBox2", 1, 14);
-        marked(ComboBox2, QStringLiteral("1"));
+        marked(ComboBox2, QStringLiteral("0"));
         RzLabel3->setBuddy(ComboBox2);
         RzLabel1 =
             captionLabel(RzPanel1, "RzLabel1",
@@ -184,7 +185,7 @@ void TformFSettings::defaults()
 {
     // The marks reset the lists; the sensor type and the tamper box keep
     // their state, the value labels their text.
-    applyDefaultMarks(this);
+    ControlValue::applyDefaults(this);
     for (QComboBox *c : {cbF, ComboBox2, HBox, MBox})
         c->setCurrentIndex(0);
 }

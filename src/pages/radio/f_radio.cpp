@@ -48,7 +48,7 @@ QComboBox *list(QWidget *parent, const QString &objectName, const QStringList &i
     auto *c = named<QComboBox>(parent, objectName);
     c->addItems(items);
     c->setCurrentIndex(0);
-    return Controls::marked(c, items.first());
+    return Controls::marked(c, QStringLiteral("0"));
 }
 
 void setBackground(QLabel *l, const QColor &c)
@@ -319,18 +319,8 @@ void TformRadio::emptySlots()
 void TformRadio::clearPage(int a, int b)
 {
     TformIncl::clearPage(a, b);
-    // The generic walk does not reach into the tabs.
-    for (QWidget *tab : {TabSheet1, TabSheet2})
-        clearControls(tab, true);
     PageControl1->setCurrentWidget(TabSheet1);
     emptySlots();
-}
-
-void TformRadio::resetMarks()
-{
-    TformIncl::resetMarks();
-    for (QWidget *tab : {TabSheet1, TabSheet2})
-        clearControls(tab, false);
 }
 
 void TformRadio::defaults()

@@ -39,7 +39,6 @@ public:
     void radioDeviceAdded(TDevVelmar &dev, RadioDevice kind, int number, QChar typeCode) override;
 
     void clearPage(int, int) override;
-    void resetMarks() override;
     void defaults() override;
     void attachDevice(TDevVelmar *dev) override;
     QList<QObject *> lockedControls() const override;
