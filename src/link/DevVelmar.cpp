@@ -80,7 +80,7 @@ bool TDevVelmar::runOnMain(const std::function<void()> &fn)
 void TDevVelmar::postToSplash(const QString &text)
 {
     if (m_queue && m_ui.splashStatus)
-        m_queue->PostControl(m_ui.splashStatus, text);
+        m_queue->PostText(m_ui.splashStatus, text);
 }
 
 QColor TDevVelmar::windowTextColor()
@@ -119,13 +119,14 @@ bool TDevVelmar::Request(const QString &command, QString &payload, bool logged,
     return true;
 }
 
-bool TDevVelmar::repeatedRequest(const QString &command, QString &payload, int attempts)
+bool TDevVelmar::repeatedRequest(const QString &command, QString &payload, int attempts,
+                                 int timeoutMs)
 {
     payload.clear();
     for (int pass = 0; pass < 3 && !stopping(); ++pass) {
         QString reply;
-        const bool failed =
-            m_worker->Exchange(command, reply, attempts, 6000, QStringLiteral("OK"), true, true);
+        const bool failed = m_worker->Exchange(command, reply, attempts, timeoutMs,
+                                               QStringLiteral("OK"), true, true);
         if (!failed && linkOk(reply)) {
             payload = ExtractPayload(reply);
             return true;
@@ -137,15 +138,15 @@ bool TDevVelmar::repeatedRequest(const QString &command, QString &payload, int a
     return false;
 }
 
-bool TDevVelmar::RequestRetried(const QString &command, QString &payload)
+bool TDevVelmar::RequestRetried(const QString &command, QString &payload, int timeoutMs)
 {
-    return repeatedRequest(command, payload, 3);
+    return repeatedRequest(command, payload, 3, timeoutMs);
 }
 
 bool TDevVelmar::SendChecked(const QString &command)
 {
     QString payload;
-    return repeatedRequest(command, payload, 1);
+    return repeatedRequest(command, payload, 1, 6000);
 }
 
 bool TDevVelmar::RequestLong(const QString &command, QString &payload)
@@ -229,5 +230,5 @@ void TDevVelmar::WriteHex(const QString &prefix, QObject *edit, const QString &e
     bool error = true;
     writeFeedback(prefix + hex, false, QStringLiteral("OK"), control, nullptr, &error);
     if (!error && edit)
-        m_queue->PostControl(edit, editText);
+        m_queue->PostText(edit, editText);
 }

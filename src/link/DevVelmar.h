@@ -111,7 +111,7 @@ public:
     // TModem::PatientWait on worker() while it runs.
     bool Request(const QString &command, QString &payload, bool logged, const QString &endMarker,
                  int timeoutMs, int attempts);
-    bool RequestRetried(const QString &command, QString &payload);
+    bool RequestRetried(const QString &command, QString &payload, int timeoutMs = 6000);
     bool SendChecked(const QString &command);
     bool RequestLong(const QString &command, QString &payload);
     bool RequestNoError(const QString &command);
@@ -192,7 +192,7 @@ private:
     QString checkWritten();
     void showPage(int code);
     bool linkOk(const QString &reply);
-    bool repeatedRequest(const QString &command, QString &payload, int attempts);
+    bool repeatedRequest(const QString &command, QString &payload, int attempts, int timeoutMs);
     void writeFeedback(const QString &command, bool strict, const QString &endMarker,
                        QObject *control, QString *payload, bool *error);
 
