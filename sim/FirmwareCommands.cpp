@@ -41,14 +41,6 @@ std::optional<Answer> block(FirmwareReceiver &fw, const QString &command)
     return Answer::payload(m.captured(1));
 }
 
-// The panel checks the image before it answers "+EE": the answer line
-// comes apart from the echo.
-Answer checked(Answer a)
-{
-    a.thinkMs = 20;
-    return a;
-}
-
 std::optional<Answer> finish(PanelModel &model, FirmwareReceiver &fw, const QString &command)
 {
     static const QRegularExpression re(QStringLiteral("^\\+EE([0-9A-F]{8})$"));
@@ -64,7 +56,7 @@ std::optional<Answer> finish(PanelModel &model, FirmwareReceiver &fw, const QStr
         expected += QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
     if (!m.hasMatch() || fw.blocks.isEmpty() || m.captured(1) != expected) {
         ++fw.finishRefused;
-        return checked(Answer::raw(QStringLiteral("ERR\r\n")));
+        return Answer::raw(QStringLiteral("ERR\r\n"));
     }
     fw.storedRows = fw.receivedRows();
     fw.blocks.clear();
@@ -72,7 +64,7 @@ std::optional<Answer> finish(PanelModel &model, FirmwareReceiver &fw, const QStr
     const QString version = FirmwareReceiver::versionIn(fw.storedRows);
     if (!version.isEmpty())
         model.versionText = version;
-    return checked(Answer::raw(QStringLiteral("OK\r\n")));
+    return Answer::raw(QStringLiteral("OK\r\n"));
 }
 } // namespace
 

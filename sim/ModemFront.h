@@ -31,8 +31,8 @@ public:
     ModemFront();
 
     void setEcho(bool on); // also ATE0 / ATE1; power-up turns it on
-    // Pause between the echo of a command and its result code; 0 sends both
-    // in one piece.
+    // Pause between the echo of a command and its result code; 0 (the
+    // default) sends both in one piece.
     void setAnswerDelayMs(int ms);
     // "+CPIN: READY" this long after power-up; -1 never.
     void setCpinDelayMs(int ms);
@@ -45,7 +45,8 @@ public:
     // The outcome of "ATD" and how long the call takes to reach it.
     void setDial(Dial outcome, int delayMs = 100);
     // Silence needed before "+++" and at most between its characters; after
-    // the third "+" the line must stay quiet postGuardMs more.
+    // the third "+" the line must stay quiet postGuardMs more. Both 1 s by
+    // default, as a modem's S12 register says.
     void setGuardTimes(int guardMs, int postGuardMs);
 
     // Milliseconds since some fixed start; empty restores the modem's own
@@ -109,7 +110,7 @@ private:
 
     // Settings.
     bool m_echoDefault = true;
-    int m_answerDelayMs = 150;
+    int m_answerDelayMs = 0; // echo and result code in one piece, as modems send them
     int m_cpinDelayMs = 800;
     int m_registerDelayMs = 0;
     bool m_roaming = false;
@@ -117,7 +118,7 @@ private:
     Dial m_dial = Dial::Connect;
     int m_dialDelayMs = 100;
     int m_guardMs = 1000;
-    int m_postGuardMs = 50;
+    int m_postGuardMs = 1000; // S12: a second of quiet after "+++"
     QString m_dropOn;
 
     // State since power-up.

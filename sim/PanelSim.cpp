@@ -161,7 +161,9 @@ void PanelSim::serve()
                 m_bytesIn += n;
                 if (behaviour().pace)
                     std::this_thread::sleep_for(std::chrono::microseconds(n * ByteTimeUs));
-                handleInput(QByteArray(buf, n));
+                const QByteArray heard = noisy(QByteArray(buf, n));
+                if (!heard.isEmpty())
+                    handleInput(heard);
                 continue;
             }
         }
@@ -313,12 +315,46 @@ bool PanelSim::sendChunks(const QList<Chunk> &chunks, bool pace, bool closeHalfw
     return true;
 }
 
-bool PanelSim::send(const QByteArray &bytes, bool pace)
+QByteArray PanelSim::noisy(const QByteArray &bytes)
+{
+    double rate = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        rate = m_noise;
+    }
+    if (rate <= 0)
+        return bytes;
+    std::uniform_real_distribution<double> chance(0.0, 1.0);
+    QByteArray out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        if (chance(m_rng) >= rate) {
+            out += c;
+            continue;
+        }
+        ++m_noiseHits;
+        const unsigned pick = m_rng();
+        if (pick & 1u)
+            out += char(quint8(c) ^ quint8(1u << ((pick >> 1) % 8)));
+        // else: the byte is lost
+    }
+    return out;
+}
+
+void PanelSim::setNoise(double rate, quint32 seed)
+{
+    QMutexLocker lock(&m_mutex);
+    m_noise = qBound(0.0, rate, 1.0);
+    m_rng.seed(seed);
+}
+
+bool PanelSim::send(const QByteArray &input, bool pace)
 {
     // Bytes written while no client holds the port would wait for the next
     // one: a line nobody listens to loses them.
     if (!clientHoldsPort())
         return !m_stop.load();
+    const QByteArray bytes = noisy(input);
     QElapsedTimer clock;
     clock.start();
     qsizetype sent = 0;

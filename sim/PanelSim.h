@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <random>
 #include <thread>
 
 namespace sim {
@@ -116,6 +117,11 @@ public:
     // At the real line rate both ways: replies leave one byte per ByteTimeUs
     // and the client's bytes are acted on only after their own line time.
     void setPace(bool on);
+    // A noisy line: each byte, either way, is flipped (one bit) or dropped
+    // with this probability; the seed makes a run repeatable. 0 is a clean line.
+    void setNoise(double rate, quint32 seed);
+    // Bytes the noise flipped or dropped so far.
+    qint64 noiseHits() const { return m_noiseHits.load(); }
     // Bytes that crossed the line each way since start or the last reset.
     qint64 bytesReceived() const { return m_bytesIn.load(); }
     qint64 bytesSent() const { return m_bytesOut.load(); }
@@ -154,6 +160,8 @@ private:
     void recordCommand(const QString &cmd);
     void wake();
     void setError(const QString &text) const;
+    // The line's noise applied to bytes on their way (serving thread).
+    QByteArray noisy(const QByteArray &bytes);
 
     mutable QMutex m_mutex;
     QWaitCondition m_changed;
@@ -183,6 +191,9 @@ private:
     std::atomic_bool m_running{false};
     std::atomic<qint64> m_bytesIn{0};
     std::atomic<qint64> m_bytesOut{0};
+    double m_noise = 0;
+    std::mt19937 m_rng;
+    std::atomic<qint64> m_noiseHits{0};
     bool m_clientPresent = false;
 };
 

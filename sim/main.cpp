@@ -89,8 +89,17 @@ int main(int argc, char *argv[])
         QStringLiteral("receptions-repeat"),
         QStringLiteral("Start the receptions timetable again every SECONDS."),
         QStringLiteral("SECONDS"));
+    const QCommandLineOption noise(
+        QStringLiteral("noise"),
+        QStringLiteral("A noisy line: each byte, either way, is flipped or dropped with "
+                       "probability RATE (0 to 1, such as 0.001)."),
+        QStringLiteral("RATE"));
+    const QCommandLineOption seed(QStringLiteral("seed"),
+                                  QStringLiteral("Seed of the noise, for a repeatable run."),
+                                  QStringLiteral("N"));
     parser.addOptions({versionText, build, board, chip, key, state, saveState, pace, log,
-                       exitOnClose, modem, dieAfter, dieMode, receptions, receptionsRepeat});
+                       exitOnClose, modem, dieAfter, dieMode, receptions, receptionsRepeat, noise,
+                       seed});
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
@@ -139,6 +148,20 @@ int main(int argc, char *argv[])
             return fail(QStringLiteral("--die-mode must be silent or close"));
         sim.setDieAfter(n, how == u"close" ? sim::PanelSim::DieMode::Close
                                            : sim::PanelSim::DieMode::Silent);
+    }
+
+    if (parser.isSet(noise) || parser.isSet(seed)) {
+        bool ok = true;
+        const double rate = parser.isSet(noise) ? parser.value(noise).toDouble(&ok) : 0.0;
+        if (!ok || !(rate >= 0 && rate <= 1))
+            return fail(QStringLiteral("--noise needs a rate from 0 to 1"));
+        quint32 n = 1;
+        if (parser.isSet(seed)) {
+            n = parser.value(seed).toUInt(&ok);
+            if (!ok)
+                return fail(QStringLiteral("--seed needs a number from 0 up"));
+        }
+        sim.setNoise(rate, n);
     }
 
     if (parser.isSet(modem))

@@ -1,12 +1,15 @@
-// Compare with the panel and the read-back after a write-all, every settings
-// page of the real window, against the in-process simulator at the real line
-// rate (19200 baud, 11 bits a character, both ways): how close each comes to
-// the time its characters need on the wire.
+// Connect, read-all, write-all, compare with the panel and the read-back after a write-all, every
+// settings page of the real window, against the in-process simulator at the real line rate (19200
+// baud, 11 bits a character, both ways): how close each comes to the time its characters need on
+// the wire.
+//
+// Each run connects, reads all, compares, writes all plainly and with the
+// read-back, and disconnects.
 //
 //   bench_audit [runs] [unpaced]   runs of each (default 3); unpaced: the
 //                                  program's own cost without the line rate
-#include "app/Pages.h"
 #include "BenchWait.h"
+#include "app/Pages.h"
 #include "audit/SettingsAudit.h"
 #include "link/DevVelmar.h"
 #include "link/Modem.h"
@@ -45,7 +48,6 @@ struct Phase
     }
 };
 
-
 void print(const Phase &p)
 {
     std::printf("%-22s %9.1f %8lld %9.1f %9.1f %6.2f\n", p.name, p.wallMs,
@@ -54,7 +56,8 @@ void print(const Phase &p)
 
 Phase median(std::vector<Phase> v)
 {
-    std::sort(v.begin(), v.end(), [](const Phase &a, const Phase &b) { return a.ratio() < b.ratio(); });
+    std::sort(v.begin(), v.end(),
+              [](const Phase &a, const Phase &b) { return a.ratio() < b.ratio(); });
     return v[v.size() / 2];
 }
 } // namespace
@@ -78,44 +81,57 @@ int main(int argc, char *argv[])
     window.show();
     window.connectDialog()->setConnectMode(TdlgConnect::Cable);
     window.connectDialog()->setPortText(panel.portPath());
-    if (!window.connectCommand(TForm1::ConnectHow::Unattended)) {
-        std::fprintf(stderr, "no session\n");
-        return 1;
-    }
+    panel.setPace(paced);
     TDevVelmar &dev = *window.device();
     const auto idle = [&] {
-        return waitFor(
-            [&] { return window.worker()->CurrentCommand() == 0 && !dev.BulkRunning; }, 300000);
+        return waitFor([&] { return window.worker()->CurrentCommand() == 0 && !dev.BulkRunning; },
+                       300000);
     };
-    const auto measure = [&](const char *name, const std::function<void()> &start) {
+    const auto measure = [&](const char *name, const std::function<bool()> &start) {
         panel.resetByteCounts();
         const double pauseStart = double(dev.panelPauseMs.load());
         QElapsedTimer clock;
         clock.start();
-        start();
-        const bool ok = idle();
+        const bool started = start();
+        const bool ok = started && idle();
         Phase p{name, clock.nsecsElapsed() / 1e6, panel.bytesReceived() + panel.bytesSent(),
                 double(dev.panelPauseMs.load()) - pauseStart};
         window.queue()->DrainQueue();
         return ok ? p : Phase{"failed"};
     };
-    // The pages hold the panel's settings, as on site before a write.
-    window.readAllCommand();
-    idle();
-    panel.setPace(paced);
 
-    std::vector<Phase> reads, compares, verifies;
+    std::vector<Phase> connects, reads, compares, writes, verifies;
     int failures = 0;
     for (int i = 0; i < runs; ++i) {
-        reads.push_back(measure("read-all", [&] { window.readAllCommand(); }));
-        compares.push_back(measure("compare", [&] { audit->compare(); }));
+        connects.push_back(measure(
+            "connect", [&] { return window.connectCommand(TForm1::ConnectHow::Unattended); }));
+        if (!window.worker()) {
+            std::fprintf(stderr, "no session\n");
+            return 1;
+        }
+        // The pages hold the panel's settings, as on site before a write.
+        reads.push_back(measure("read-all", [&] {
+            window.readAllCommand();
+            return true;
+        }));
+        compares.push_back(measure("compare", [&] {
+            audit->compare();
+            return true;
+        }));
         if (!audit->lastCompareOk() || !audit->lastDifferences().isEmpty())
             ++failures;
         audit->setSnapshots(false);
         audit->setVerify(false);
-        const Phase plain = measure("write-all", [&] { window.writeAllCommand(); });
+        const Phase plain = measure("write-all", [&] {
+            window.writeAllCommand();
+            return true;
+        });
+        writes.push_back(plain);
         audit->setVerify(true);
-        const Phase checked = measure("write-all, verified", [&] { window.writeAllCommand(); });
+        const Phase checked = measure("write-all, verified", [&] {
+            window.writeAllCommand();
+            return true;
+        });
         if (!dev.lastOperationOk)
             ++failures;
         // The read-back on its own: its time as the audit took it, its bytes
@@ -125,20 +141,22 @@ int main(int argc, char *argv[])
         verify.wallMs = double(audit->lastShadowMs());
         verify.panelMs = 0;
         verifies.push_back(verify);
-        print(plain);
         print(checked);
+        window.disconnectCommand();
     }
-    window.disconnectCommand();
 
     std::printf("%s; wire time at 19200 baud, %d bits a character; times in ms\n",
                 paced ? "paced" : "unpaced", int(kBitsPerChar));
     std::printf("%-22s %9s %8s %9s %9s %6s\n", "phase", "wall", "bytes", "wire", "panel", "ratio");
-    for (const auto *list : {&reads, &compares, &verifies})
+    for (const auto *list : {&connects, &reads, &compares, &writes, &verifies})
         for (const Phase &p : *list)
             print(p);
-    const Phase c = median(compares), v = median(verifies), r = median(reads);
-    std::printf("median ratios: read-all %.2f, compare %.2f, verify %.2f (target 1.30)\n",
-                r.ratio(), c.ratio(), v.ratio());
+    const Phase k = median(connects), r = median(reads), c = median(compares), w = median(writes),
+                v = median(verifies);
+    std::printf("median (wall - panel pauses) / wire time, target in brackets:\n");
+    std::printf("  connect %.2f (1.20)  read-all %.2f (1.10)  write-all %.2f (1.20)  "
+                "compare %.2f (1.15)  verify %.2f (1.20)\n",
+                k.ratio(), r.ratio(), w.ratio(), c.ratio(), v.ratio());
     if (failures)
         std::printf("failed runs: %d\n", failures);
     return failures == 0 ? 0 : 1;

@@ -1,6 +1,7 @@
 #include "BlockTransfer.h"
 
 #include "link/DevVelmar.h"
+#include "link/Timeouts.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -82,6 +83,9 @@ TransferOutcome SendImage(TDevVelmar &dev, const QList<FirmwareBlock> &blocks, R
 
 bool ReprogramWait(TDevVelmar &dev, int ms, int stepMs, const std::function<void()> &step)
 {
+    // Scaled as every wait is, so runs against the simulator stay short.
+    ms = Timeouts::scaled(ms);
+    stepMs = qMax(1, Timeouts::scaled(stepMs));
     QDeadlineTimer end(ms);
     QDeadlineTimer next(stepMs);
     while (!end.hasExpired()) {

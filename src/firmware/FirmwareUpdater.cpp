@@ -29,7 +29,6 @@ const QString kFileBlockFailed =
     QStringLiteral("ОШИБКА! Прошивка не обновлена! Не удалось стереть содержимое флэш.");
 const QString kFileFinishFailed =
     QStringLiteral("ОШИБКА! Прошивка не обновлена! Не удалось записать строку из файла прошивки.");
-const QString kClick = QStringLiteral("Click");
 
 bool workerAvailable(TModem *w)
 {
@@ -199,7 +198,7 @@ void TFirmwareUpdater::start()
 void TFirmwareUpdater::postStatus(const QString &text)
 {
     TOutArray *q = m_form->queue();
-    q->PostControl(m_window->lbError, text);
+    q->PostText(m_window->lbError, text);
     q->PostColor(m_window->lbError, QColor(Qt::black));
 }
 
@@ -207,10 +206,10 @@ void TFirmwareUpdater::postTimes(int done, int total)
 {
     TOutArray *q = m_form->queue();
     const qint64 ms = m_clock.elapsed();
-    q->PostControl(m_window->lbTimeAfter, DurationText(ms / 1000));
+    q->PostText(m_window->lbTimeAfter, DurationText(ms / 1000));
     if (done > 0) {
         const double left = double(ms) / done * (total - done) / 1000.0;
-        q->PostControl(m_window->lbTimeLost, DurationText(qint64(std::llround(left))));
+        q->PostText(m_window->lbTimeLost, DurationText(qint64(std::llround(left))));
     }
 }
 
@@ -233,7 +232,7 @@ void TFirmwareUpdater::runImageJob()
     };
     const auto step = [&] {
         ++done;
-        q->PostControl(w->RzProgressBar1, QString::number(done));
+        q->PostNumber(w->RzProgressBar1, done);
         postTimes(done, total);
     };
     postTimes(0, total);
@@ -242,7 +241,7 @@ void TFirmwareUpdater::runImageJob()
     events.step = step;
     events.beforeBlock = [&] { status(kLoading); };
     events.afterTry = [&] { postTimes(done, total); };
-    events.allConfirmed = [&] { q->PostControl(w->btnExit, QStringLiteral("enablefalse")); };
+    events.allConfirmed = [&] { q->PostEnabled(w->btnExit, false); };
     events.beforeFinish = [&] { status(kReprogramming); };
     events.afterFinish = [&] { postTimes(done, total); };
     const TransferOutcome outcome =
@@ -250,12 +249,12 @@ void TFirmwareUpdater::runImageJob()
     if (outcome == TransferOutcome::Sent) {
         // The panel took the image; a session lost while it reprograms changes nothing.
         ReprogramWait(dev, timings.imageWaitMs, timings.stepMs, step);
-        q->PostControl(w->RzProgressBar1, QString::number(total));
+        q->PostNumber(w->RzProgressBar1, total);
         postTimes(total, total);
     }
     dev.UpdateRunning = false;
     m_imageOutcome = outcome == TransferOutcome::Sent ? Outcome::Sent : Outcome::Failed;
-    q->PostControl(w->btnJobDone, kClick);
+    q->PostClick(w->btnJobDone);
 }
 
 void TFirmwareUpdater::imageJobDone()
@@ -372,9 +371,9 @@ void TFirmwareUpdater::runFileJob()
     dev.UpdateRunning = true;
     dev.LockUi();
     int done = 1;
-    q->PostControl(bar, QString::number(done));
+    q->PostNumber(bar, done);
     TransferEvents events;
-    events.step = [&] { q->PostControl(bar, QString::number(++done)); };
+    events.step = [&] { q->PostNumber(bar, ++done); };
     const TransferOutcome outcome =
         SendImage(dev, m_blocks, m_resume, m_storeResume, timings, events);
     if (outcome == TransferOutcome::BlockFailed) {
@@ -383,12 +382,12 @@ void TFirmwareUpdater::runFileJob()
         dev.log(kFileFinishFailed);
     } else {
         ReprogramWait(dev, timings.fileWaitMs, timings.stepMs, events.step);
-        q->PostControl(bar, QString::number(m_total));
+        q->PostNumber(bar, m_total);
     }
     dev.UpdateRunning = false;
     dev.UnlockUi();
     m_fileOutcome = outcome == TransferOutcome::Sent ? Outcome::Sent : Outcome::Failed;
-    q->PostControl(m_fileDone, kClick);
+    q->PostClick(m_fileDone);
 }
 
 void TFirmwareUpdater::fileJobDone()

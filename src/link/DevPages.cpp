@@ -108,9 +108,9 @@ void TDevVelmar::showPage(int code)
         return;
     setCurrentPage(p);
     if (auto *o = dynamic_cast<QObject *>(p))
-        m_queue->PostControl(o, QStringLiteral("Show"));
+        m_queue->PostShow(o);
     if (m_ui.tree)
-        m_queue->PostControl(m_ui.tree, QStringLiteral("*") + QString::number(code));
+        m_queue->PostCommand(m_ui.tree, UiCommand::SelectPage, {}, code);
 }
 
 void TDevVelmar::bulk(bool write)

@@ -218,7 +218,7 @@ void TDevVelmar::Connect()
     KeepAliveInterval = 5;
     postToSplash(QStringLiteral("СОЕДИНЕНИЕ УСТАНОВЛЕНО"));
     if (m_ui.splashOk)
-        m_queue->PostControl(m_ui.splashOk, QStringLiteral("Click"));
+        m_queue->PostClick(m_ui.splashOk);
     if (m_ui.afterConnect) {
         const bool remote = m_worker->isRemote();
         if (remote)
@@ -256,7 +256,7 @@ void TDevVelmar::KeepAlive()
             m_queue->PostStatus(modeText(payload), kStatusMode);
         } else {
             if (m_ui.disconnectButton)
-                m_queue->PostControl(m_ui.disconnectButton, QStringLiteral("Click"));
+                m_queue->PostClick(m_ui.disconnectButton);
             log(QStringLiteral("Панель не отвечает"));
         }
         m_lastKeepAlive.restart();

@@ -80,7 +80,7 @@ bool TDevVelmar::runOnMain(const std::function<void()> &fn)
 void TDevVelmar::postToSplash(const QString &text)
 {
     if (m_queue && m_ui.splashStatus)
-        m_queue->PostControl(m_ui.splashStatus, text);
+        m_queue->PostText(m_ui.splashStatus, text);
 }
 
 QColor TDevVelmar::windowTextColor()
@@ -120,15 +120,15 @@ bool TDevVelmar::Request(const QString &command, QString &payload, bool logged,
 }
 
 bool TDevVelmar::repeatedRequest(const QString &command, QString &payload, int attempts,
-                                 bool *linkFailed)
+                                 int timeoutMs, bool *linkFailed)
 {
     payload.clear();
     if (linkFailed)
         *linkFailed = false;
     for (int pass = 0; pass < 3 && !stopping(); ++pass) {
         QString reply;
-        const bool failed =
-            m_worker->Exchange(command, reply, attempts, 6000, QStringLiteral("OK"), true, true);
+        const bool failed = m_worker->Exchange(command, reply, attempts, timeoutMs,
+                                               QStringLiteral("OK"), true, true);
         const bool link = linkOk(reply);
         if (!failed && link) {
             payload = ExtractPayload(reply);
@@ -141,15 +141,16 @@ bool TDevVelmar::repeatedRequest(const QString &command, QString &payload, int a
     return false;
 }
 
-bool TDevVelmar::RequestRetried(const QString &command, QString &payload, bool *linkFailed)
+bool TDevVelmar::RequestRetried(const QString &command, QString &payload, bool *linkFailed,
+                                int timeoutMs)
 {
-    return repeatedRequest(command, payload, 3, linkFailed);
+    return repeatedRequest(command, payload, 3, timeoutMs, linkFailed);
 }
 
 bool TDevVelmar::SendChecked(const QString &command)
 {
     QString payload;
-    return repeatedRequest(command, payload, 1);
+    return repeatedRequest(command, payload, 1, 6000);
 }
 
 bool TDevVelmar::RequestLong(const QString &command, QString &payload)
@@ -233,5 +234,5 @@ void TDevVelmar::WriteHex(const QString &prefix, QObject *edit, const QString &e
     bool error = true;
     writeFeedback(prefix + hex, false, QStringLiteral("OK"), control, nullptr, &error);
     if (!error && edit)
-        m_queue->PostControl(edit, editText);
+        m_queue->PostText(edit, editText);
 }

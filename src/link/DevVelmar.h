@@ -112,7 +112,8 @@ public:
     bool Request(const QString &command, QString &payload, bool logged, const QString &endMarker,
                  int timeoutMs, int attempts);
     // linkFailed, when given, says whether any pass failed the link check.
-    bool RequestRetried(const QString &command, QString &payload, bool *linkFailed = nullptr);
+    bool RequestRetried(const QString &command, QString &payload, bool *linkFailed = nullptr,
+                        int timeoutMs = 6000);
     bool SendChecked(const QString &command);
     bool RequestLong(const QString &command, QString &payload);
     bool RequestNoError(const QString &command);
@@ -193,7 +194,7 @@ private:
     QString checkWritten();
     void showPage(int code);
     bool linkOk(const QString &reply);
-    bool repeatedRequest(const QString &command, QString &payload, int attempts,
+    bool repeatedRequest(const QString &command, QString &payload, int attempts, int timeoutMs,
                          bool *linkFailed = nullptr);
     void writeFeedback(const QString &command, bool strict, const QString &endMarker,
                        QObject *control, QString *payload, bool *error);

@@ -73,10 +73,31 @@ int roundToInt(double x)
 
 } // namespace
 
+qsizetype WordLine(const QString &text, QLatin1StringView word, bool unterminated)
+{
+    const auto lineEnd = [&text](qsizetype i) {
+        return text[i] == QLatin1Char('\r') || text[i] == QLatin1Char('\n');
+    };
+    for (qsizetype at = text.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(word, at + 1, Qt::CaseInsensitive)) {
+        const qsizetype after = at + word.size();
+        const bool startsLine = at == 0 || lineEnd(at - 1);
+        const bool endsLine = after < text.size() ? lineEnd(after) : unterminated;
+        if (startsLine && endsLine)
+            return at;
+    }
+    return -1;
+}
+
 QString ExtractPayload(const QString &reply)
 {
     if (reply.contains(QLatin1String("ERR")))
         return QStringLiteral("ERR");
+    // The panel's own "OK" stands on a line of its own; a value may hold the
+    // same letters ("book.ru", "captionOK").
+    const qsizetype ok = WordLine(reply, QLatin1String("OK"), true);
+    if (ok >= 0)
+        return trimLow(reply.left(ok));
     qsizetype end = reply.indexOf(QLatin1String("OK"));
     if (end < 0) {
         // The reply collection accepts a lower-case end marker; it is the last one.

@@ -9,8 +9,12 @@ class QWidget;
 // (except ApplyDefaults and the waits, which touch widgets: main thread).
 
 // The useful part of a panel reply: "ERR" when the reply carries it, else the
-// text before "OK" without surrounding blanks and control characters.
+// text before "OK" without surrounding blanks and control characters; an
+// "OK" that stands as a line of its own counts first.
 QString ExtractPayload(const QString &reply);
+// Where word (any letter case) first stands as a whole line of text; a last
+// line without its line end counts when unterminated is true. -1: nowhere.
+qsizetype WordLine(const QString &text, QLatin1StringView word, bool unterminated);
 
 // Four hex digits become 16 characters '0'/'1', most significant bit first.
 // On failure the text is left trimmed and upper-cased, and false is returned.

@@ -2,6 +2,7 @@
 
 #include "Cp1251.h"
 #include "DevVelmar.h"
+#include "Encodings.h"
 #include "LogMask.h"
 #include "OutArray.h"
 #include "Timeouts.h"
@@ -11,6 +12,10 @@
 #include <QSerialPort>
 
 #include <exception>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 const QString kCR = QStringLiteral("\r");
@@ -27,6 +32,83 @@ bool linkLost(const QString &text)
 {
     return text.contains(QLatin1String("NO CARRIER")) ||
            text.contains(QLatin1String("DISCONNECT")) || text.contains(QLatin1String("BUSY"));
+}
+
+// A complete, non-empty line follows the line that holds the echo.
+bool hasLineAfter(const QString &text, const QString &echo)
+{
+    const qsizetype at = text.indexOf(echo);
+    if (at < 0)
+        return false;
+    qsizetype i = at + echo.size();
+    auto lineEnd = [&text](qsizetype k) {
+        return text[k] == QLatin1Char('\r') || text[k] == QLatin1Char('\n');
+    };
+    while (i < text.size() && !lineEnd(i))
+        ++i;
+    while (i < text.size() && lineEnd(i))
+        ++i;
+    const qsizetype start = i;
+    while (i < text.size() && !lineEnd(i))
+        ++i;
+    return i > start && i < text.size();
+}
+
+bool isOkMarker(const QString &marker)
+{
+    return marker.compare(u"OK", Qt::CaseInsensitive) == 0 ||
+           marker.compare(u"OK\r", Qt::CaseInsensitive) == 0;
+}
+
+// Settings writes may go again when their echo comes back wrong; commands
+// that act (authorize, change mode, enrol, erase, reboot, finish a
+// firmware image) never do.
+bool echoRepeatable(const QString &echo)
+{
+    if (!echo.startsWith(QLatin1Char('+')) || !echo.contains(QLatin1Char('=')))
+        return false;
+    static const char *const acting[] = {
+        "+id=", "+l=", "+L=", "+Rn=", "+GETPH=", "+rb", "+de", "+FH", "+EE"};
+    for (const char *a : acting)
+        if (echo.startsWith(QLatin1String(a)))
+            return false;
+    return true;
+}
+
+// The reply holds the command as a line of its own, byte for byte; bytes
+// that are no text (line noise) may stand before it.
+bool echoHeard(const QString &reply, const QString &echo)
+{
+    qsizetype from = 0;
+    while (from <= reply.size()) {
+        qsizetype end = from;
+        while (end < reply.size() && reply[end] != QLatin1Char('\r') &&
+               reply[end] != QLatin1Char('\n'))
+            ++end;
+        QStringView line = QStringView(reply).mid(from, end - from);
+        while (!line.isEmpty() && line.front().unicode() < 0x20)
+            line = line.mid(1);
+        if (line == echo)
+            return true;
+        from = end + 1;
+    }
+    return false;
+}
+
+// What the log may name of a command: its name, not its value (a password).
+QString echoKey(const QString &echo)
+{
+    const qsizetype eq = echo.indexOf(QLatin1Char('='));
+    return eq < 0 ? echo : echo.left(eq + 1) + QStringLiteral("…");
+}
+
+// Where the text after the first line end behind the echo starts.
+qsizetype afterEchoLineEnd(const QString &text, const QString &echo)
+{
+    qsizetype i = text.indexOf(echo) + echo.size();
+    while (i < text.size() && text[i] != QLatin1Char('\r') && text[i] != QLatin1Char('\n'))
+        ++i;
+    return qMin(i + 1, text.size());
 }
 
 QString withoutTrailingCr(const QString &command)
@@ -157,7 +239,7 @@ void TModem::run()
     ClosePort();
     LogLine(QStringLiteral(" # Поток завершил работу"));
     if (m_device && m_queue && m_device->ui().disconnectButton)
-        m_queue->PostControl(m_device->ui().disconnectButton, QStringLiteral("Click"));
+        m_queue->PostClick(m_device->ui().disconnectButton);
 }
 
 bool TModem::isPortOpen() const
@@ -185,8 +267,12 @@ bool TModem::OpenPort()
     }
     if (!ok) {
         LogLine(QStringLiteral(" # !!! Ошибка открытия COM порта: ") + m_port->errorString());
+        const QString advice = openFailureAdvice(m_port->error(), m_portName);
+        if (!advice.isEmpty())
+            LogLine(QStringLiteral(" # ") + advice);
         if (m_device)
-            m_device->postToSplash(QStringLiteral("Ошибка при открытии COM порта: ") + m_portName);
+            m_device->postToSplash(QStringLiteral("Ошибка при открытии COM порта: ") + m_portName +
+                                   (advice.isEmpty() ? QString() : QStringLiteral(". ") + advice));
         m_port.reset();
         Stop();
         return false;
@@ -213,9 +299,46 @@ void TModem::ClosePort()
 
 void TModem::portError(const QString &prefix)
 {
-    m_portFailed = true;
+    const bool first = !m_portFailed.exchange(true);
     LogLine(prefix + (m_port ? m_port->errorString() : QStringLiteral("порт закрыт")));
     Stop();
+    // An open port that fails to read or write has gone (the adapter was
+    // pulled out): nothing more can be written, and the person should know
+    // why the session ended.
+    if (first) {
+        const QString text = portLostMessage(m_portName);
+        LogLine(QStringLiteral(" # ") + text);
+        if (m_queue && m_commandCode.load() != 1)
+            m_queue->PostMessage(text);
+    }
+}
+
+QString TModem::portLostMessage(const QString &portName)
+{
+    return QStringLiteral("Связь с панелью потеряна: порт %1 отключён").arg(portName);
+}
+
+QString TModem::openFailureAdvice(int error, const QString &portName)
+{
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+        return QStringLiteral("Порт %1 не найден: проверьте, что адаптер подключён").arg(portName);
+    case QSerialPort::PermissionError: {
+        // Refused: either the user may not use serial ports, or another
+        // program holds this one.
+        const QByteArray path = portName.toLocal8Bit();
+        if (::faccessat(AT_FDCWD, path.constData(), R_OK | W_OK, AT_EACCESS) != 0 &&
+            errno == EACCES)
+            return QStringLiteral("Нет доступа к порту %1: пользователь не входит в группу "
+                                  "dialout. Выполните «sudo usermod -aG dialout $USER» и войдите "
+                                  "в систему заново")
+                .arg(portName);
+        return QStringLiteral("Порт %1 занят другой программой: закройте её и подключитесь снова")
+            .arg(portName);
+    }
+    default:
+        return {};
+    }
 }
 
 bool TModem::writeBytes(const QString &text)
@@ -292,9 +415,10 @@ bool TModem::waitReadable(int ms)
 }
 
 bool TModem::waitLoop(QString &text, int timeoutMs, bool extract, StopCheck stop,
-                      const std::function<bool(const QString &)> &done)
+                      const std::function<bool(const QString &)> &done, bool keepText)
 {
-    text.clear();
+    if (!keepText)
+        text.clear();
     const QDeadlineTimer deadline(Timeouts::scaled(timeoutMs));
     for (;;) {
         if ((stop == StopCheck::Stopping && isStopping()) ||
@@ -535,20 +659,47 @@ bool TModem::Exchange(const QString &command, QString &reply, int attempts, int 
         }
         bool found;
         if (!endMarker.isEmpty()) {
-            found = WaitForMarker(reply, timeoutMs, endMarker);
+            if (isOkMarker(endMarker)) {
+                // "OK" ends a reply as a line of its own: a value may hold
+                // the letters (an APN "book.ru", a text "captionOK").
+                found = waitLoop(reply, timeoutMs, true, StopCheck::Stopping, [](const QString &t) {
+                    return WordLine(t, QLatin1String("OK"), false) >= 0;
+                });
+                // A panel that leaves out the CR after its last "OK".
+                if (!found && !isStopping() && WordLine(reply, QLatin1String("OK"), true) >= 0)
+                    found = true;
+            } else {
+                found = WaitForMarker(reply, timeoutMs, endMarker);
+            }
         } else {
             found = WaitForMarker(reply, timeoutMs, kCR);
-            // The first line is the echo; the answer is the line after it.
+            // The first line is the echo; the answer is the line after it,
+            // which may have come in the same read.
             if (found && reply.contains(echo) && echo != QLatin1String("AT") &&
-                echo != QLatin1String("AT+GMR")) {
+                echo != QLatin1String("AT+GMR") && !hasLineAfter(reply, echo)) {
                 m_awaitingReply = true; // the answer line is still to come
-                found = WaitForMarker(reply, timeoutMs, kCR);
+                found = waitLoop(
+                    reply, timeoutMs, true, StopCheck::Stopping,
+                    [&echo](const QString &t) { return hasLineAfter(t, echo); }, true);
             }
+            // As if the answer had been read apart: it starts after the echo's CR.
+            if (found && reply.contains(echo) && echo != QLatin1String("AT") &&
+                echo != QLatin1String("AT+GMR"))
+                reply = reply.mid(afterEchoLineEnd(reply, echo));
         }
         if (!found && isStopping())
             return true;
         if (logged && found)
             LogLine(QStringLiteral("<- com:  ") + LogMask::reply(command, reply));
+        if (found && !endMarker.isEmpty() && echoRepeatable(echo) && !echoHeard(reply, echo)) {
+            // The panel may have taken a corrupted command: a setting sent
+            // again does no harm, a wrong one kept would.
+            LogLine(QStringLiteral(" # Искажение на линии: эхо команды ") + echoKey(echo) +
+                    QStringLiteral(" искажено, команда повторяется"));
+            reply.clear();
+            failed = true;
+            continue;
+        }
         const qsizetype at = echo.isEmpty() ? -1 : reply.indexOf(echo);
         if (at >= 0)
             reply = reply.mid(at + echo.size());

@@ -71,6 +71,10 @@ public:
     {
         int initPauseMs = 3000;    // before the first AT command
         int dialTimeoutMs = 40000; // for CONNECT after ATD
+        // Silence before and after "+++" (a modem's S12 is 1 s); a property
+        // of the modem, so not shortened by the timeout scale.
+        int guardMs = 1100;
+        int escapeOkMs = 2000; // the modem's "OK" to the escape, after the guard time
     };
     void setRemoteTimings(const RemoteTimings &t) { m_remoteTimings = t; }
     // The rhythm of idle turns (keep-alive, online log); a posted command
@@ -84,6 +88,11 @@ public:
     bool raiseRtsOnInit() const { return m_raiseRtsOnInit; }
     // Milliseconds since the last write to the port (large before any write).
     qint64 msSinceLastSend() const;
+
+    // What the person can do about a port that would not open (empty when
+    // the system's own text says it all); error is a QSerialPort error.
+    static QString openFailureAdvice(int error, const QString &portName);
+    static QString portLostMessage(const QString &portName);
 
     // Keeps only the characters a modem dials: digits, W/w, '+', ',' and ';'.
     static QString filterPhone(const QString &text);
@@ -121,7 +130,7 @@ private:
     bool waitReadable(int ms);
     bool writeBytes(const QString &text);
     bool waitLoop(QString &text, int timeoutMs, bool extract, StopCheck stop,
-                  const std::function<bool(const QString &)> &done);
+                  const std::function<bool(const QString &)> &done, bool keepText = false);
     void portError(const QString &prefix);
     void waitForCommand(int ms);
     // After a stop cut an answer short: waits for that answer to come and the

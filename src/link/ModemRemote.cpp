@@ -5,6 +5,7 @@
 #include "Timeouts.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QThread>
 
 namespace {
@@ -143,18 +144,27 @@ bool TModem::DialRemote(int bearer)
 
 void TModem::HangUp()
 {
-    QThread::msleep(1000);
     m_hangingUp = true;
-    for (int i = 0; i < 3; ++i) {
-        WriteRaw(QStringLiteral("+"));
-        QThread::msleep(100);
-    }
+    // A modem takes "+++" as its escape only with a guard time of silence on
+    // both sides; anything sent before its "OK" would go to the panel as data.
+    const qint64 guard = m_remoteTimings.guardMs;
+    for (qint64 quiet = msSinceLastSend(); quiet < guard; quiet = msSinceLastSend())
+        QThread::msleep(quint64(qMin<qint64>(50, guard - quiet)));
+    WriteRaw(QStringLiteral("+++"));
+    QElapsedTimer sinceEscape;
+    sinceEscape.start();
+    QString heard;
+    WaitForMarker(heard, int(guard) + m_remoteTimings.escapeOkMs, QStringLiteral("OK"));
+    if (!heard.isEmpty())
+        LogLine(heard, true, false);
+    for (qint64 t = sinceEscape.elapsed(); t < guard; t = sinceEscape.elapsed())
+        QThread::msleep(quint64(qMin<qint64>(50, guard - t)));
     QString reply;
     Exchange(QStringLiteral("ATH"), reply, 1, 6000, QStringLiteral("OK"), false, true);
     Exchange(QStringLiteral("ATZ"), reply, 1, 6000, QStringLiteral("OK"), false, true);
     m_remoteLinkUp = false;
     ClearRts();
-    QString heard;
+    heard.clear();
     WaitForMarker(heard, 500, kListen);
     if (!heard.isEmpty())
         LogLine(heard, true, false);

@@ -3,12 +3,14 @@
 #include "ControlKind.h"
 #include "MainCallGuard.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -54,10 +56,13 @@ public:
 class TControlOut : public TOutElement
 {
 public:
-    TControlOut(QObject *control, const QString &text)
+    TControlOut(QObject *control, UiCommand command, const QString &text, int number, int row)
         : TOutElement(Control)
         , control(control)
+        , command(command)
         , text(text)
+        , number(number)
+        , row(row)
     {}
     TControlOut(QObject *control, const QColor &color)
         : TOutElement(Color)
@@ -65,7 +70,10 @@ public:
         , color(color)
     {}
     QPointer<QObject> control;
+    UiCommand command = UiCommand::SetText;
     QString text;
+    int number = 0;
+    int row = 0;
     QColor color;
 };
 
@@ -278,243 +286,260 @@ void appendGridRow(QTableWidget *grid, const QString &text)
     showLastRow(grid);
 }
 
+void setShapeColor(QWidget *w, const QString &name)
+{
+    const QColor c = QColor::fromString(name);
+    if (!c.isValid())
+        return;
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, c);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+void setLabelText(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    if (isKind(label, "panel"))
+        return;
+    if (text == QStringLiteral("СОЕДИНЕНИЕ УСТАНОВЛЕНО"))
+        setFontColor(label, Qt::green);
+    else if (text == QStringLiteral("СОЕДИНЕНИЕ РАЗОРВАНО"))
+        setFontColor(label, Qt::red);
+}
+
+void setComboIndex(QComboBox *combo, int n)
+{
+    if (isKind(combo, "checkedCombo")) {
+        auto *model = qobject_cast<QStandardItemModel *>(combo->model());
+        if (!model)
+            return;
+        if (n == -1) {
+            for (int i = 0; i < model->rowCount(); ++i)
+                model->item(i)->setCheckState(Qt::Unchecked);
+        } else if (n >= 0 && n < model->rowCount()) {
+            model->item(n)->setCheckState(Qt::Checked);
+        }
+    } else if (n >= -1 && n < combo->count()) {
+        combo->setCurrentIndex(n);
+    }
+}
+
+void setGroupIndex(QGroupBox *group, int n)
+{
+    const auto buttons = group->findChildren<QRadioButton *>();
+    if (n >= 0 && n < buttons.size()) {
+        buttons.at(n)->setChecked(true);
+    } else if (n == -1) {
+        for (QRadioButton *b : buttons) {
+            const bool exclusive = b->autoExclusive();
+            b->setAutoExclusive(false);
+            b->setChecked(false);
+            b->setAutoExclusive(exclusive);
+        }
+    }
+}
+
+void setChecked(QObject *control, bool on)
+{
+    if (auto *radio = qobject_cast<QRadioButton *>(control)) {
+        if (isKind(control, "extRadio")) {
+            if (on)
+                radio->click();
+        } else {
+            radio->setChecked(on);
+        }
+    } else if (auto *button = qobject_cast<QAbstractButton *>(control)) {
+        button->setChecked(on);
+    } else if (auto *action = qobject_cast<QAction *>(control)) {
+        action->setChecked(on);
+    }
+}
+
+void setNumber(QObject *control, int n)
+{
+    if (auto *spin = qobject_cast<QSpinBox *>(control))
+        spin->setValue(n);
+    else if (auto *bar = qobject_cast<QProgressBar *>(control))
+        bar->setValue(n);
+    else
+        control->setProperty("tag", n);
+}
+
+void selectTreeNode(QTreeWidget *tree, QTreeWidgetItem *node,
+                    const std::function<void(const QString &)> &message)
+{
+    if (node)
+        tree->setCurrentItem(node);
+    else
+        message(QStringLiteral("Ошибка доступа к дереву закладок!"));
+}
+
+// A page's value in the control's own terms; what does not fit changes nothing.
+void applyValueTo(QObject *control, const QString &value)
+{
+    if (isKind(control, "shape")) {
+        if (auto *w = qobject_cast<QWidget *>(control))
+            setShapeColor(w, value);
+    } else if (isKind(control, "speed")) {
+        if (const auto n = toInteger(value))
+            control->setProperty("tag", *n);
+    } else if (auto *label = qobject_cast<QLabel *>(control)) {
+        setLabelText(label, value);
+    } else if (auto *edit = qobject_cast<QLineEdit *>(control)) {
+        edit->setText(value);
+    } else if (auto *check = qobject_cast<QCheckBox *>(control)) {
+        if (value == QLatin1String("true") || value == QLatin1String("false"))
+            check->setChecked(value == QLatin1String("true"));
+    } else if (qobject_cast<QRadioButton *>(control)) {
+        if (value == QLatin1String("true") || value == QLatin1String("false"))
+            setChecked(control, value == QLatin1String("true"));
+    } else if (auto *button = qobject_cast<QPushButton *>(control)) {
+        button->setText(value);
+    } else if (auto *group = qobject_cast<QGroupBox *>(control);
+               group && isKind(control, "radioGroup")) {
+        if (const auto n = toInteger(value))
+            setGroupIndex(group, *n);
+    } else if (auto *combo = qobject_cast<QComboBox *>(control)) {
+        if (const auto n = toInteger(value))
+            setComboIndex(combo, *n);
+    } else if (qobject_cast<QSpinBox *>(control) || qobject_cast<QProgressBar *>(control)) {
+        if (const auto n = toInteger(value))
+            setNumber(control, *n);
+    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(control)) {
+        memo->setPlainText(value);
+    }
+}
+
 // One command for one control; owner may be null (no signals, plain message box).
-void applyControl(QObject *control, const QString &text, TOutArray *owner,
-                  const std::function<void(const QString &)> &message)
+void applyControl(QObject *control, UiCommand command, const QString &text, int number, int row,
+                  TOutArray *owner, const std::function<void(const QString &)> &message)
 {
     if (!control)
         return;
-    const QString upper = text.toUpper();
-
-    if (text.contains(QLatin1String("radio"))) {
-        if (const auto n = toInteger(text.mid(5)); n && owner)
-            Q_EMIT owner->relayRefreshRequested(*n);
+    auto *widget = qobject_cast<QWidget *>(control);
+    auto *action = qobject_cast<QAction *>(control);
+    switch (command) {
+    case UiCommand::SetValue:
+        applyValueTo(control, text);
         return;
-    }
-
-    if (auto *mw = qobject_cast<QMainWindow *>(control)) {
-        if (text == QLatin1String("Repaint12345"))
-            mw->statusBar()->repaint();
-        if (upper == QLatin1String("SHOW"))
-            mw->show();
+    case UiCommand::SetText:
+        if (auto *label = qobject_cast<QLabel *>(control))
+            setLabelText(label, text);
+        else if (auto *edit = qobject_cast<QLineEdit *>(control))
+            edit->setText(text);
+        else if (auto *button = qobject_cast<QAbstractButton *>(control))
+            button->setText(text);
+        else if (auto *combo = qobject_cast<QComboBox *>(control))
+            combo->isEditable() ? combo->setEditText(text) : combo->setCurrentText(text);
+        else if (auto *memo = qobject_cast<QPlainTextEdit *>(control))
+            memo->setPlainText(text);
+        else if (auto *group = qobject_cast<QGroupBox *>(control))
+            group->setTitle(text);
+        else if (action)
+            action->setText(text);
         return;
-    }
-
-    if (isKind(control, "form")) {
-        if (auto *w = qobject_cast<QWidget *>(control); w && upper == QLatin1String("SHOW")) {
-            if (owner)
-                Q_EMIT owner->formShowRequested(w);
-            w->show();
-        }
+    case UiCommand::SetChecked:
+        setChecked(control, number != 0);
         return;
-    }
-
-    if (isKind(control, "shape")) {
-        if (auto *w = qobject_cast<QWidget *>(control)) {
-            const QColor c = QColor::fromString(text);
-            if (c.isValid()) {
-                QPalette p = w->palette();
-                p.setColor(QPalette::Window, c);
-                w->setPalette(p);
-                w->setAutoFillBackground(true);
-            }
-        }
+    case UiCommand::SetIndex:
+        if (auto *combo = qobject_cast<QComboBox *>(control))
+            setComboIndex(combo, number);
+        else if (auto *group = qobject_cast<QGroupBox *>(control))
+            setGroupIndex(group, number);
+        else if (auto *tree = qobject_cast<QTreeWidget *>(control))
+            selectTreeNode(tree, treeNodeAt(tree, number), message);
         return;
-    }
-
-    if (isKind(control, "speed")) {
-        if (const auto n = toInteger(text))
-            control->setProperty("tag", *n);
+    case UiCommand::SetNumber:
+        setNumber(control, number);
         return;
-    }
-
-    if (auto *label = qobject_cast<QLabel *>(control)) {
-        if (isKind(control, "panel")) {
+    case UiCommand::SetEnabled:
+        if (widget)
+            widget->setEnabled(number != 0);
+        else if (action)
+            action->setEnabled(number != 0);
+        return;
+    case UiCommand::SetCaption:
+        if (auto *button = qobject_cast<QAbstractButton *>(control))
+            button->setText(text);
+        else if (auto *label = qobject_cast<QLabel *>(control))
             label->setText(text);
-        } else if (text == QLatin1String("Repaint12345")) {
-            label->repaint();
-        } else if (text == QLatin1String("enabletrue")) {
-            label->setEnabled(true);
-        } else if (text == QLatin1String("enablefalse")) {
-            label->setEnabled(false);
-        } else {
-            label->setText(text);
-            if (text == QStringLiteral("СОЕДИНЕНИЕ УСТАНОВЛЕНО"))
-                setFontColor(label, Qt::green);
-            else if (text == QStringLiteral("СОЕДИНЕНИЕ РАЗОРВАНО"))
-                setFontColor(label, Qt::red);
-        }
+        else if (auto *group = qobject_cast<QGroupBox *>(control))
+            group->setTitle(text);
         return;
-    }
-
-    if (auto *edit = qobject_cast<QLineEdit *>(control)) {
-        edit->setText(text);
+    case UiCommand::SetTag:
+        control->setProperty("tag", number);
         return;
-    }
-
-    if (auto *spin = qobject_cast<QSpinBox *>(control)) {
-        if (const auto n = toInteger(text))
-            spin->setValue(*n);
+    case UiCommand::SetColor:
+        if (widget)
+            setShapeColor(widget, text);
         return;
-    }
-
-    if (auto *check = qobject_cast<QCheckBox *>(control)) {
-        if (text == QLatin1String("true"))
-            check->setChecked(true);
-        else if (text == QLatin1String("false"))
-            check->setChecked(false);
-        else
-            check->setEnabled(text == QLatin1String("enabletrue"));
-        return;
-    }
-
-    if (auto *radio = qobject_cast<QRadioButton *>(control)) {
-        if (isKind(control, "extRadio")) {
-            if (text == QLatin1String("true"))
-                radio->click();
-        } else {
-            radio->setChecked(text == QLatin1String("true"));
-        }
-        return;
-    }
-
-    if (auto *button = qobject_cast<QPushButton *>(control)) {
-        if (upper.contains(QLatin1String("CAPTION"))) {
-            button->setText(text.mid(7));
-        } else if (isKind(control, "extButton") && upper.contains(QLatin1String("TAG"))) {
-            if (const auto n = toInteger(text.mid(3)))
-                button->setProperty("tag", *n);
-        } else if (text == QLatin1String("enabletrue")) {
-            button->setEnabled(true);
-        } else if (text == QLatin1String("enablefalse")) {
-            button->setEnabled(false);
-        } else if (upper == QLatin1String("CLICK")) {
+    case UiCommand::Click:
+        if (auto *button = qobject_cast<QAbstractButton *>(control))
             button->click();
-        } else {
-            button->setEnabled(toBoolean(text).value_or(false));
+        else if (action)
+            action->trigger();
+        return;
+    case UiCommand::Show:
+        if (widget && isKind(control, "form") && owner)
+            Q_EMIT owner->formShowRequested(widget);
+        if (widget)
+            widget->show();
+        else if (action)
+            action->setVisible(true);
+        return;
+    case UiCommand::Hide:
+        // A dialog closes as its own Cancel would close it.
+        if (auto *dialog = qobject_cast<QDialog *>(control))
+            dialog->reject();
+        else if (widget)
+            widget->hide();
+        else if (action)
+            action->setVisible(false);
+        return;
+    case UiCommand::Repaint:
+        if (widget)
+            widget->repaint();
+        return;
+    case UiCommand::SelectPage:
+        if (auto *tree = qobject_cast<QTreeWidget *>(control)) {
+            // An unknown code is no error: the page may not be in this panel's tree.
+            if (QTreeWidgetItem *node = treeNodeWithCode(tree, number))
+                tree->setCurrentItem(node);
         }
         return;
-    }
-
-    if (auto *group = qobject_cast<QGroupBox *>(control); group && isKind(control, "radioGroup")) {
-        const auto n = toInteger(text);
-        if (!n)
-            return;
-        const auto buttons = group->findChildren<QRadioButton *>();
-        if (*n >= 0 && *n < buttons.size()) {
-            buttons.at(*n)->setChecked(true);
-        } else if (*n == -1) {
-            for (QRadioButton *b : buttons) {
-                const bool exclusive = b->autoExclusive();
-                b->setAutoExclusive(false);
-                b->setChecked(false);
-                b->setAutoExclusive(exclusive);
-            }
-        }
+    case UiCommand::GridText:
+        if (auto *grid = qobject_cast<QTableWidget *>(control))
+            setGridText(grid, number, row, text);
         return;
-    }
-
-    if (auto *tool = qobject_cast<QToolButton *>(control)) {
-        if (text == QLatin1String("Click"))
-            tool->click();
-        else
-            tool->setEnabled(text == QLatin1String("true"));
-        return;
-    }
-
-    if (auto *combo = qobject_cast<QComboBox *>(control)) {
-        if (isKind(control, "checkedCombo")) {
-            const auto n = toInteger(text);
-            auto *model = qobject_cast<QStandardItemModel *>(combo->model());
-            if (!n || !model)
-                return;
-            if (*n == -1) {
-                for (int i = 0; i < model->rowCount(); ++i)
-                    model->item(i)->setCheckState(Qt::Unchecked);
-            } else if (*n >= 0 && *n < model->rowCount()) {
-                model->item(*n)->setCheckState(Qt::Checked);
-            }
-        } else if (!isKind(control, "extCombo") && text.startsWith(QLatin1Char('t'))) {
-            if (combo->isEditable())
-                combo->setEditText(text.mid(1));
-            else
-                combo->setCurrentText(text.mid(1));
-        } else if (const auto n = toInteger(text); n && *n >= -1 && *n < combo->count()) {
-            combo->setCurrentIndex(*n);
-        }
-        return;
-    }
-
-    if (auto *bar = qobject_cast<QProgressBar *>(control)) {
-        if (text == QLatin1String("Repaint12345"))
-            bar->repaint();
-        else if (text == QLatin1String("show"))
-            bar->show();
-        else if (text == QLatin1String("hide"))
-            bar->hide();
-        else if (const auto n = toInteger(text))
-            bar->setValue(*n);
-        return;
-    }
-
-    if (auto *grid = qobject_cast<QTableWidget *>(control)) {
-        if (text.startsWith(QLatin1String("*v"))) {
-            const auto column = toInteger(text.mid(2, 3));
-            const auto row = toInteger(text.mid(5, 3));
-            if (column && row)
-                setGridText(grid, *column, *row, text.mid(8));
-        } else if (text.startsWith(QLatin1String("*r"))) {
+    case UiCommand::GridRefresh:
+        if (auto *grid = qobject_cast<QTableWidget *>(control))
             grid->viewport()->update();
-        } else if (!text.contains(QLatin1Char('*'))) {
-            const auto row = toInteger(text);
-            if (row && *row >= 1 && *row <= grid->rowCount() && grid->columnCount() > 1) {
-                QTableWidgetItem *item = grid->item(*row - 1, 1);
+        return;
+    case UiCommand::GridMarkRow:
+        if (auto *grid = qobject_cast<QTableWidget *>(control)) {
+            if (number >= 1 && number <= grid->rowCount() && grid->columnCount() > 1) {
+                QTableWidgetItem *item = grid->item(number - 1, 1);
                 if (!item) {
                     item = new QTableWidgetItem;
-                    grid->setItem(*row - 1, 1, item);
+                    grid->setItem(number - 1, 1, item);
                 }
                 item->setBackground(Qt::red);
             }
         }
         return;
-    }
-
-    if (auto *tree = qobject_cast<QTreeWidget *>(control)) {
-        if (text == QLatin1String("true")) {
-            tree->setEnabled(true);
-        } else if (text == QLatin1String("false")) {
-            tree->setEnabled(false);
-        } else {
-            const bool byCode = text.contains(QLatin1Char('*'));
-            const auto n = toInteger(byCode ? text.mid(1) : text);
-            QTreeWidgetItem *node = nullptr;
-            if (n)
-                node = byCode ? treeNodeWithCode(tree, *n) : treeNodeAt(tree, *n);
-            if (node)
-                tree->setCurrentItem(node);
-            else if (!n || !byCode)
-                message(QStringLiteral("Ошибка доступа к дереву закладок!"));
-        }
+    case UiCommand::AppendLine:
+        if (auto *memo = qobject_cast<QPlainTextEdit *>(control))
+            memo->appendPlainText(text);
         return;
-    }
-
-    if (auto *memo = qobject_cast<QPlainTextEdit *>(control)) {
-        memo->appendPlainText(text);
+    case UiCommand::RefreshRelay:
+        if (owner)
+            Q_EMIT owner->relayRefreshRequested(number);
         return;
-    }
-
-    if (auto *w = qobject_cast<QWidget *>(control)) {
-        if (text == QLatin1String("Show"))
-            w->show();
-        else
-            w->setEnabled(text == QLatin1String("true"));
+    case UiCommand::RepaintStatusBar:
+        if (auto *mw = qobject_cast<QMainWindow *>(control))
+            mw->statusBar()->repaint();
         return;
-    }
-    if (auto *action = qobject_cast<QAction *>(control)) {
-        if (text == QLatin1String("Show"))
-            action->setVisible(true);
-        else
-            action->setEnabled(text == QLatin1String("true"));
     }
 }
 
@@ -641,19 +666,55 @@ void TOutArray::PostLog(const QString &text, bool visible, bool stamped)
         std::make_unique<TMemoOut>(stamped ? stampNow() + QLatin1Char(' ') + text : text, visible));
 }
 
-void TOutArray::PostControl(QObject *control, const QString &command)
+void TOutArray::PostCommand(QObject *control, UiCommand command, const QString &text, int number,
+                            int row)
 {
-    post(std::make_unique<TControlOut>(control, command));
+    post(std::make_unique<TControlOut>(control, command, text, number, row));
+}
+
+void TOutArray::PostValue(QObject *control, const QString &value)
+{
+    PostCommand(control, UiCommand::SetValue, value);
+}
+
+void TOutArray::PostText(QObject *control, const QString &text)
+{
+    PostCommand(control, UiCommand::SetText, text);
 }
 
 void TOutArray::PostChecked(QObject *control, bool checked)
 {
-    PostControl(control, checked ? QStringLiteral("true") : QStringLiteral("false"));
+    PostCommand(control, UiCommand::SetChecked, {}, checked ? 1 : 0);
+}
+
+void TOutArray::PostIndex(QObject *control, int index)
+{
+    PostCommand(control, UiCommand::SetIndex, {}, index);
 }
 
 void TOutArray::PostNumber(QObject *control, int value)
 {
-    PostControl(control, QString::number(value));
+    PostCommand(control, UiCommand::SetNumber, {}, value);
+}
+
+void TOutArray::PostEnabled(QObject *control, bool enabled)
+{
+    PostCommand(control, UiCommand::SetEnabled, {}, enabled ? 1 : 0);
+}
+
+void TOutArray::PostCaption(QObject *control, const QString &caption)
+{
+    PostCommand(control, UiCommand::SetCaption, caption);
+}
+
+void TOutArray::PostClick(QObject *control)
+{
+    PostCommand(control, UiCommand::Click);
+}
+
+void TOutArray::PostShow(QObject *control)
+{
+    PostCommand(control, UiCommand::Show);
 }
 
 void TOutArray::PostColor(QObject *control, const QColor &color)
@@ -757,15 +818,25 @@ void TOutArray::showMessage(const QString &text)
         plainMessageBox(text);
 }
 
-void TOutArray::applyCommand(QObject *control, const QString &text)
+void TOutArray::applyCommand(QObject *control, UiCommand command, const QString &text, int number,
+                             int row)
 {
-    applyControl(control, text, this, [this](const QString &m) { showMessage(m); });
-    Q_EMIT controlApplied(control, text);
+    applyControl(control, command, text, number, row, this,
+                 [this](const QString &m) { showMessage(m); });
+    if (command == UiCommand::SetText || command == UiCommand::SetValue)
+        Q_EMIT controlApplied(control, text);
 }
 
-void TOutArray::applyControlCommand(QObject *control, const QString &text)
+void TOutArray::applyControlCommand(QObject *control, UiCommand command, const QString &text,
+                                    int number, int row)
 {
-    applyControl(control, text, nullptr, plainMessageBox);
+    applyControl(control, command, text, number, row, nullptr, plainMessageBox);
+}
+
+void TOutArray::applyValue(QObject *control, const QString &value)
+{
+    if (control)
+        applyValueTo(control, value);
 }
 
 void TOutArray::applyColor(QObject *control, const QColor &color)
@@ -802,7 +873,7 @@ void TOutArray::apply(TOutElement &element)
     case TOutElement::Control: {
         const auto &e = static_cast<TControlOut &>(element);
         if (e.control)
-            applyCommand(e.control, e.text);
+            applyCommand(e.control, e.command, e.text, e.number, e.row);
         break;
     }
     case TOutElement::Color: {

@@ -43,6 +43,32 @@ private:
     Kind m_kind;
 };
 
+// What a queued control update does (kind 2). The value travels beside the
+// command, never inside it: no text a user typed or the panel sent can act
+// as a command.
+enum class UiCommand : quint8 {
+    SetValue,   // a page's value in the control's own terms (see TOutArray::PostValue)
+    SetText,    // edit, label, panel, button text, combo edit text, memo contents
+    SetChecked, // check box, radio button; an extended radio button is clicked
+    SetIndex,   // combo box, radio group, checked combo (-1: none), tree node
+    SetNumber,  // spin box, progress bar; a speed button's tag
+    SetEnabled,
+    SetCaption, // button, label
+    SetTag,     // extended button
+    SetColor,   // shape: the colour it is filled with (text: the colour's name)
+    Click,
+    Show,
+    Hide,
+    Repaint,
+    SelectPage, // tree: the node of this page code
+    GridText,   // string grid: cell (number, row) := text
+    GridRefresh,
+    GridMarkRow,      // string grid: the row's second cell turns red
+    AppendLine,       // memo
+    RefreshRelay,     // the radio relay page (number 1..5) refreshes its display
+    RepaintStatusBar, // main window
+};
+
 // Where the few window-level elements land; the main window fills these in.
 struct TOutSinks
 {
@@ -72,9 +98,22 @@ public:
     TOutSinks &sinks() { return m_sinks; }
 
     void PostLog(const QString &text, bool visible, bool stamped);
-    void PostControl(QObject *control, const QString &command);
+    void PostCommand(QObject *control, UiCommand command, const QString &text = {}, int number = 0,
+                     int row = 0);
+    // A page's value for a control, as the page kit and the settings files
+    // hold it: "true"/"false" for check boxes and radio buttons, an index for
+    // combo boxes and radio groups, a number for spin boxes, speed buttons and
+    // progress bars, a colour name for shapes, the caption for buttons, the
+    // text for everything else.
+    void PostValue(QObject *control, const QString &value);
+    void PostText(QObject *control, const QString &text);
     void PostChecked(QObject *control, bool checked);
+    void PostIndex(QObject *control, int index);
     void PostNumber(QObject *control, int value);
+    void PostEnabled(QObject *control, bool enabled);
+    void PostCaption(QObject *control, const QString &caption);
+    void PostClick(QObject *control);
+    void PostShow(QObject *control);
     void PostColor(QObject *control, const QColor &color);
     void PostMenu(QObject *component, const QString &text);
     void PostStatus(const QString &text, int panel);
@@ -107,20 +146,24 @@ public:
     bool joinThread(QThread *thread, int timeoutMs = -1);
 
     // Applies one control command to a widget by its class (kind 2).
-    static void applyControlCommand(QObject *control, const QString &text);
+    static void applyControlCommand(QObject *control, UiCommand command, const QString &text = {},
+                                    int number = 0, int row = 0);
+    // A page's value (PostValue) set on the main thread at once.
+    static void applyValue(QObject *control, const QString &value);
     static void applyColor(QObject *control, const QColor &color);
     static QString stampNow();
 
     // Control commands as the drain applies them: also emits the signals
     // below and routes the tree's error message through the sinks.
-    void applyCommand(QObject *control, const QString &text);
+    void applyCommand(QObject *control, UiCommand command, const QString &text, int number,
+                      int row);
 
 Q_SIGNALS:
     // A page form was told "Show"; the main window switches to it.
     void formShowRequested(QWidget *form);
-    // "radio" + n: relay page n (1..5) refreshes its display.
+    // Relay page n (1..5) refreshes its display.
     void relayRefreshRequested(int relay);
-    // A control command was applied (after the control took it).
+    // A text or value was set on a control (after the control took it).
     void controlApplied(QObject *control, const QString &text);
 
 private:

@@ -281,7 +281,8 @@ QString TdlgConnect::probePort(const QString &port, int timeoutMs,
     QByteArray answer;
     serial.write("+v\r");
     const QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired() && !answer.contains('\r')) {
+    // A panel answers its version and "OK"; an echo alone is no panel.
+    while (!deadline.hasExpired() && probeLabel(QString::fromLatin1(answer)).isEmpty()) {
         if (serial.bytesToWrite() > 0)
             serial.waitForBytesWritten(10);
         else if (serial.waitForReadyRead(10))
@@ -298,12 +299,24 @@ QString TdlgConnect::probePort(const QString &port, int timeoutMs,
 
 QString TdlgConnect::probeLabel(const QString &answer)
 {
+    // What came back apart from the echo of "+v" and the closing "OK".
+    QStringList lines;
+    for (const QString &l :
+         answer.split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts)) {
+        const QString t = l.trimmed();
+        if (!t.isEmpty() && t != QLatin1String("+v") && t.compare(u"OK", Qt::CaseInsensitive) != 0)
+            lines << t;
+    }
+    // Only a whole line counts: the answer may still be coming.
+    if (lines.isEmpty() ||
+        !answer.contains(QRegularExpression(QStringLiteral("[\\r\\n]\\s*OK"),
+                                            QRegularExpression::CaseInsensitiveOption)))
+        return {};
     static const QRegularExpression sim(QStringLiteral("SIM\\d+"));
-    static const QRegularExpression line(QStringLiteral("[^\\r\\n]+"));
-    const auto m = sim.match(answer);
-    if (m.hasMatch())
-        return m.captured();
-    return line.match(answer).captured();
+    for (const QString &l : lines)
+        if (const auto m = sim.match(l); m.hasMatch())
+            return m.captured();
+    return lines.first();
 }
 
 bool TdlgConnect::searchDevice()
@@ -330,9 +343,9 @@ bool TdlgConnect::searchDevice()
         const QString answer = probePort(port, ProbeTimeoutMs, keepGoing);
         if (m_searchAborted)
             break;
-        if (!answer.trimmed().isEmpty()) {
-            m_ports->addItem(port + QStringLiteral(" (") + probeLabel(answer) +
-                             QStringLiteral(")"));
+        const QString label = probeLabel(answer);
+        if (!label.isEmpty()) {
+            m_ports->addItem(port + QStringLiteral(" (") + label + QStringLiteral(")"));
             m_ports->setCurrentIndex(m_ports->count() - 1);
             break;
         }

@@ -55,7 +55,9 @@ public:
     // what came back (empty when the port does not open or nothing answers).
     static QString probePort(const QString &port, int timeoutMs,
                              const std::function<bool()> &keepGoing = {});
-    // The label a probe answer gives a found port.
+    // The label a probe answer gives a found port: the panel's answer (its
+    // SIM module name when it gives one). Empty when the answer is no
+    // panel's: nothing but the echo, or no "OK" yet.
     static QString probeLabel(const QString &answer);
 
     QComboBox *portsBox() const { return m_ports; }

@@ -225,10 +225,18 @@ void TForm1::buildActions()
          QStyle::SP_FileDialogDetailedView,
          {}},
         {CmdCompare, "mnuCompare", "Сравнить с панелью", "", QStyle::SP_FileDialogInfoView, {}},
-        {CmdVerifyWrite, "mnuVerifyWrite", "Проверять запись чтением", "",
-         QStyle::SP_DialogApplyButton, {}},
-        {CmdRestoreSnapshot, "mnuRestoreSnapshot", "Восстановить снимок…", "",
-         QStyle::SP_ArrowBack, {}},
+        {CmdVerifyWrite,
+         "mnuVerifyWrite",
+         "Проверять запись чтением",
+         "",
+         QStyle::SP_DialogApplyButton,
+         {}},
+        {CmdRestoreSnapshot,
+         "mnuRestoreSnapshot",
+         "Восстановить снимок…",
+         "",
+         QStyle::SP_ArrowBack,
+         {}},
         {CmdExit, "mnuExit", "Выход", "", QStyle::SP_DialogCloseButton, QKeySequence(Qt::Key_F2)},
         {CmdAbout, "mnuAbout", "О программе", "", QStyle::SP_MessageBoxInformation,
          QKeySequence(Qt::Key_F1)},
@@ -494,7 +502,7 @@ void TForm1::postLock(bool locked)
     const bool rw = on && (!current || readWriteAllowedOn(current->pageCode()));
     const bool line10 = m_device->id.FirmwareLine == 10;
 
-    m_queue->PostControl(m_tree, flag(on && line10));
+    m_queue->PostEnabled(m_tree, on && line10);
     m_queue->PostMenu(m_actions[CmdDisconnect], flag(on));
     m_queue->PostMenu(m_actions[CmdRead], flag(rw));
     m_queue->PostMenu(m_actions[CmdWrite], flag(rw));
@@ -509,11 +517,8 @@ void TForm1::postLock(bool locked)
     for (QObject *c : m_lockedControls) {
         if (qobject_cast<QAction *>(c))
             m_queue->PostMenu(c, flag(on));
-        else if (qobject_cast<QPushButton *>(c) || qobject_cast<QCheckBox *>(c))
-            m_queue->PostControl(c,
-                                 on ? QStringLiteral("enabletrue") : QStringLiteral("enablefalse"));
         else
-            m_queue->PostControl(c, flag(on));
+            m_queue->PostEnabled(c, on);
     }
 }
 

@@ -25,7 +25,20 @@ Step readStep(const Field &f)
                 const Read &r = f.read;
                 const QStringList &controls = f.controls;
                 const QStringList &status = f.status;
-                const std::optional<QString> payload = run.ask(r.command, status, r.flags);
+                const auto decodes = [&r, &controls](const QString &p) {
+                    if (p.isEmpty() && !(r.flags & DecodeEmpty))
+                        return true;
+                    const std::optional<Values> v = r.decode ? r.decode(p) : Values{p};
+                    return v && v->size() == controls.size();
+                };
+                std::optional<QString> payload = run.ask(r.command, status, r.flags);
+                // An answer its decoder refuses may have been hit by line
+                // noise: asked again, as a garbled answer is.
+                for (int again = 0; again < 2 && payload && !decodes(*payload); ++again) {
+                    run.dev().log(QStringLiteral(" # Искажение на линии: ответ на ") + r.command +
+                                  QStringLiteral(" не разобран, запрос повторяется"));
+                    payload = run.ask(r.command, status, r.flags);
+                }
                 if (!payload) {
                     if (r.flags & ClearOnFail)
                         run.post(controls, Values(controls.size(), QString()));
@@ -208,9 +221,10 @@ std::optional<QString> Run::ask(const QString &command, const QStringList &statu
         if (QObject *o = control(s))
             m_queue.PostColor(o, TDevVelmar::windowTextColor());
     QString payload;
-    const bool ok = (flags & Retried) ? m_dev.RequestRetried(command, payload)
-                                      : m_dev.Request(command, payload, true, QStringLiteral("OK"),
-                                                      m_page->requestTimeoutMs, 3);
+    const bool ok = (flags & Retried)
+                        ? m_dev.RequestRetried(command, payload, nullptr, m_page->requestTimeoutMs)
+                        : m_dev.Request(command, payload, true, QStringLiteral("OK"),
+                                        m_page->requestTimeoutMs, 3);
     if (!ok || payload == QLatin1String("ERR"))
         return std::nullopt;
     return payload;
@@ -245,7 +259,7 @@ void Run::post(const QString &name, const QString &value)
     if (qobject_cast<QRadioButton *>(o) && value != kTrue)
         return;
     m_values.insert(name, value);
-    m_queue.PostControl(o, value);
+    m_queue.PostValue(o, value);
 }
 
 void Run::post(const QStringList &names, const Values &values)

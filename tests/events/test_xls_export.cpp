@@ -22,6 +22,16 @@ using Table = QList<QStringList>;
 
 namespace {
 
+// A field of the file's bytes; reading byte by byte keeps the compiler sure
+// of the bounds the loops already keep.
+template <typename T> T littleEndian(const QByteArray &b, qsizetype at)
+{
+    T v = 0;
+    for (qsizetype i = 0; i < qsizetype(sizeof(T)); ++i)
+        v = T(v | T(quint8(b.at(at + i))) << (8 * i));
+    return v;
+}
+
 // The sheets of an .xls file as xlrd reads them: name and rows of texts.
 struct Sheet
 {
@@ -143,8 +153,8 @@ void TestXlsExport::emptyHistoryGrid()
     int cells = 0;
     int at = 18;
     while (at + 4 <= b.size()) {
-        const quint16 type = qFromLittleEndian<quint16>(b.constData() + at);
-        const quint16 len = qFromLittleEndian<quint16>(b.constData() + at + 2);
+        const quint16 type = littleEndian<quint16>(b, at);
+        const quint16 len = littleEndian<quint16>(b, at + 2);
         if (type == 0x0204)
             ++cells;
         else
@@ -217,8 +227,8 @@ void TestXlsExport::workbookRecords()
     QList<quint16> types;
     int at = 0;
     while (at + 4 <= b.size()) {
-        const quint16 type = qFromLittleEndian<quint16>(b.constData() + at);
-        const quint16 len = qFromLittleEndian<quint16>(b.constData() + at + 2);
+        const quint16 type = littleEndian<quint16>(b, at);
+        const quint16 len = littleEndian<quint16>(b, at + 2);
         if (sizes.contains(type))
             QCOMPARE(int(len), sizes.value(type));
         types << type;
@@ -279,8 +289,9 @@ void TestXlsExport::logOfSeventyThousandRows()
 
     // The FAT of a file this size outgrows the 109 sectors the header lists.
     const QByteArray b = fileBytes(path);
-    QVERIFY(qFromLittleEndian<quint32>(b.constData() + 44) > 109);
-    QVERIFY(qFromLittleEndian<quint32>(b.constData() + 72) > 0);
+    QVERIFY(b.size() > 76);
+    QVERIFY(littleEndian<quint32>(b, 44) > 109);
+    QVERIFY(littleEndian<quint32>(b, 72) > 0);
 
     QList<Sheet> sheets;
     QVERIFY2(readBack(path, sheets, error), qPrintable(error));

@@ -4,8 +4,10 @@
 #include "transfer_fixture.h"
 
 #include "firmware/BlockCodec.h"
+#include "link/Timeouts.h"
 #include "sim/PanelModel.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 namespace {
@@ -36,6 +38,7 @@ private Q_SLOTS:
     void otherBlockNumberFails();
     void refusedFinish();
     void lostLinkEndsAtOnce();
+    void deadLineEndsTransfer();
     void droppedCallsResume_data();
     void droppedCallsResume();
 };
@@ -141,6 +144,34 @@ void FirmwareTransferTest::lostLinkEndsAtOnce()
     QCOMPARE(t.send(blocks), TransferOutcome::BlockFailed);
     QCOMPARE(blockCommands(t.rig.panel.commands()), QStringList{blockCommand(blocks.at(0))});
     QVERIFY(t.workerEnded());
+}
+
+void FirmwareTransferTest::deadLineEndsTransfer()
+{
+    // The real waits of a transfer (3 tries of 3 attempts of 30 s a block)
+    // at a tenth: a line that dies ends it at the dead-line time, not 27 s.
+    Timeouts::setScale(0.1);
+    struct Restore
+    {
+        ~Restore() { Timeouts::setScale(1); }
+    } restore;
+    TransferRig t;
+    t.timings = TransferTimings{};
+    QVERIFY(t.connect());
+    const QList<FirmwareBlock> blocks = imageBlocks(testImage(2));
+    // Ten blocks go through, then nothing answers.
+    t.rig.panel.setDieAfter(int(t.rig.panel.commands().size()) + 10,
+                            sim::PanelSim::DieMode::Silent);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(t.send(blocks), TransferOutcome::BlockFailed);
+    const qint64 took = clock.elapsed();
+    const int deadMs = Timeouts::scaled(Timeouts::DeadLineMs);
+    QVERIFY2(took >= deadMs - 100 && took < deadMs + 4000, qPrintable(QString::number(took)));
+    QVERIFY(t.workerEnded());
+    QVERIFY(t.rig.modem->lineDead());
+    // The next session goes on after the ten blocks the panel confirmed.
+    QCOMPARE(t.resume.nextRow, 10 * 4 + 1);
 }
 
 void FirmwareTransferTest::droppedCallsResume_data()

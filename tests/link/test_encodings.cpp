@@ -63,6 +63,14 @@ void TestEncodings::extractPayload_data()
                                    << "57";
     QTest::newRow("lower-case ok after text with ok") << "\r\nbook\r\nok\r"
                                                       << "book";
+    QTest::newRow("value holding ok") << "\r\ncaptionOK\r\nOK\r"
+                                      << "captionOK";
+    QTest::newRow("value starting with ok") << "\r\nOK, дверь\r\nOK\r"
+                                            << "OK, дверь";
+    QTest::newRow("value holding lower-case ok") << "\r\nbook.ru\r\nOK\r"
+                                                 << "book.ru";
+    QTest::newRow("last ok without its line end") << "\r\nbook.ru\r\nOK"
+                                                  << "book.ru";
     QTest::newRow("empty") << ""
                            << "";
 }

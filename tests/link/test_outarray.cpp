@@ -96,6 +96,8 @@ private Q_SLOTS:
     // Control commands
     void buttonCommands_data();
     void buttonCommands();
+    void valuesAreNeverCommands_data();
+    void valuesAreNeverCommands();
     void checkBoxCommands_data();
     void checkBoxCommands();
     void comboCommands_data();
@@ -216,7 +218,7 @@ void TestOutArray::destroyedControlIsSkipped()
 {
     auto *edit = new QLineEdit;
     auto *grid = new QTableWidget(1, 2);
-    m_queue->PostControl(edit, QStringLiteral("x"));
+    m_queue->PostText(edit, QStringLiteral("x"));
     m_queue->PostColor(edit, Qt::red);
     m_queue->PostGridRow(grid, QStringLiteral("a"));
     m_queue->PostLog(QStringLiteral("after"), true, false);
@@ -323,39 +325,38 @@ void TestOutArray::buttonCommands_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("startEnabled");
-    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<int>("number");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<int>("clicks");
     QTest::addColumn<QVariant>("tag");
     const QString btn = QStringLiteral("btn");
-    QTest::newRow("caption") << "" << true << "captionУдалить"
-                             << "Удалить" << true << 0 << QVariant();
-    QTest::newRow("CAPTION upper") << "" << true << "CAPTIONOK"
-                                   << "OK" << true << 0 << QVariant();
-    QTest::newRow("enablefalse") << "" << true << "enablefalse" << btn << false << 0 << QVariant();
-    QTest::newRow("enabletrue") << "" << false << "enabletrue" << btn << true << 0 << QVariant();
-    QTest::newRow("Click") << "" << true << "Click" << btn << true << 1 << QVariant();
-    QTest::newRow("click any case") << "" << true << "cLiCk" << btn << true << 1 << QVariant();
-    QTest::newRow("true") << "" << false << "true" << btn << true << 0 << QVariant();
-    QTest::newRow("false") << "" << true << "false" << btn << false << 0 << QVariant();
-    QTest::newRow("non-zero number") << "" << false << "2" << btn << true << 0 << QVariant();
-    QTest::newRow("zero") << "" << true << "0" << btn << false << 0 << QVariant();
-    QTest::newRow("not a boolean") << "" << true << "maybe" << btn << false << 0 << QVariant();
-    QTest::newRow("tag on plain button") << "" << true << "tag5" << btn << false << 0 << QVariant();
-    QTest::newRow("ext tag") << "extButton" << true << "tag12" << btn << true << 0 << QVariant(12);
-    QTest::newRow("ext TAG upper")
-        << "extButton" << true << "TAG7" << btn << true << 0 << QVariant(7);
-    QTest::newRow("ext caption wins") << "extButton" << true << "captiontag"
-                                      << "tag" << true << 0 << QVariant();
-    QTest::newRow("ext click") << "extButton" << true << "Click" << btn << true << 1 << QVariant();
+    const int caption = int(UiCommand::SetCaption);
+    const int enable = int(UiCommand::SetEnabled);
+    const int click = int(UiCommand::Click);
+    const int tag = int(UiCommand::SetTag);
+    QTest::newRow("caption") << "" << true << caption << "Удалить" << 0 << "Удалить" << true << 0
+                             << QVariant();
+    QTest::newRow("caption that reads as a command")
+        << "" << true << caption << "Click" << 0 << "Click" << true << 0 << QVariant();
+    QTest::newRow("disable") << "" << true << enable << "" << 0 << btn << false << 0 << QVariant();
+    QTest::newRow("enable") << "" << false << enable << "" << 1 << btn << true << 0 << QVariant();
+    QTest::newRow("click") << "" << true << click << "" << 0 << btn << true << 1 << QVariant();
+    QTest::newRow("ext tag") << "extButton" << true << tag << "" << 12 << btn << true << 0
+                             << QVariant(12);
+    QTest::newRow("ext click") << "extButton" << true << click << "" << 0 << btn << true << 1
+                               << QVariant();
 }
 
 void TestOutArray::buttonCommands()
 {
     QFETCH(QString, kind);
     QFETCH(bool, startEnabled);
-    QFETCH(QString, command);
+    QFETCH(int, command);
+    QFETCH(QString, argument);
+    QFETCH(int, number);
     QFETCH(QString, text);
     QFETCH(bool, enabled);
     QFETCH(int, clicks);
@@ -366,7 +367,7 @@ void TestOutArray::buttonCommands()
         ControlKind::setKind(&button, kind.toLatin1().constData());
     button.setEnabled(startEnabled);
     QSignalSpy clicked(&button, &QPushButton::clicked);
-    m_queue->PostControl(&button, command);
+    m_queue->PostCommand(&button, UiCommand(command), argument, number);
     m_queue->DrainQueue();
     QCOMPARE(button.text(), text);
     QCOMPARE(button.isEnabled(), enabled);
@@ -374,58 +375,139 @@ void TestOutArray::buttonCommands()
     QCOMPARE(button.property("tag"), tag);
 }
 
+void TestOutArray::valuesAreNeverCommands_data()
+{
+    QTest::addColumn<QString>("value");
+    // Words the queue once took for commands, as an APN, a login, an SMS
+    // text or a phone number may hold them.
+    for (const char *v : {"radio",
+                          "radio3",
+                          "internet.radio.ru",
+                          "enabletrue",
+                          "enablefalse",
+                          "captionOK",
+                          "CAPTION",
+                          "Click",
+                          "click",
+                          "Repaint12345",
+                          "true",
+                          "false",
+                          "Show",
+                          "show",
+                          "hide",
+                          "tag5",
+                          "*33",
+                          "*v002003x",
+                          "*r",
+                          "t1",
+                          "7",
+                          "-1",
+                          ""})
+        QTest::newRow(v) << QString::fromLatin1(v);
+}
+
+void TestOutArray::valuesAreNeverCommands()
+{
+    QFETCH(QString, value);
+    QSignalSpy relay(m_queue.get(), &TOutArray::relayRefreshRequested);
+    QSignalSpy shown(m_queue.get(), &TOutArray::formShowRequested);
+    QWidget parent;
+    auto *edit = new QLineEdit(QStringLiteral("old"), &parent);
+    auto *mask = new QLineEdit(QStringLiteral("old"), &parent);
+    ControlKind::setKind(mask, "mask");
+    auto *label = new QLabel(QStringLiteral("old"), &parent);
+    auto *button = new QPushButton(QStringLiteral("old"), &parent);
+    auto *text = new QLineEdit(QStringLiteral("old"), &parent);
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    parent.show();
+
+    m_queue->PostValue(edit, value);
+    m_queue->PostValue(mask, value);
+    m_queue->PostValue(label, value);
+    m_queue->PostValue(button, value);
+    m_queue->PostText(text, value);
+    m_queue->DrainQueue();
+
+    for (QLineEdit *e : {edit, mask, text})
+        QCOMPARE(e->text(), value);
+    QCOMPARE(label->text(), value);
+    QCOMPARE(button->text(), value);
+    for (QWidget *w : {static_cast<QWidget *>(edit), static_cast<QWidget *>(mask),
+                       static_cast<QWidget *>(label), static_cast<QWidget *>(button)}) {
+        QVERIFY(w->isEnabled());
+        QVERIFY(w->isVisible());
+    }
+    QCOMPARE(clicked.size(), 0);
+    QCOMPARE(relay.size(), 0);
+    QCOMPARE(shown.size(), 0);
+    QVERIFY(m_messages.isEmpty());
+}
+
 void TestOutArray::checkBoxCommands_data()
 {
-    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("startChecked");
+    QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("checked");
-    QTest::addColumn<bool>("enabled");
-    // Starting unchecked for "true", checked otherwise; always enabled.
-    QTest::newRow("true") << "true" << true << true;
-    QTest::newRow("false") << "false" << false << true;
-    QTest::newRow("enabletrue") << "enabletrue" << true << true;
-    QTest::newRow("enablefalse") << "enablefalse" << true << false;
-    QTest::newRow("anything else") << "1" << true << false;
+    QTest::newRow("true") << false << "true" << true;
+    QTest::newRow("false") << true << "false" << false;
+    // Anything else is no value for a check box: it stays as it was, and enabled.
+    QTest::newRow("enablefalse") << true << "enablefalse" << true;
+    QTest::newRow("1") << false << "1" << false;
+    QTest::newRow("Click") << false << "Click" << false;
 }
 
 void TestOutArray::checkBoxCommands()
 {
-    QFETCH(QString, command);
+    QFETCH(bool, startChecked);
+    QFETCH(QString, value);
     QFETCH(bool, checked);
-    QFETCH(bool, enabled);
     QCheckBox box;
-    box.setChecked(command != QLatin1String("true"));
-    m_queue->PostControl(&box, command);
+    box.setChecked(startChecked);
+    m_queue->PostValue(&box, value);
     m_queue->DrainQueue();
     QCOMPARE(box.isChecked(), checked);
-    QCOMPARE(box.isEnabled(), enabled);
+    QVERIFY(box.isEnabled());
+
+    m_queue->PostChecked(&box, !checked);
+    m_queue->PostEnabled(&box, false);
+    m_queue->DrainQueue();
+    QCOMPARE(box.isChecked(), !checked);
+    QVERIFY(!box.isEnabled());
 }
 
 void TestOutArray::comboCommands_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("editable");
-    QTest::addColumn<QString>("command");
-    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("command");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("shown");
+    const int value = int(UiCommand::SetValue);
+    const int index = int(UiCommand::SetIndex);
+    const int setText = int(UiCommand::SetText);
     // Items "i0".."i4", item 1 current to start with.
-    QTest::newRow("index") << "" << false << "3" << 3 << "i3";
-    QTest::newRow("none") << "" << false << "-1" << -1 << "";
-    QTest::newRow("t edit text") << "" << true << "tфреза 5" << 1 << "фреза 5";
-    QTest::newRow("t item text") << "" << false << "ti4" << 4 << "i4";
-    QTest::newRow("t unknown text keeps") << "" << false << "tnone" << 1 << "i1";
-    QTest::newRow("out of range keeps") << "" << false << "9" << 1 << "i1";
-    QTest::newRow("not a number keeps") << "" << false << "x" << 1 << "i1";
-    QTest::newRow("ext index") << "extCombo" << false << "2" << 2 << "i2";
-    QTest::newRow("ext no t rule") << "extCombo" << false << "ti4" << 1 << "i1";
+    QTest::newRow("index") << "" << false << index << "" << 3 << 3 << "i3";
+    QTest::newRow("none") << "" << false << index << "" << -1 << -1 << "";
+    QTest::newRow("out of range keeps") << "" << false << index << "" << 9 << 1 << "i1";
+    QTest::newRow("value") << "" << false << value << "4" << 0 << 4 << "i4";
+    QTest::newRow("value not a number keeps") << "" << false << value << "ti4" << 0 << 1 << "i1";
+    QTest::newRow("ext index") << "extCombo" << false << index << "" << 2 << 2 << "i2";
+    QTest::newRow("edit text") << "" << true << setText << "фреза 5" << 0 << 1 << "фреза 5";
+    QTest::newRow("item text") << "" << false << setText << "i4" << 0 << 4 << "i4";
+    QTest::newRow("unknown item text keeps") << "" << false << setText << "none" << 0 << 1 << "i1";
 }
 
 void TestOutArray::comboCommands()
 {
     QFETCH(QString, kind);
     QFETCH(bool, editable);
-    QFETCH(QString, command);
-    QFETCH(int, index);
+    QFETCH(int, command);
     QFETCH(QString, text);
+    QFETCH(int, number);
+    QFETCH(int, index);
+    QFETCH(QString, shown);
     QComboBox combo;
     combo.setEditable(editable);
     if (!kind.isEmpty())
@@ -433,30 +515,30 @@ void TestOutArray::comboCommands()
     for (int i = 0; i < 5; ++i)
         combo.addItem(QStringLiteral("i%1").arg(i));
     combo.setCurrentIndex(1);
-    m_queue->PostControl(&combo, command);
+    m_queue->PostCommand(&combo, UiCommand(command), text, number);
     m_queue->DrainQueue();
     QCOMPARE(combo.currentIndex(), index);
-    QCOMPARE(combo.currentText(), text);
+    QCOMPARE(combo.currentText(), shown);
 }
 
 void TestOutArray::labelCommands()
 {
     QLabel label;
     const QColor normal = label.palette().color(QPalette::WindowText);
-    m_queue->PostControl(&label, QStringLiteral("СОЕДИНЕНИЕ УСТАНОВЛЕНО"));
+    m_queue->PostText(&label, QStringLiteral("СОЕДИНЕНИЕ УСТАНОВЛЕНО"));
     m_queue->DrainQueue();
     QCOMPARE(label.text(), QStringLiteral("СОЕДИНЕНИЕ УСТАНОВЛЕНО"));
     QCOMPARE(label.palette().color(QPalette::WindowText), QColor(Qt::green));
 
-    m_queue->PostControl(&label, QStringLiteral("СОЕДИНЕНИЕ РАЗОРВАНО"));
-    m_queue->PostControl(&label, QStringLiteral("enablefalse"));
-    m_queue->PostControl(&label, QStringLiteral("Repaint12345"));
+    m_queue->PostText(&label, QStringLiteral("СОЕДИНЕНИЕ РАЗОРВАНО"));
+    m_queue->PostEnabled(&label, false);
+    m_queue->PostCommand(&label, UiCommand::Repaint);
     m_queue->DrainQueue();
     QCOMPARE(label.text(), QStringLiteral("СОЕДИНЕНИЕ РАЗОРВАНО"));
     QCOMPARE(label.palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::red));
     QVERIFY(!label.isEnabled());
 
-    m_queue->PostControl(&label, QStringLiteral("enabletrue"));
+    m_queue->PostEnabled(&label, true);
     m_queue->PostColor(&label, QColor());
     m_queue->DrainQueue();
     QVERIFY(label.isEnabled());
@@ -464,9 +546,9 @@ void TestOutArray::labelCommands()
 
     QLabel panel;
     ControlKind::setKind(&panel, "panel");
-    m_queue->PostControl(&panel, QStringLiteral("enablefalse"));
+    m_queue->PostText(&panel, QStringLiteral("СОЕДИНЕНИЕ РАЗОРВАНО"));
     m_queue->DrainQueue();
-    QCOMPARE(panel.text(), QStringLiteral("enablefalse"));
+    QCOMPARE(panel.text(), QStringLiteral("СОЕДИНЕНИЕ РАЗОРВАНО"));
     QVERIFY(panel.isEnabled());
 }
 
@@ -484,15 +566,15 @@ void TestOutArray::radioCommands()
     QSignalSpy plainClicks(plain, &QRadioButton::clicked);
     QSignalSpy extClicks(ext, &QRadioButton::clicked);
 
-    m_queue->PostControl(plain, QStringLiteral("true"));
+    m_queue->PostChecked(plain, true);
     m_queue->DrainQueue();
     QVERIFY(plain->isChecked());
     QCOMPARE(plainClicks.size(), 0);
 
-    m_queue->PostControl(ext, QStringLiteral("false")); // nothing for an extended one
+    m_queue->PostChecked(ext, false); // nothing for an extended one
     m_queue->DrainQueue();
     QVERIFY(plain->isChecked());
-    m_queue->PostControl(ext, QStringLiteral("true"));
+    m_queue->PostValue(ext, QStringLiteral("true"));
     m_queue->DrainQueue();
     QVERIFY(ext->isChecked());
     QVERIFY(!plain->isChecked());
@@ -507,12 +589,15 @@ void TestOutArray::radioCommands()
         items << new QRadioButton;
         groupLayout->addWidget(items.last());
     }
-    m_queue->PostControl(&group, QStringLiteral("1"));
+    m_queue->PostIndex(&group, 1);
     m_queue->DrainQueue();
     QVERIFY(!items[0]->isChecked() && items[1]->isChecked() && !items[2]->isChecked());
-    m_queue->PostControl(&group, QStringLiteral("-1"));
+    m_queue->PostIndex(&group, -1);
     m_queue->DrainQueue();
     QVERIFY(!items[0]->isChecked() && !items[1]->isChecked() && !items[2]->isChecked());
+    m_queue->PostValue(&group, QStringLiteral("2"));
+    m_queue->DrainQueue();
+    QVERIFY(items[2]->isChecked());
 }
 
 void TestOutArray::simpleControls()
@@ -543,21 +628,21 @@ void TestOutArray::simpleControls()
     QWidget other;
     other.setEnabled(false);
 
-    m_queue->PostControl(&edit, QStringLiteral("0300"));
-    m_queue->PostControl(&mask, QStringLiteral("12:30"));
+    m_queue->PostText(&edit, QStringLiteral("0300"));
+    m_queue->PostValue(&mask, QStringLiteral("12:30"));
     m_queue->PostNumber(&spin, 250);
-    m_queue->PostControl(&spin, QStringLiteral("x"));
-    m_queue->PostControl(&bar, QStringLiteral("show"));
+    m_queue->PostValue(&spin, QStringLiteral("x"));
+    m_queue->PostShow(&bar);
     m_queue->PostNumber(&bar, 40);
-    m_queue->PostControl(&tool, QStringLiteral("Click"));
-    m_queue->PostControl(&tool, QStringLiteral("false"));
+    m_queue->PostClick(&tool);
+    m_queue->PostEnabled(&tool, false);
     m_queue->PostNumber(&speed, 5);
-    m_queue->PostControl(&memo, QStringLiteral("line 1"));
-    m_queue->PostControl(&memo, QStringLiteral("line 2"));
-    m_queue->PostControl(&shape, QStringLiteral("#ff0000"));
-    m_queue->PostNumber(&checked, -1);
-    m_queue->PostNumber(&checked, 2);
-    m_queue->PostChecked(&other, true);
+    m_queue->PostCommand(&memo, UiCommand::AppendLine, QStringLiteral("line 1"));
+    m_queue->PostCommand(&memo, UiCommand::AppendLine, QStringLiteral("line 2"));
+    m_queue->PostCommand(&shape, UiCommand::SetColor, QStringLiteral("#ff0000"));
+    m_queue->PostIndex(&checked, -1);
+    m_queue->PostIndex(&checked, 2);
+    m_queue->PostEnabled(&other, true);
     m_queue->DrainQueue();
 
     QCOMPARE(edit.text(), QStringLiteral("0300"));
@@ -578,12 +663,12 @@ void TestOutArray::simpleControls()
     QWidget parent;
     auto *bar2 = new QProgressBar(&parent);
     parent.show();
-    m_queue->PostControl(bar2, QStringLiteral("hide"));
-    m_queue->PostControl(&other, QStringLiteral("disable"));
+    m_queue->PostCommand(bar2, UiCommand::Hide);
+    m_queue->PostEnabled(&other, false);
     m_queue->DrainQueue();
     QVERIFY(bar2->isHidden());
     QVERIFY(!other.isEnabled());
-    m_queue->PostControl(bar2, QStringLiteral("show"));
+    m_queue->PostShow(bar2);
     m_queue->DrainQueue();
     QVERIFY(bar2->isVisible());
 }
@@ -592,7 +677,7 @@ void TestOutArray::relayRefreshOnly()
 {
     QSignalSpy relay(m_queue.get(), &TOutArray::relayRefreshRequested);
     QPushButton button(QStringLiteral("b"));
-    m_queue->PostControl(&button, QStringLiteral("radio3"));
+    m_queue->PostCommand(&button, UiCommand::RefreshRelay, {}, 3);
     m_queue->DrainQueue();
     QCOMPARE(relay.size(), 1);
     QCOMPARE(relay.at(0).at(0).toInt(), 3);
@@ -605,8 +690,7 @@ void TestOutArray::formShowAndMainWindow()
     QSignalSpy shown(m_queue.get(), &TOutArray::formShowRequested);
     QWidget form;
     ControlKind::setKind(&form, "form");
-    m_queue->PostControl(&form, QStringLiteral("Show"));
-    m_queue->PostControl(&form, QStringLiteral("false")); // not a form command
+    m_queue->PostShow(&form);
     m_queue->DrainQueue();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).at(0).value<QWidget *>(), &form);
@@ -614,7 +698,7 @@ void TestOutArray::formShowAndMainWindow()
     QVERIFY(form.isEnabled());
 
     QMainWindow window;
-    m_queue->PostControl(&window, QStringLiteral("Repaint12345"));
+    m_queue->PostCommand(&window, UiCommand::RepaintStatusBar);
     m_queue->DrainQueue();
     QVERIFY(window.isEnabled());
     QCOMPARE(shown.size(), 1);
@@ -645,28 +729,25 @@ void fillTree(QTreeWidget &tree)
 
 void TestOutArray::treeCommands_data()
 {
-    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("byCode");
+    QTest::addColumn<int>("number");
     QTest::addColumn<QString>("selected");
-    QTest::newRow("*33 status map") << "*33"
-                                    << "Карта";
-    QTest::newRow("*45 inside collapsed") << "*45"
-                                          << "Клавиатуры";
-    QTest::newRow("7 counts children") << "7"
-                                       << "Карта";
-    QTest::newRow("6 collapsed grandchild") << "6"
-                                            << "Клавиатуры";
-    QTest::newRow("0 first") << "0"
-                             << "Общие";
+    QTest::newRow("page 33 status map") << true << 33 << "Карта";
+    QTest::newRow("page 45 inside collapsed") << true << 45 << "Клавиатуры";
+    QTest::newRow("7 counts children") << false << 7 << "Карта";
+    QTest::newRow("6 collapsed grandchild") << false << 6 << "Клавиатуры";
+    QTest::newRow("0 first") << false << 0 << "Общие";
 }
 
 void TestOutArray::treeCommands()
 {
-    QFETCH(QString, command);
+    QFETCH(bool, byCode);
+    QFETCH(int, number);
     QFETCH(QString, selected);
     QTreeWidget tree;
     fillTree(tree);
     QSignalSpy changed(&tree, &QTreeWidget::currentItemChanged);
-    m_queue->PostControl(&tree, command);
+    m_queue->PostCommand(&tree, byCode ? UiCommand::SelectPage : UiCommand::SetIndex, {}, number);
     m_queue->DrainQueue();
     QVERIFY(tree.currentItem());
     QCOMPARE(tree.currentItem()->text(0), selected);
@@ -676,32 +757,32 @@ void TestOutArray::treeCommands()
 
 void TestOutArray::treeErrors_data()
 {
-    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("byCode");
+    QTest::addColumn<int>("number");
     QTest::addColumn<bool>("error");
-    QTest::newRow("index past the end") << "9" << true;
-    QTest::newRow("negative index") << "-1" << true;
-    QTest::newRow("not a number") << "abc" << true;
-    QTest::newRow("bad code") << "*x" << true;
-    QTest::newRow("unknown code") << "*77" << false;
+    QTest::newRow("index past the end") << false << 9 << true;
+    QTest::newRow("negative index") << false << -1 << true;
+    QTest::newRow("unknown code") << true << 77 << false;
 }
 
 void TestOutArray::treeErrors()
 {
-    QFETCH(QString, command);
+    QFETCH(bool, byCode);
+    QFETCH(int, number);
     QFETCH(bool, error);
     QTreeWidget tree;
     fillTree(tree);
     tree.setCurrentItem(tree.topLevelItem(1));
-    m_queue->PostControl(&tree, command);
+    m_queue->PostCommand(&tree, byCode ? UiCommand::SelectPage : UiCommand::SetIndex, {}, number);
     m_queue->DrainQueue();
     QCOMPARE(tree.currentItem(), tree.topLevelItem(1));
     QCOMPARE(m_messages, error ? QStringList{QStringLiteral("Ошибка доступа к дереву закладок!")}
                                : QStringList());
 
-    m_queue->PostControl(&tree, QStringLiteral("false"));
+    m_queue->PostEnabled(&tree, false);
     m_queue->DrainQueue();
     QVERIFY(!tree.isEnabled());
-    m_queue->PostControl(&tree, QStringLiteral("true"));
+    m_queue->PostEnabled(&tree, true);
     m_queue->DrainQueue();
     QVERIFY(tree.isEnabled());
 }
@@ -797,10 +878,9 @@ void TestOutArray::gridCellsAndCommands()
     m_queue->PostGridCell(&grid, QStringLiteral("a"), 2, 1);
     m_queue->PostGridCell(&grid, QStringLiteral("out"), 5, 1); // no such column: ignored
     m_queue->PostGridCell(&grid, QStringLiteral("out"), 0, 9);
-    m_queue->PostControl(&grid, QStringLiteral("*v002003Тревога"));
-    m_queue->PostControl(&grid, QStringLiteral("2"));
-    m_queue->PostControl(&grid, QStringLiteral("*r"));
-    m_queue->PostControl(&grid, QStringLiteral("*x"));
+    m_queue->PostCommand(&grid, UiCommand::GridText, QStringLiteral("Тревога"), 2, 3);
+    m_queue->PostCommand(&grid, UiCommand::GridMarkRow, {}, 2);
+    m_queue->PostCommand(&grid, UiCommand::GridRefresh);
     m_queue->DrainQueue();
     QCOMPARE(grid.horizontalHeaderItem(1)->text(), QStringLiteral("Время"));
     QCOMPARE(cell(grid, 0, 2), QStringLiteral("a"));

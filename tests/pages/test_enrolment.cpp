@@ -175,6 +175,8 @@ private Q_SLOTS:
     void searchEnds();
     void notFoundGoesOnUntilStopped_data();
     void notFoundGoesOnUntilStopped();
+    void stopClosesTheDialog_data();
+    void stopClosesTheDialog();
     void closingTheDialogCancels_data();
     void closingTheDialogCancels();
     void customPeriod_data();
@@ -343,6 +345,33 @@ void TestEnrolment::notFoundGoesOnUntilStopped()
     QCOMPARE(t.sent(), sent);
     QCOMPARE(t.calls(), QStringList());
     QCOMPARE(t.lockHistory(), (QList<bool>{true, false}));
+}
+
+void TestEnrolment::stopClosesTheDialog_data()
+{
+    QTest::addColumn<RadioDevice>("kind");
+    QTest::addColumn<int>("number");
+    QTest::newRow("sensor 10") << RadioDevice::Sensor << 10;
+    QTest::newRow("fob 3") << RadioDevice::KeyFob << 3;
+    QTest::newRow("keypad 4") << RadioDevice::Keypad << 4;
+    QTest::newRow("relay 2") << RadioDevice::Relay << 2;
+}
+
+void TestEnrolment::stopClosesTheDialog()
+{
+    QFETCH(RadioDevice, kind);
+    QFETCH(int, number);
+    EnrolRig t;
+    t.rig.panel.setSetting("enrol.outcome", "silent");
+    QVERIFY(t.connect());
+    RadioEnrolment::add(t.rig.dev, &t.pageOf(kind), request(kind, number));
+    QVERIFY(t.waitFor([&t] { return t.dialog() && t.dialog()->isVisible(); }));
+    QCOMPARE(t.dialog()->btnOKCancel->text(), QString("Отмена"));
+
+    t.rig.dev.CancelRequested = true; // the main window's "Стоп"
+    QVERIFY(t.waitIdle());
+    t.rig.queue.DrainQueue();
+    QVERIFY(!t.dialog()->isVisible());
 }
 
 void TestEnrolment::closingTheDialogCancels_data()

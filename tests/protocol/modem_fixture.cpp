@@ -11,13 +11,13 @@ ModemRig::ModemRig()
     // After the 500 ms the worker listens first, as a modem powered up by RTS would.
     modem->setCpinDelayMs(700);
     modem->setDial(sim::ModemFront::Dial::Connect, 50);
-    // The worker keeps a second of quiet before "+++" and 100 ms after it;
-    // the modem here asks for half and none, so a late thread on a loaded
-    // machine cannot turn the escape into data. Exact guard times are the
-    // modem front's own test.
-    modem->setGuardTimes(500, 0);
+    // Shorter guard times than a real modem's, on both sides; the worker
+    // keeps more, so a late thread on a loaded machine cannot turn the
+    // escape into data. The real guard time is the hang-up test's own.
+    modem->setGuardTimes(400, 400);
     rig.panel.setFront(modem);
-    rig.modem->setRemoteTimings({.initPauseMs = 50, .dialTimeoutMs = 600});
+    rig.modem->setRemoteTimings(
+        {.initPauseMs = 50, .dialTimeoutMs = 600, .guardMs = 700, .escapeOkMs = 1000});
     QObject::connect(&m_progress, &QLineEdit::textChanged,
                      [this](const QString &t) { progressTexts << t; });
     rig.dev.ui().splashStatus = &m_progress;

@@ -13,6 +13,10 @@ private Q_SLOTS:
     void replyShapes_data();
     void replyShapes();
     void noEndMarkerEchoInSameRead();
+    void answersInOnePiece();
+    void retriedRequestKeepsItsTimeout();
+    void settingsEchoMustMatch_data();
+    void settingsEchoMustMatch();
     void eventLinesInReply_data();
     void eventLinesInReply();
     void nonStrictPartialSucceedsOnLastAttempt();
@@ -39,6 +43,9 @@ void ExchangeTest::replyShapes_data()
         << "+e" << QList<QByteArray>{"+e\r\n57\r\nOK\r"} << "OK\r" << false << "\r\n57\r\nOK\r";
     QTest::newRow("split in three reads") << "+e" << QList<QByteArray>{"+e\r", "\n57\r\n", "OK\r"}
                                           << "OK\r" << false << "\r\n57\r\nOK\r";
+    QTest::newRow("a value holding OK, in pieces")
+        << "+GN" << QList<QByteArray>{"+GN\r\ncaptionOK", "\r\nOK\r"} << "OK" << false
+        << "\r\ncaptionOK\r\nOK\r";
     QTest::newRow("lower-case ok")
         << "+e" << QList<QByteArray>{"+e\r\n57\r\nok\r"} << "OK\r" << false << "\r\n57\r\nok\r";
     QTest::newRow("no end marker: echo line dropped")
@@ -73,16 +80,75 @@ void ExchangeTest::replyShapes()
 
 void ExchangeTest::noEndMarkerEchoInSameRead()
 {
-    // The second wait starts empty and sees no new line end.
+    // The answer came with its echo: it is the reply, at once.
     Rig rig;
     rig.panel.expect("+t", {Chunk{"+t\r\nOK\r", 0}});
     TModem &m = rig.openHere();
     QString got;
+    QVERIFY(!m.Exchange("+t", got, 3, 5000, QString(), false));
+    QCOMPARE(got, "\nOK\r");
+    QCOMPARE(rig.panel.commands(), QStringList{"+t"});
+}
+
+void ExchangeTest::answersInOnePiece()
+{
+    // The simulator's own answers: echo and reply in one write.
+    Rig rig;
+    TModem &m = rig.openHere();
+    rig.dev.LampTest();
+    QCOMPARE(rig.panel.commands(), QStringList{"+t"});
+    QVERIFY(rig.dev.RequestNoError("+t"));
+    QCOMPARE(rig.panel.commands(), QStringList({"+t", "+t"}));
+    QVERIFY(!m.stopRequested());
+}
+
+void ExchangeTest::retriedRequestKeepsItsTimeout()
+{
+    // Three silent attempts of 300 ms, then an answer: not three of 6 s.
+    Rig rig;
+    for (int i = 0; i < 3; ++i)
+        rig.panel.expect("+e", {});
+    rig.panel.setSetting("e", "57");
+    rig.openHere();
+    QString payload;
     QElapsedTimer t;
     t.start();
-    QVERIFY(m.Exchange("+t", got, 1, 300, QString(), false));
-    QVERIFY(got.isEmpty());
-    QVERIFY(t.elapsed() >= 290);
+    QVERIFY(rig.dev.RequestRetried("+e", payload, 300));
+    QCOMPARE(payload, "57");
+    QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(rig.panel.commands().size(), 4);
+}
+
+void ExchangeTest::settingsEchoMustMatch_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("firstEcho"); // what came back to the first try
+    QTest::addColumn<int>("sent");
+    QTest::addColumn<bool>("distortion");
+    QTest::newRow("value flipped on the way") << "+GN=apn" << QByteArray("+GN=apo") << 2 << true;
+    QTest::newRow("byte lost") << "+GN=apn" << QByteArray("+GN=ap") << 2 << true;
+    QTest::newRow("two commands run together")
+        << "+GN=apn" << QByteArray("+GN=ap\xf2+GN=apn") << 2 << true;
+    QTest::newRow("noise before the echo") << "+GN=apn" << QByteArray("\x01+GN=apn") << 1 << false;
+    QTest::newRow("a read is not repeated") << "+GN" << QByteArray("+GM") << 1 << false;
+    QTest::newRow("an acting command is not repeated")
+        << "+FH=1" << QByteArray("+FH=2") << 1 << false;
+}
+
+void ExchangeTest::settingsEchoMustMatch()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, firstEcho);
+    QFETCH(int, sent);
+    QFETCH(bool, distortion);
+    Rig rig;
+    rig.panel.expect(command, {Chunk{firstEcho + "\r\nOK\r", 0}});
+    rig.panel.expect(command, {Chunk{command.toLatin1() + "\r\nOK\r", 0}});
+    TModem &m = rig.openHere();
+    QString got;
+    QVERIFY(!m.Exchange(command, got, 3, 1000, "OK", true));
+    QCOMPARE(rig.panel.commands(), QStringList(sent, command));
+    QCOMPARE(rig.log().count(" # Искажение на линии"), distortion ? 1 : 0);
 }
 
 void ExchangeTest::eventLinesInReply_data()

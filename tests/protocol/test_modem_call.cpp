@@ -26,6 +26,8 @@ private Q_SLOTS:
     void dialFailures();
     void remoteSession();
     void callDropped();
+    void hangUpKeepsTheGuardTime();
+    void bearerAnsweredInOnePiece();
     void lostCallEndsRetriedRequest_data();
     void lostCallEndsRetriedRequest();
     void cancelWhileConnecting_data();
@@ -120,6 +122,41 @@ void ModemCallTest::callDropped()
     QCOMPARE(m.modem->commands().mid(m.modem->commands().size() - 2), QStringList({"ATH", "ATZ"}));
     QVERIFY(!m.modem->inCall());
     QCOMPARE(m.rig.disconnectClicks, 1);
+}
+
+void ModemCallTest::hangUpKeepsTheGuardTime()
+{
+    ModemRig m;
+    // A real modem's guard time of a second on both sides of "+++", on a
+    // clock that runs four times as fast: the worker's 500 ms are 2 s to it.
+    QElapsedTimer real;
+    real.start();
+    m.modem->setClock([real] { return real.elapsed() * 4; });
+    m.modem->setGuardTimes(1000, 1000);
+    m.modem->setCpinDelayMs(4 * 700); // after the worker's first listening, as in the rig
+    m.rig.modem->setRemoteTimings(
+        {.initPauseMs = 50, .dialTimeoutMs = 600, .guardMs = 500, .escapeOkMs = 2000});
+    m.rig.startSession();
+    QVERIFY2(m.connected(8000), qPrintable(m.rig.log()));
+    m.rig.panel.clearCommands();
+    m.rig.modem->StopWithReboot();
+    QVERIFY(m.finished(8000));
+    // "ATH" went to the modem, not through the call to the panel.
+    QCOMPARE(m.rig.panel.commands(), QStringList{"+rb"});
+    const QStringList heard = m.modem->commands();
+    QCOMPARE(heard.mid(heard.size() - 3), QStringList({"+++", "ATH", "ATZ"}));
+    QVERIFY(!m.modem->inCall());
+}
+
+void ModemCallTest::bearerAnsweredInOnePiece()
+{
+    // Echo and "OK" in one read: the bearer is set, no registration poll.
+    ModemRig m;
+    m.modem->setAnswerDelayMs(0);
+    m.rig.startSession();
+    QVERIFY(m.connected(8000));
+    QCOMPARE(m.count("AT+CREG?"), 0);
+    QCOMPARE(m.count("AT+CBST=7,0,1"), 1);
 }
 
 void ModemCallTest::lostCallEndsRetriedRequest_data()

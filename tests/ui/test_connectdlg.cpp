@@ -209,10 +209,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::newRow("SIM number wins") << "+v\r\nSIM900 R11\r\nOK\r"
                                          << "SIM900";
-        QTest::newRow("else the first line") << "+v\r\n14.010.053\r\nOK\r"
-                                             << "+v";
-        QTest::newRow("leading line ends skipped") << "\r\n14.010.053\r"
-                                                   << "14.010.053";
+        QTest::newRow("else the panel's answer") << "+v\r\n14.010.053\r\nOK\r"
+                                                 << "14.010.053";
+        QTest::newRow("without echo") << "\r\n14.010.053\r\nok\r"
+                                      << "14.010.053";
+        QTest::newRow("echo only: no panel") << "+v\r"
+                                             << "";
+        QTest::newRow("echo and OK: no panel") << "+v\r\nOK\r"
+                                               << "";
+        QTest::newRow("answer not finished") << "+v\r\n14.010.053\r"
+                                             << "";
+        QTest::newRow("a modem's refusal") << "+v\r\r\nERROR\r\n"
+                                           << "";
     }
     void probeLabels()
     {
@@ -235,10 +243,28 @@ private Q_SLOTS:
         QVERIFY(dlg.searchDevice());
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QVERIFY(!dlg.isVisible());
-        QVERIFY(dlg.portText().startsWith(second.portPath() + QStringLiteral(" (")));
+        QCOMPARE(dlg.portText(), second.portPath() + QStringLiteral(" (") + second.versionText() +
+                                     QStringLiteral(")"));
         QCOMPARE(dlg.portName(), second.portPath());
         QVERIFY(second.commands().contains(QStringLiteral("+v")));
         QVERIFY(third.commands().isEmpty());
+    }
+
+    void echoOnlyPortIsNoPanel()
+    {
+        // A loop-back plug or a modem with echo on says back what it got.
+        sim::PanelSim echo;
+        sim::PanelSim panel;
+        QVERIFY(echo.start());
+        QVERIFY(panel.start());
+        echo.expect(QStringLiteral("+v"), {sim::Chunk{"+v\r\n", 0}});
+        const QStringList ports = {echo.portPath(), panel.portPath()};
+        TdlgConnect dlg;
+        dlg.setPortSource([ports] { return ports; });
+        dlg.show();
+        QVERIFY(dlg.searchDevice());
+        QCOMPARE(dlg.portName(), panel.portPath());
+        QCOMPARE(echo.commands(), QStringList{QStringLiteral("+v")});
     }
 
     void searchWithoutPanelSaysSo()

@@ -245,7 +245,7 @@ private Q_SLOTS:
         QCOMPARE(stack->currentWidget(), w->page(14));
         QCOMPARE(w->device()->currentPage(), static_cast<TPanelPage *>(w->page(14)));
         // "Show" posted to a page form (as read-all does) shows it too.
-        w->queue()->PostControl(w->page(10), QStringLiteral("Show"));
+        w->queue()->PostShow(w->page(10));
         w->queue()->DrainQueue();
         QCOMPARE(w->currentPage()->pageCode(), 10);
         QCOMPARE(stack->currentWidget(), w->page(10));

@@ -376,9 +376,8 @@ void TformHistory::loadSettings(const IniFile &ini)
 
 void TformHistory::postPaging(TDevVelmar &dev, bool enabled)
 {
-    const QString command = enabled ? QStringLiteral("enabletrue") : QStringLiteral("enablefalse");
-    dev.queue()->PostControl(btnBackward, command);
-    dev.queue()->PostControl(Button2, command);
+    dev.queue()->PostEnabled(btnBackward, enabled);
+    dev.queue()->PostEnabled(Button2, enabled);
 }
 
 ChannelTypeNames TformHistory::channelTypes(TDevVelmar &dev)

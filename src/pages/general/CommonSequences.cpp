@@ -147,7 +147,7 @@ void TformCommon::setPanelClock(TDevVelmar &dev)
     QString payload;
     dev.Request(clockCommand(now), payload, true, QStringLiteral("OK\r"), 6000, 3);
     // Shown whatever the panel said: it is what was sent.
-    dev.queue()->PostControl(etTime, clockText(now));
+    dev.queue()->PostText(etTime, clockText(now));
 }
 
 void TformCommon::requestOwnNumber(TDevVelmar &dev)

@@ -116,7 +116,7 @@ Step readMask(const QString &command, const QStringList &boxes, unsigned flags, 
                     for (int k = 0; k < Count; ++k)
                         if ((*f)[k])
                             if (QObject *o = run.control(boxes[k]))
-                                run.dev().queue()->PostControl(o, QStringLiteral("enabletrue"));
+                                run.dev().queue()->PostEnabled(o, true);
                 return true;
             },
             0, gate, boxes};

@@ -50,8 +50,8 @@ Values fobValues(int mask, const QString &face)
     for (bool on : boxes(mask))
         out << flagText(on);
     if (present(mask))
-        return out << QStringLiteral("captionУдалить") << kGreen;
-    return out << QStringLiteral("captionДобавить") << face;
+        return out << QStringLiteral("Удалить") << kGreen;
+    return out << QStringLiteral("Добавить") << face;
 }
 
 } // namespace
@@ -146,9 +146,9 @@ void TformBibelot::radioDeviceDeleted(TDevVelmar &dev, RadioDevice kind, int num
     const Row &r = row[number - 1];
     const Values values = fobValues(EmptyMask, palette().color(QPalette::Button).name());
     for (int k = 0; k < Partitions; ++k)
-        dev.queue()->PostControl(r.cb[k], values[k]);
-    dev.queue()->PostControl(r.btnAdd, values[Partitions]);
-    dev.queue()->PostControl(r.lbN, values[Partitions + 1]);
+        dev.queue()->PostValue(r.cb[k], values[k]);
+    dev.queue()->PostValue(r.btnAdd, values[Partitions]);
+    dev.queue()->PostValue(r.lbN, values[Partitions + 1]);
 }
 
 void TformBibelot::radioDeviceAdded(TDevVelmar &dev, RadioDevice kind, int number, QChar)
@@ -156,6 +156,6 @@ void TformBibelot::radioDeviceAdded(TDevVelmar &dev, RadioDevice kind, int numbe
     if (kind != RadioDevice::KeyFob || number < 1 || number > Fobs)
         return;
     const Row &r = row[number - 1];
-    dev.queue()->PostControl(r.btnAdd, QStringLiteral("captionУдалить"));
-    dev.queue()->PostControl(r.lbN, kGreen);
+    dev.queue()->PostCaption(r.btnAdd, QStringLiteral("Удалить"));
+    dev.queue()->PostCommand(r.lbN, UiCommand::SetColor, kGreen);
 }

@@ -58,6 +58,7 @@ private:
     QString collectPiece(const QString &marker);
     bool halted() const;
     void show(const Job &job, const QString &message, const QString &caption);
+    void closeIfStopped(const Job &job);
     void reveal(const Job &job);
     void tellAdded(RadioDevice kind, int number, QChar typeCode);
     void tellDeleted(RadioDevice kind, int number);

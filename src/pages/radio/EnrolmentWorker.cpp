@@ -83,15 +83,15 @@ void TEnrolmentEngine::show(const Job &job, const QString &message, const QStrin
         return;
     TOutArray *q = m_dev->queue();
     if (!message.isNull())
-        q->PostControl(job.dialog->lbMessage, message);
+        q->PostText(job.dialog->lbMessage, message);
     if (!caption.isEmpty())
-        q->PostControl(job.dialog->btnOKCancel, QStringLiteral("caption") + caption);
+        q->PostCaption(job.dialog->btnOKCancel, caption);
 }
 
 void TEnrolmentEngine::reveal(const Job &job)
 {
     if (job.dialog)
-        m_dev->queue()->PostControl(job.dialog, QStringLiteral("Show"));
+        m_dev->queue()->PostShow(job.dialog);
 }
 
 void TEnrolmentEngine::tellAdded(RadioDevice kind, int number, QChar typeCode)
@@ -204,6 +204,14 @@ void TEnrolmentEngine::search(RadioDevice kind)
     // Sensors and fobs may have left the adding mode half set: always back.
     if (adding || kind == RadioDevice::Sensor || kind == RadioDevice::KeyFob)
         toWorkingMode(kind);
+    closeIfStopped(*job);
+}
+
+void TEnrolmentEngine::closeIfStopped(const Job &job)
+{
+    // "Стоп" ended the search: its dialog goes with it.
+    if (job.dialog && m_dev->CancelRequested)
+        m_dev->queue()->PostCommand(job.dialog, UiCommand::Hide);
 }
 
 void TEnrolmentEngine::relaySearch()
@@ -231,13 +239,13 @@ void TEnrolmentEngine::relaySearch()
         const QString failure = RadioSearch::addFailure(RadioDevice::Relay);
         m_dev->log(failure);
         if (job->dialog)
-            m_dev->queue()->PostControl(job->dialog->lbType, QString());
+            m_dev->queue()->PostText(job->dialog->lbType, QString());
         show(*job, failure, kShortOk);
         reveal(*job);
         return;
     }
     if (job->dialog)
-        m_dev->queue()->PostControl(job->dialog->lbType, QString());
+        m_dev->queue()->PostText(job->dialog->lbType, QString());
     show(*job, RadioSearch::searchingText(RadioDevice::Relay), TformMessageDlg::CancelCaption);
     reveal(*job);
 
@@ -287,6 +295,7 @@ void TEnrolmentEngine::relaySearch()
     } else {
         show(*job, {}, TformMessageDlg::CancelCaption);
     }
+    closeIfStopped(*job);
 }
 
 // ------------------------------------------------------------ deletions
@@ -331,7 +340,7 @@ void TEnrolmentEngine::deletion(RadioDevice kind)
         // A dead line ends the session, as a lost link does.
         m_dev->log(QStringLiteral("Панель не отвечает"));
         if (m_dev->ui().disconnectButton)
-            m_dev->queue()->PostControl(m_dev->ui().disconnectButton, QStringLiteral("Click"));
+            m_dev->queue()->PostClick(m_dev->ui().disconnectButton);
         return;
     }
     if (kind != RadioDevice::Keypad && !m_dev->stopping())

@@ -327,7 +327,7 @@ void TformFSettings::newRadioSystem(TDevVelmar &dev)
         // A dead line ends the session, as a lost link does.
         dev.log(QStringLiteral("Панель не отвечает"));
         if (dev.ui().disconnectButton)
-            dev.queue()->PostControl(dev.ui().disconnectButton, QStringLiteral("Click"));
+            dev.queue()->PostClick(dev.ui().disconnectButton);
         return;
     }
     if (!dev.stopping())

@@ -48,12 +48,12 @@ Values slotValues(const Record &r, int build, const QString &shownText, const QS
 {
     const QString text = typeText(r.type, build).value_or(shownText);
     if (!present(r.type))
-        return {text, "0", "0", "0", QStringLiteral("captionДобавить"), face};
+        return {text, "0", "0", "0", QStringLiteral("Добавить"), face};
     return {text,
             QString::number(r.partition - 1),
             QString::number(r.delay),
             QString::number(r.zone),
-            QStringLiteral("captionУдалить"),
+            QStringLiteral("Удалить"),
             kGreen};
 }
 
@@ -162,7 +162,7 @@ void TformRadio::radioDeviceDeleted(TDevVelmar &dev, RadioDevice kind, int numbe
     const Values values = slotValues({number, Empty}, dev.id.FirmwareBuild, {}, face);
     const QList<QObject *> controls{s.etT, s.cbR, s.cbZ, s.cbZn, s.btnAdd, s.lbN};
     for (int i = 0; i < controls.size(); ++i)
-        queue->PostControl(controls[i], values[i]);
+        queue->PostValue(controls[i], values[i]);
     dev.runOnMain([this, n] { refreshSlot(n); });
 }
 
@@ -179,10 +179,10 @@ void TformRadio::radioDeviceAdded(TDevVelmar &dev, RadioDevice kind, int number,
     const Slot &s = slot[n];
     if (ok)
         if (const auto text = typeText(type, dev.id.FirmwareBuild))
-            queue->PostControl(s.etT, *text);
-    queue->PostControl(s.cbZn, QStringLiteral("0"));
-    queue->PostControl(s.btnAdd, QStringLiteral("captionУдалить"));
-    queue->PostControl(s.lbN, kGreen);
+            queue->PostText(s.etT, *text);
+    queue->PostIndex(s.cbZn, 0);
+    queue->PostCaption(s.btnAdd, QStringLiteral("Удалить"));
+    queue->PostCommand(s.lbN, UiCommand::SetColor, kGreen);
     dev.runOnMain([this, n] {
         refreshSlot(n);
         applyZoneRules(0);

@@ -70,8 +70,8 @@ QList<Step> presenceRead(const Pages &pages)
             if (answer->present && page)
                 for (int j = 1; j <= StateBlocks; ++j)
                     for (int o = 1; o <= Outputs; ++o)
-                        run.dev().queue()->PostControl(
-                            page->stateButton(o, j), QString::number(answer->states[j - 1][o - 1]));
+                        run.dev().queue()->PostNumber(page->stateButton(o, j),
+                                                      answer->states[j - 1][o - 1]);
             return true;
         }};
     steps << partitionRead(pages);
@@ -90,8 +90,7 @@ Step partitionRead(const Pages &pages)
         }
         for (int k = 0; k < Relays; ++k)
             if (TformRadioRele *page = pages.relays[k])
-                run.dev().queue()->PostControl(page->SectionNumberCombo,
-                                               QString::number((*list)[k]));
+                run.dev().queue()->PostIndex(page->SectionNumberCombo, (*list)[k]);
         return true;
     }};
 }
@@ -152,9 +151,8 @@ Step showTable(const Pages &pages, RelayMemory &memory)
                     for (int o = 1; o <= Outputs; ++o)
                         for (int p = 1; p <= Partitions; ++p)
                             for (int e = 1; e <= Events; ++e)
-                                run.dev().queue()->PostControl(
-                                    page->reactionButton(o, p, e),
-                                    QString::number(legends[reactionIndex(o, p, e)]));
+                                run.dev().queue()->PostNumber(page->reactionButton(o, p, e),
+                                                              legends[reactionIndex(o, p, e)]);
                 }
                 return true;
             },

@@ -30,11 +30,6 @@ const QString kReadError = QStringLiteral("Ошибка при чтении на
 const QString kQueryError = QStringLiteral("Ошибка при чтении настроек !");
 constexpr int kIndicatorSize = 18;
 
-QString captionCommand(const QString &text)
-{
-    return QStringLiteral("caption") + text;
-}
-
 // A round indicator. The queue colours a shape through its window colour and
 // lets it fill its background; the background stays clear here and the
 // colour is drawn as a smooth circle instead.
@@ -147,7 +142,7 @@ void TForm6::showSlot(int slot, bool on)
 {
     const SlotView v = slotView(on);
     const int i = slot - 1;
-    TOutArray::applyControlCommand(Shape[i], v.indicator.name());
+    TOutArray::applyControlCommand(Shape[i], UiCommand::SetColor, v.indicator.name());
     badd[i]->setText(v.button);
     AddDelBut[i]->setText(v.button);
     etState[i]->setText(v.state);
@@ -181,12 +176,12 @@ void TForm6::postSlot(TDevVelmar &dev, int slot, bool on)
         return;
     const SlotView v = slotView(on);
     const int i = slot - 1;
-    queue->PostControl(Shape[i], v.indicator.name());
-    queue->PostControl(badd[i], captionCommand(v.button));
-    queue->PostControl(AddDelBut[i], captionCommand(v.button));
+    queue->PostCommand(Shape[i], UiCommand::SetColor, v.indicator.name());
+    queue->PostCaption(badd[i], v.button);
+    queue->PostCaption(AddDelBut[i], v.button);
     if (on)
-        queue->PostControl(badd[i], QStringLiteral("enabletrue"));
-    queue->PostControl(etState[i], v.state);
+        queue->PostEnabled(badd[i], true);
+    queue->PostText(etState[i], v.state);
 }
 
 void TForm6::radioDeviceDeleted(TDevVelmar &dev, RadioDevice kind, int number)

@@ -202,10 +202,7 @@ void TForm3::setCellColour(int column, int row, QRgb colour)
 
 void TForm3::postText(TDevVelmar &dev, int column, int row, const QString &text)
 {
-    dev.queue()->PostControl(RzStringGrid1, QStringLiteral("*v%1%2")
-                                                    .arg(column, 3, 10, QLatin1Char('0'))
-                                                    .arg(row, 3, 10, QLatin1Char('0')) +
-                                                text);
+    dev.queue()->PostCommand(RzStringGrid1, UiCommand::GridText, text, column, row);
 }
 
 void TForm3::refresh(TDevVelmar &dev)
@@ -265,7 +262,7 @@ void TForm3::refresh(TDevVelmar &dev)
         setCellColour(column(s, Attenuation), r, cells.attenuation);
         postText(dev, column(s, Attenuation), r, cells.attenuationText);
     }
-    dev.queue()->PostControl(RzStringGrid1, QStringLiteral("*r"));
+    dev.queue()->PostCommand(RzStringGrid1, UiCommand::GridRefresh);
     ++m_counter;
     updateCharge(dev);
 }
@@ -288,5 +285,5 @@ void TForm3::updateCharge(TDevVelmar &dev)
                           chargeColour(flag, cellColour(column(s, Attenuation), row(s))));
         }
     }
-    dev.queue()->PostControl(RzStringGrid1, QStringLiteral("*r"));
+    dev.queue()->PostCommand(RzStringGrid1, UiCommand::GridRefresh);
 }

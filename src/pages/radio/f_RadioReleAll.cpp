@@ -153,9 +153,10 @@ void TFormRadioReleAll::postPresence(TDevVelmar &dev, int relay, bool present)
     if (relay < 1 || relay > Relays)
         return;
     TOutArray &queue = *dev.queue();
-    queue.PostControl(Shape[relay - 1], (present ? presentColor() : absentColor()).name());
-    queue.PostControl(AddDelBut[relay - 1], QStringLiteral("tag%1").arg(tagOf(relay, present)));
-    queue.PostControl(AddDelBut[relay - 1], QStringLiteral("caption") + (present ? kDelete : kAdd));
+    queue.PostCommand(Shape[relay - 1], UiCommand::SetColor,
+                      (present ? presentColor() : absentColor()).name());
+    queue.PostCommand(AddDelBut[relay - 1], UiCommand::SetTag, {}, tagOf(relay, present));
+    queue.PostCaption(AddDelBut[relay - 1], present ? kDelete : kAdd);
 }
 
 void TFormRadioReleAll::radioDeviceDeleted(TDevVelmar &dev, RadioDevice kind, int number)

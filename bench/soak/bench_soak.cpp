@@ -1,0 +1,176 @@
+// Write-all with the read-back, over and over, on a noisy line: the paced
+// simulator flips or drops bytes both ways at 0.1 % and at 1 %. Each cycle
+// starts from a panel that holds other values than the window, and ends
+// in one of three ways:
+//   clean             the panel holds exactly what the window meant;
+//   failed loudly     the program said the write did not go through;
+//   silent corruption the program said all is well, the panel holds
+//                     something else. There must be none.
+//
+//   bench_soak [cycles] [rate ...]   cycles per rate (default 100); rates
+//                                    as fractions (default 0.001 0.01)
+#include "BenchWait.h"
+#include "app/Pages.h"
+#include "audit/SettingsAudit.h"
+#include "link/DevVelmar.h"
+#include "link/Modem.h"
+#include "link/OutArray.h"
+#include "link/Timeouts.h"
+#include "settings/ConfigPaths.h"
+#include "sim/PanelSim.h"
+#include "ui/ConnectDlg.h"
+#include "ui/MainForm.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+// The panel's settings as its state file holds them.
+QJsonObject settingsOf(sim::PanelSim &panel, const QString &path)
+{
+    if (!panel.saveState(path))
+        return {};
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(f.readAll())
+        .object()
+        .value(QStringLiteral("settings"))
+        .toObject();
+}
+
+// Values the window will hold that the panel's factory state does not.
+const char *const kSetUp[][2] = {
+    {"GA", "1"},           {"GN", "internet.radio.ru"},
+    {"GU", "user"},        {"GS1", "10.1.2.3"},
+    {"GI0", "Secret77"},   {"SM01", "Пожар на кухне"},
+    {"SM70", "Холл"},      {"D0", "01"},
+    {"h0", "79001234567"}, {"fm", "1234"},
+};
+
+struct Tally
+{
+    int clean = 0;
+    int loud = 0;
+    int silent = 0;
+    qint64 hits = 0;
+    double seconds = 0;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const int cycles = argc > 1 ? std::max(1, atoi(argv[1])) : 100;
+    QList<double> rates;
+    for (int i = 2; i < argc; ++i)
+        rates << atof(argv[i]);
+    if (rates.isEmpty())
+        rates = {0.001, 0.01};
+    // A dropped line end costs a timeout per hit: a tenth of the real ones
+    // keeps the soak within an afternoon; the retries are the same.
+    if (qEnvironmentVariableIsEmpty("VELMAR_TIMEOUT_SCALE"))
+        Timeouts::setScale(0.1);
+
+    QTemporaryDir config;
+    setConfigDir(config.path());
+    const QString factoryFile = config.filePath(QStringLiteral("factory.json"));
+    const QString probeFile = config.filePath(QStringLiteral("probe.json"));
+
+    sim::PanelSim panel;
+    if (!panel.start())
+        return 1;
+    panel.setBuild(53);
+    panel.saveState(factoryFile);
+    for (const auto &kv : kSetUp)
+        panel.setSetting(QString::fromUtf8(kv[0]), QString::fromUtf8(kv[1]));
+    const QJsonObject meant = settingsOf(panel, probeFile);
+
+    TForm1 window(createPages());
+    window.setAutoConnect(false);
+    auto *audit = new TSettingsAudit(&window, createPage);
+    audit->setSnapshots(false);
+    audit->setVerify(true);
+    window.queue()->sinks().message = [](const QString &) {};
+    window.show();
+    window.connectDialog()->setConnectMode(TdlgConnect::Cable);
+    window.connectDialog()->setPortText(panel.portPath());
+    if (!window.connectCommand(TForm1::ConnectHow::Unattended)) {
+        std::fprintf(stderr, "no session\n");
+        return 1;
+    }
+    TDevVelmar &dev = *window.device();
+    const auto idle = [&] {
+        return waitFor(
+            [&] {
+                return !window.worker() ||
+                       (window.worker()->CurrentCommand() == 0 && !dev.BulkRunning);
+            },
+            3600000);
+    };
+    // The window holds the set-up panel's values.
+    window.readAllCommand();
+    idle();
+    panel.setPace(true);
+
+    std::printf("%d cycles a rate, timeouts scaled by %.2f\n", cycles, Timeouts::scale());
+    QList<Tally> tallies;
+    for (const double rate : rates) {
+        Tally t;
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 hitsBefore = panel.noiseHits();
+        for (int c = 0; c < cycles; ++c) {
+            if (!window.worker()) {
+                // A session the noise ended: connect again on a clean line.
+                panel.setNoise(0, 0);
+                if (!window.connectCommand(TForm1::ConnectHow::Unattended)) {
+                    std::fprintf(stderr, "no session\n");
+                    return 1;
+                }
+            }
+            panel.loadState(factoryFile);
+            panel.setNoise(rate, quint32(c + 1));
+            window.writeAllCommand();
+            idle();
+            panel.setNoise(0, 0);
+            window.queue()->DrainQueue();
+            const bool said = dev.lastOperationOk && window.worker();
+            const bool holds = settingsOf(panel, probeFile) == meant;
+            if (!said)
+                ++t.loud;
+            else if (holds)
+                ++t.clean;
+            else
+                ++t.silent;
+            std::fprintf(stderr, "rate %.3f cycle %d: %s\n", rate, c + 1,
+                         !said   ? "failed loudly"
+                         : holds ? "clean"
+                                 : "SILENT CORRUPTION");
+        }
+        t.hits = panel.noiseHits() - hitsBefore;
+        t.seconds = clock.elapsed() / 1000.0;
+        tallies << t;
+    }
+    if (window.worker())
+        window.disconnectCommand();
+
+    std::printf("%-8s %7s %7s %14s %18s %10s %9s\n", "noise", "cycles", "clean", "failed loudly",
+                "silent corruption", "bytes hit", "seconds");
+    int silent = 0;
+    for (int i = 0; i < rates.size(); ++i) {
+        const Tally &t = tallies[i];
+        std::printf("%6.1f %% %7d %7d %14d %18d %10lld %9.0f\n", rates[i] * 100, cycles, t.clean,
+                    t.loud, t.silent, static_cast<long long>(t.hits), t.seconds);
+        silent += t.silent;
+    }
+    return silent == 0 ? 0 : 1;
+}
