@@ -21,6 +21,14 @@ public:
         const QWidget *w = currentWidget();
         return w ? w->sizeHint().expandedTo(w->minimumSizeHint()) : QStackedWidget::sizeHint();
     }
+    // The stack's layout answers for its tallest page; the scroll area asks here.
+    int heightForWidth(int width) const override
+    {
+        const QWidget *w = currentWidget();
+        if (!w)
+            return QStackedWidget::heightForWidth(width);
+        return w->hasHeightForWidth() ? w->heightForWidth(width) : -1;
+    }
     QSize minimumSizeHint() const override
     {
         const QWidget *w = currentWidget();

@@ -62,14 +62,22 @@ private Q_SLOTS:
         int fitting = 0;
         for (int code : treePages()) {
             show(code);
-            const int height = m_window->currentPage()->minimumSizeHint().height();
+            const TPageBase *p = m_window->currentPage();
+            int height = p->minimumSizeHint().height();
+            if (p->hasHeightForWidth())
+                height = qMax(height, p->heightForWidth(m_area->maximumViewportSize().width()));
             if (height > m_area->maximumViewportSize().height())
                 continue; // a larger page scrolls inside the area
             ++fitting;
             QVERIFY2(!m_area->verticalScrollBar()->isVisible(),
-                     qPrintable(QStringLiteral("%1 (%2 px) scrolls")
+                     qPrintable(QStringLiteral("%1 (%2x%3 px, hfw %4) scrolls in %5x%6")
                                     .arg(PageRegistry::caption(code))
-                                    .arg(height)));
+                                    .arg(m_window->currentPage()->minimumSizeHint().width())
+                                    .arg(height)
+                                    .arg(m_window->currentPage()->heightForWidth(
+                                        m_area->viewport()->width()))
+                                    .arg(m_area->maximumViewportSize().width())
+                                    .arg(m_area->maximumViewportSize().height())));
         }
         QVERIFY(fitting > 0);
     }
