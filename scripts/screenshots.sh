@@ -25,8 +25,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The simulator prints its port on its first line.
-exec 3< <(exec "$BUILD_DIR/sim/velmar-panel-sim")
+# A panel with some history to show; the simulator prints its port on its first line.
+echo '{"history": {"pointer": 300, "generate": 300}}' >"$WORK/panel.json"
+exec 3< <(exec "$BUILD_DIR/sim/velmar-panel-sim" --state "$WORK/panel.json")
 SIM_PID=$!
 read -r -t 30 -u 3 PORT || { echo "the panel simulator did not start" >&2; exit 1; }
 
@@ -40,14 +41,15 @@ ls "$OUT"
 
 if [ "${GUIDE:-0}" = 1 ]; then
     mkdir -p docs/images
-    # The guide's pictures by page code; half a megabyte in all, not more.
-    for shot in connect "*-16" "*-1" "*-12" "*-15" "*-29" "*-14" "*-10"; do
+    # The guide's pictures by page code, small enough to keep in the repository.
+    rm -f docs/images/*.png
+    for shot in connect "*-16" "*-12" "*-15" "*-29"; do
         for f in "$OUT"/$shot.png; do
             [ -f "$f" ] || continue
             name=$(basename "$f" .png)
             name=${name#*-}
             [ "$name" = connect ] || name=page-$name
-            convert "$f" -resize '1000x1000>' -colors 128 -strip "PNG8:docs/images/$name.png"
+            convert "$f" -resize '960x960>' -colors 64 -strip "PNG8:docs/images/$name.png"
         done
     done
     ls -l docs/images

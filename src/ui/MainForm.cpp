@@ -399,7 +399,8 @@ void TForm1::buildCentral()
     m_vertical->addWidget(logPanel);
     m_vertical->setStretchFactor(0, 1);
     m_vertical->setStretchFactor(1, 0);
-    m_vertical->setSizes({520, 170});
+    // About eight lines of log: the pages get the height on a laptop screen.
+    m_vertical->setSizes({560, 120});
     m_vertical->setChildrenCollapsible(false);
 
     auto *central = new QWidget;

@@ -11,7 +11,10 @@ namespace WindowFit {
 
 QRect firstGeometry(QSize natural, const QRect &available)
 {
-    const QSize size = natural.boundedTo(available.size());
+    // A screen too small in either direction is given over to the window whole.
+    if (natural.width() > available.width() || natural.height() > available.height())
+        return available;
+    const QSize size = natural;
     return QRect(available.x() + (available.width() - size.width()) / 2,
                  available.y() + (available.height() - size.height()) / 2, size.width(),
                  size.height());

@@ -13,7 +13,8 @@ namespace WindowFit {
 // Below this screen size the window opens maximised the first time.
 inline constexpr QSize SmallScreen{1366, 768};
 
-// First start: the natural size, or the available area where that is smaller.
+// First start: the natural size, centred, or the whole available area where
+// the natural size does not fit it.
 QRect firstGeometry(QSize natural, const QRect &available);
 bool opensMaximized(QSize screen);
 // A saved placement moved and shrunk as little as needed to lie within the

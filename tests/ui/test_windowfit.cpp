@@ -24,7 +24,7 @@ private Q_SLOTS:
         QTest::newRow("laptop: the available area")
             << QSize(1500, 800) << QRect(0, 0, 1366, 738) << QRect(0, 0, 1366, 738);
         QTest::newRow("panel on the left: taller than the area")
-            << QSize(1200, 900) << QRect(64, 0, 1302, 768) << QRect(115, 0, 1200, 768);
+            << QSize(1200, 900) << QRect(64, 0, 1302, 768) << QRect(64, 0, 1302, 768);
     }
     void firstGeometry()
     {
