@@ -10,6 +10,7 @@ PACKAGES=(
     xvfb xauth imagemagick
     python3 python3-xlrd
     fonts-dejavu-core
+    dpkg-dev fakeroot help2man lintian desktop-file-utils
 )
 
 missing=()

@@ -36,12 +36,14 @@ int main(int argc, char *argv[])
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velmar-panel-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELMAR_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Simulated Velmar panel on a pseudo-terminal. The first line of output is "
                        "the port to open; it serves until terminated."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption versionText(QStringLiteral("version-text"),
                                          QStringLiteral("Firmware version answered to +v."),
                                          QStringLiteral("TEXT"));
@@ -104,6 +106,10 @@ int main(int argc, char *argv[])
         return fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
         std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::printf("velmar-panel-sim %s\n", VELMAR_VERSION);
         return 0;
     }
     if (!parser.positionalArguments().isEmpty())

@@ -1,5 +1,7 @@
 #include "AppInfo.h"
 
+#include "GitCommit.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -7,7 +9,15 @@
 
 QString programVersion()
 {
-    return QStringLiteral(VELMAR_VERSION);
+    const QString commit = QStringLiteral(VELMAR_GIT_COMMIT);
+    // The commit tells two builds of one version apart when a site reports a fault.
+    return commit.isEmpty() ? QStringLiteral(VELMAR_VERSION)
+                            : QStringLiteral("%1 (%2)").arg(QStringLiteral(VELMAR_VERSION), commit);
+}
+
+QString versionText()
+{
+    return QStringLiteral("velmar-config %1\n").arg(programVersion());
 }
 
 bool installQtRussian()

@@ -1,5 +1,7 @@
 #include "BatchMode.h"
 
+#include "AppInfo.h"
+
 #include "audit/SettingsAudit.h"
 #include "link/DevVelmar.h"
 #include "link/Modem.h"
@@ -88,6 +90,7 @@ QString BatchMode::helpText()
         "  --sms-template FILE  показать шаблон SMS из файла (только в этом запуске)\n"
         "  --quit               отключиться (панель перезагружается) и выйти\n"
         "  --help               эта справка\n"
+        "  --version            версия программы\n"
         "\n"
         "Код возврата 0, когда все команды выполнены; иначе не 0, а сообщение\n"
         "об ошибке выводится в стандартный поток ошибок. После неудачной команды\n"
@@ -141,6 +144,10 @@ BatchMode::Parse BatchMode::parse(const QStringList &arguments, BatchOptions &op
         if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
             if (message)
                 *message = helpText();
+            return Parse::Help;
+        } else if (name == QLatin1String("--version")) {
+            if (message)
+                *message = versionText();
             return Parse::Help;
         } else if (name == QLatin1String("--port")) {
             if (value.trimmed().isEmpty())

@@ -1,5 +1,6 @@
 #include "AppInfo.h"
 #include "BatchMode.h"
+#include "PageGrab.h"
 #include "Pages.h"
 
 #include "audit/SettingsAudit.h"
@@ -17,13 +18,35 @@
 
 #include <cstdio>
 
+namespace {
+
+// scripts/screenshots.sh: pictures of every page once the steps are done.
+int grabPages(TForm1 *window, const QString &folder, int status)
+{
+    QString error;
+    const QStringList files = PageGrab::grabAll(window, folder, &error);
+    std::fprintf(stderr, "%lld pictures in %s\n", static_cast<long long>(files.size()),
+                 qPrintable(folder));
+    if (!error.isEmpty()) {
+        std::fputs((error + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+        return 1;
+    }
+    return status;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
-    // The help needs no display: answer it before the GUI starts.
+    // The help and the version need no display: answer them before the GUI starts.
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--help" || arg == "-h") {
             std::fputs(BatchMode::helpText().toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::fputs(versionText().toLocal8Bit().constData(), stdout);
             return 0;
         }
     }
@@ -74,6 +97,8 @@ int main(int argc, char *argv[])
             runner.run();
             if (options.quits())
                 QCoreApplication::exit(runner.exitCode());
+            else if (const QString grab = PageGrab::folderFromEnvironment(); !grab.isEmpty())
+                QCoreApplication::exit(grabPages(&window, grab, runner.exitCode()));
         });
     }
     int status = app.exec();

@@ -76,7 +76,7 @@ QString TFirmwareUpdater::configuredFolder() const
                                .ini()
                                .value(QStringLiteral("Firmware"), QStringLiteral("Folder"))
                                .trimmed();
-    return folder.isEmpty() ? ImageStore::defaultFolder() : folder;
+    return folder.isEmpty() ? ImageStore::findFolder() : folder;
 }
 
 void TFirmwareUpdater::loadImages(const QString &folder)

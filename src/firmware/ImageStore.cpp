@@ -1,9 +1,13 @@
 #include "ImageStore.h"
 
 #include "link/Encodings.h"
+#include "settings/ConfigPaths.h"
+
+#include <QCoreApplication>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 // An image is under 300 KB; a much larger file is not one.
@@ -19,6 +23,30 @@ QString ImageStore::fileName(int id)
 QString ImageStore::defaultFolder()
 {
     return programFolder() + QStringLiteral("firmware");
+}
+
+QStringList ImageStore::searchFolders()
+{
+    const QString firmware = QStringLiteral("firmware");
+    QStringList folders{defaultFolder(), QDir(configDir()).filePath(firmware)};
+    const QString data = installedDataDir(QCoreApplication::applicationDirPath());
+    if (!data.isEmpty())
+        folders << QDir(data).filePath(firmware);
+    folders.removeDuplicates();
+    return folders;
+}
+
+QString ImageStore::findFolder()
+{
+    const QStringList folders = searchFolders();
+    for (const QString &folder : folders)
+        for (int id = 1; id <= Count; ++id)
+            if (QFileInfo::exists(QDir(folder).filePath(fileName(id))))
+                return folder;
+    for (const QString &folder : folders)
+        if (QFileInfo(folder).isDir())
+            return folder;
+    return defaultFolder();
 }
 
 void ImageStore::load(const QString &folder)

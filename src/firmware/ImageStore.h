@@ -17,6 +17,13 @@ public:
     static QString fileName(int id);
     // The "firmware" folder beside the program.
     static QString defaultFolder();
+    // Where images are looked for when no folder is configured, in order:
+    // beside the program, the configuration folder, the installed package's
+    // data folder (/usr/share/velmar-config/firmware).
+    static QStringList searchFolders();
+    // The first of searchFolders() that holds an image, else the first that
+    // exists, else defaultFolder().
+    static QString findFolder();
 
     void load(const QString &folder);
     QString folder() const { return m_folder; }

@@ -15,17 +15,30 @@ QString &overrideDir()
 
 } // namespace
 
+QString installedDataDir(const QString &programDir)
+{
+    const QDir dir(programDir);
+    if (dir.dirName() != QLatin1String("bin"))
+        return {};
+    const QString data = QDir::cleanPath(dir.filePath(QStringLiteral("../share/velmar-config")));
+    return QFileInfo(data).isDir() ? data : QString();
+}
+
+QString configDirFor(const QString &programDir)
+{
+    if (installedDataDir(programDir).isEmpty() && QFileInfo(programDir).isWritable())
+        return programDir;
+    const QString user = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QDir().mkpath(user);
+    return user;
+}
+
 QString configDir()
 {
     if (!overrideDir().isEmpty())
         return overrideDir();
-    const QString program =
-        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-    if (QFileInfo(program).isWritable())
-        return program;
-    const QString user = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    QDir().mkpath(user);
-    return user;
+    return configDirFor(QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                     : QDir::currentPath());
 }
 
 void setConfigDir(const QString &dir)

@@ -9,5 +9,12 @@
 QString configDir();
 void setConfigDir(const QString &dir);
 
+// The program's shared data folder ("../share/velmar-config" beside its
+// "bin" folder) when the program runs from an installed package, else empty.
+// An installed program never writes beside itself, even as root.
+QString installedDataDir(const QString &programDir);
+// configDir() for a program in programDir, without the override.
+QString configDirFor(const QString &programDir);
+
 QString currentIniPath();
 QString windowsIniPath();

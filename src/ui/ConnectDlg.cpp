@@ -1,5 +1,7 @@
 #include "ConnectDlg.h"
 
+#include "PortList.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -22,46 +24,10 @@
 
 #include <algorithm>
 
-namespace {
-// "ttyUSB2" before "ttyUSB10": runs of digits compare as numbers.
-bool naturalLess(const QString &a, const QString &b)
-{
-    qsizetype i = 0;
-    qsizetype j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (a[i].isDigit() && b[j].isDigit()) {
-            qsizetype ei = i;
-            qsizetype ej = j;
-            while (ei < a.size() && a[ei].isDigit())
-                ++ei;
-            while (ej < b.size() && b[ej].isDigit())
-                ++ej;
-            // Leading zeros do not count; then the longer number is the larger.
-            while (i + 1 < ei && a[i] == QLatin1Char('0'))
-                ++i;
-            while (j + 1 < ej && b[j] == QLatin1Char('0'))
-                ++j;
-            if (ei - i != ej - j)
-                return ei - i < ej - j;
-            const int c = QStringView(a).mid(i, ei - i).compare(QStringView(b).mid(j, ej - j));
-            if (c != 0)
-                return c < 0;
-            i = ei;
-            j = ej;
-        } else {
-            if (a[i] != b[j])
-                return a[i] < b[j];
-            ++i;
-            ++j;
-        }
-    }
-    return a.size() - i < b.size() - j;
-}
-} // namespace
-
 TdlgConnect::TdlgConnect(QWidget *parent)
     : QDialog(parent)
     , m_portSource(&TdlgConnect::systemPorts)
+    , m_detailsSource(&PortList::systemPorts)
 {
     setObjectName(QStringLiteral("dlgConnect"));
     setWindowTitle(QStringLiteral("Соединение"));
@@ -242,24 +208,41 @@ void TdlgConnect::applyConnectMode()
 void TdlgConnect::refreshPorts()
 {
     const QString chosen = portName();
-    QStringList ports = m_portSource ? m_portSource() : QStringList();
-    std::sort(ports.begin(), ports.end(), naturalLess);
-    ports.removeDuplicates();
+    QStringList names = m_portSource ? m_portSource() : QStringList();
+    names.removeDuplicates();
+    // What the system knows of each port, so a person can tell the cable's
+    // adapter from the others.
+    const QList<SerialPortDetails> known =
+        m_detailsSource ? m_detailsSource() : QList<SerialPortDetails>();
+    QList<SerialPortDetails> ports;
+    for (const QString &name : names) {
+        SerialPortDetails port;
+        port.name = name;
+        for (const SerialPortDetails &k : known)
+            if (k.name == name)
+                port = k;
+        ports.append(port);
+    }
+    PortList::order(ports);
 
     m_ports->clear();
     m_progress->setRange(0, static_cast<int>(ports.size()));
     m_progress->setValue(0);
     m_progress->setVisible(true);
-    for (const QString &port : ports) {
-        m_ports->addItem(port);
+    int index = -1;
+    for (const SerialPortDetails &port : ports) {
+        if (port.name == chosen)
+            index = m_ports->count();
+        m_ports->addItem(PortList::itemText(port));
         m_progress->setValue(m_progress->value() + 1);
     }
     // A port the system does not list (a pty, a typed name) stays on offer.
-    if (!chosen.isEmpty() && m_ports->findText(chosen, Qt::MatchExactly) < 0)
+    if (!chosen.isEmpty() && index < 0) {
+        index = m_ports->count();
         m_ports->addItem(chosen);
+    }
     if (m_ports->count() == 0)
         m_ports->addItem(QStringLiteral("/dev/ttyS0"));
-    const int index = chosen.isEmpty() ? -1 : m_ports->findText(chosen, Qt::MatchExactly);
     m_ports->setCurrentIndex(index >= 0 ? index : 0);
     m_progress->setVisible(false);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PortList.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -31,6 +33,12 @@ public:
     // Where the port list comes from (the system's serial ports by default).
     void setPortSource(std::function<QStringList()> source) { m_portSource = std::move(source); }
     static QStringList systemPorts();
+    // What the system knows of its ports (description, maker, USB ids),
+    // shown beside each port of the list.
+    void setPortDetailsSource(std::function<QList<SerialPortDetails>()> source)
+    {
+        m_detailsSource = std::move(source);
+    }
     // The port name in a port text: everything before " (", trimmed.
     static QString portNameOf(const QString &portText);
 
@@ -100,6 +108,7 @@ private:
     QPushButton *m_cancelBtn;
     QProgressBar *m_progress;
     std::function<QStringList()> m_portSource;
+    std::function<QList<SerialPortDetails>()> m_detailsSource;
     QString m_defaultKey = QStringLiteral("7486");
     int m_bearer = 0;
     bool m_searching = false;

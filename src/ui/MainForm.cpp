@@ -3,9 +3,11 @@
 #include "AboutDlg.h"
 #include "ConnectDlg.h"
 #include "FormWaiting.h"
+#include "PageArea.h"
 #include "PageBase.h"
 #include "PageTree.h"
 #include "SplashDlg.h"
+#include "WindowFit.h"
 
 #include "link/DevVelmar.h"
 #include "link/Modem.h"
@@ -99,7 +101,7 @@ TForm1::TForm1(const QList<TPageBase *> &pages, QWidget *parent)
     for (TPageBase *p : pages) {
         m_pageList.append(p);
         m_pages.insert(p->pageCode(), p);
-        m_stack->addWidget(p);
+        m_pageArea->addPage(p);
         m_device->registerPage(p);
         p->attachDevice(m_device);
         m_lockedControls += p->lockedControls();
@@ -136,7 +138,9 @@ TForm1::TForm1(const QList<TPageBase *> &pages, QWidget *parent)
         showPage(m_pageList.first()->pageCode());
 
     m_config.loadPages(m_connectDlg, settingsPages());
-    restoreWindowPlacement(windowsIniPath(), this);
+    // Natural size: the widest page beside the tree without sideways scrolling.
+    const int natural = m_tree->minimumWidth() + m_pageArea->widthForWidestPage() + 120;
+    WindowFit::place(this, windowsIniPath(), QSize(qMax(natural, 1100), 800));
 
     setSessionCommands(false);
     updateConnectButtons();
@@ -356,13 +360,8 @@ void TForm1::buildCentral()
     });
     connect(m_tree, &TPageTree::pageSelected, this, &TForm1::onPageSelected);
 
-    m_stack = new QStackedWidget;
-    m_stack->setObjectName(QStringLiteral("pnlPages"));
-    m_pageArea = new QScrollArea;
-    m_pageArea->setObjectName(QStringLiteral("PageArea"));
-    m_pageArea->setWidgetResizable(true);
-    m_pageArea->setFrameShape(QFrame::StyledPanel);
-    m_pageArea->setWidget(m_stack);
+    m_pageArea = new TPageArea;
+    m_stack = m_pageArea->stack();
 
     m_horizontal = new QSplitter(Qt::Horizontal);
     m_horizontal->setObjectName(QStringLiteral("Splitter2"));
@@ -408,7 +407,8 @@ void TForm1::buildCentral()
     m_vertical->addWidget(logPanel);
     m_vertical->setStretchFactor(0, 1);
     m_vertical->setStretchFactor(1, 0);
-    m_vertical->setSizes({520, 170});
+    // About eight lines of log: the pages get the height on a laptop screen.
+    m_vertical->setSizes({560, 120});
     m_vertical->setChildrenCollapsible(false);
 
     auto *central = new QWidget;
@@ -542,7 +542,7 @@ void TForm1::showPage(int code)
         return;
     if (m_current && m_current != p)
         m_current->deactivated();
-    m_stack->setCurrentWidget(p);
+    m_pageArea->setCurrentPage(p);
     const bool changed = m_current != p;
     m_current = p;
     m_device->setCurrentPage(p);

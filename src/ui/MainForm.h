@@ -24,6 +24,7 @@ class TDevVelmar;
 class TFormWaiting;
 class TModem;
 class TOutArray;
+class TPageArea;
 class TPageBase;
 class TPageTree;
 class TdlgConnect;
@@ -197,7 +198,7 @@ private:
     TAboutBox *m_about = nullptr;
     TPageTree *m_tree = nullptr;
     QStackedWidget *m_stack = nullptr;
-    QScrollArea *m_pageArea = nullptr;
+    TPageArea *m_pageArea = nullptr;
     QSplitter *m_vertical = nullptr;
     QSplitter *m_horizontal = nullptr;
     QPlainTextEdit *m_log = nullptr;
