@@ -4,6 +4,7 @@
 #include "DevVelmar.h"
 #include "LogMask.h"
 #include "OutArray.h"
+#include "SystemErrors.h"
 #include "Timeouts.h"
 
 #include <QDeadlineTimer>
@@ -184,9 +185,11 @@ bool TModem::OpenPort()
         m_port->clearError();
     }
     if (!ok) {
-        LogLine(QStringLiteral(" # !!! Ошибка открытия COM порта: ") + m_port->errorString());
+        const QString why = SystemErrors::portError(m_port->error(), m_port->errorString());
+        LogLine(QStringLiteral(" # !!! Ошибка открытия COM порта: ") + why);
         if (m_device)
-            m_device->postToSplash(QStringLiteral("Ошибка при открытии COM порта: ") + m_portName);
+            m_device->postToSplash(QStringLiteral("Ошибка при открытии COM порта: ") + m_portName +
+                                   QStringLiteral("\n") + why);
         m_port.reset();
         Stop();
         return false;
@@ -205,7 +208,8 @@ void TModem::ClosePort()
     }
     m_port->close();
     if (m_port->error() != QSerialPort::NoError && m_port->error() != QSerialPort::TimeoutError)
-        LogLine(QStringLiteral(" # !!! Ошибка закрытия COM порта: ") + m_port->errorString());
+        LogLine(QStringLiteral(" # !!! Ошибка закрытия COM порта: ") +
+                SystemErrors::portError(m_port->error(), m_port->errorString()));
     else
         LogLine(QStringLiteral(" # Успешно закрыли COM порт: ") + m_portName);
     m_port.reset();
@@ -214,7 +218,8 @@ void TModem::ClosePort()
 void TModem::portError(const QString &prefix)
 {
     m_portFailed = true;
-    LogLine(prefix + (m_port ? m_port->errorString() : QStringLiteral("порт закрыт")));
+    LogLine(prefix + (m_port ? SystemErrors::portError(m_port->error(), m_port->errorString())
+                             : QStringLiteral("порт закрыт")));
     Stop();
 }
 
