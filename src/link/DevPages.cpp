@@ -94,7 +94,9 @@ void TDevVelmar::pageOperation(bool write)
         throw;
     }
     if (single) {
-        if (write && m_operationOk && !stopping() && !CancelRequested) {
+        // Read back after a page write that went wrong too: the installer
+        // then learns what the panel holds instead of a red label alone.
+        if (write && !stopping() && !CancelRequested) {
             const QString refused = checkWritten();
             if (!refused.isEmpty()) {
                 m_operationOk = false;
