@@ -3,6 +3,7 @@
 #include "PageGrab.h"
 #include "Pages.h"
 
+#include "audit/EditMarks.h"
 #include "audit/SettingsAudit.h"
 
 #include "firmware/FirmwareUpdater.h"
@@ -50,6 +51,8 @@ int main(int argc, char *argv[])
             return 0;
         }
     }
+    // Qt's own file dialogs speak the program's language on every system.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velmar-config"));
     QApplication::setApplicationVersion(programVersion());
@@ -83,6 +86,8 @@ int main(int argc, char *argv[])
     RadioEnrolment::settings(*window.device())->config = &window.config().ini();
     // Compare, read-back after writing and snapshots before write-all.
     new TSettingsAudit(&window, createPage);
+    // Edits not yet written: marks, and a question before they could be lost.
+    new TEditMarks(&window);
     const bool batch = !options.steps.isEmpty();
     window.setAutoConnect(!batch);
     window.show();

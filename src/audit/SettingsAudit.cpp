@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMutexLocker>
 
@@ -272,6 +273,7 @@ QString TSettingsAudit::verifyJob(const QList<int> &written)
     }
     if (r.diffs.isEmpty()) {
         dev.log(QStringLiteral("Проверка записи: панель приняла все настройки"));
+        dev.writeVerified = true;
         return {};
     }
     dev.log(QStringLiteral("Проверка записи: панель не приняла настроек: %1").arg(r.diffs.size()));
@@ -354,6 +356,10 @@ bool TSettingsAudit::restoreSnapshot(const QString &path, QString *error)
     // The connection fields are not the panel's: they stay as they are.
     if (!loadSettingsFile(path, nullptr, m_form->settingsPages(), error))
         return false;
+    Q_EMIT m_form->settingsLoaded(path);
+    m_form->showResult(QStringLiteral("Восстановлен снимок %1: запишите его в панель командой "
+                                      "«Записать все настройки»")
+                           .arg(QFileInfo(path).fileName()));
     m_form->logLine(QStringLiteral("Загружен снимок настроек %1. Записать его в панель: "
                                    "«Записать все настройки».")
                         .arg(QDir::toNativeSeparators(path)));

@@ -1,4 +1,5 @@
 #include "Biff8Workbook.h"
+#include "link/SystemErrors.h"
 
 #include "CompoundFile.h"
 
@@ -224,7 +225,7 @@ bool Biff8Workbook::save(const QString &path, QString *error) const
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(fileBytes()) < 0 || !f.commit()) {
         if (error)
-            *error = f.errorString();
+            *error = SystemErrors::fileError(f.error(), f.errorString());
         return false;
     }
     return true;

@@ -1,4 +1,5 @@
 #include "MsgFileU.h"
+#include "link/SystemErrors.h"
 
 #include "link/Cp1251.h"
 
@@ -30,7 +31,7 @@ bool TMsgFile::load(const QString &path, QString *error)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = f.errorString();
+            *error = SystemErrors::fileError(f.error(), f.errorString());
         return false;
     }
     // A text table is small; anything larger is not one.
@@ -43,7 +44,7 @@ bool TMsgFile::load(const QString &path, QString *error)
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) {
         if (error)
-            *error = f.errorString();
+            *error = SystemErrors::fileError(f.error(), f.errorString());
         return false;
     }
     parse(bytes);

@@ -1,4 +1,5 @@
 #include "XlsSheet.h"
+#include "link/SystemErrors.h"
 
 #include "link/Cp1251.h"
 
@@ -53,7 +54,7 @@ bool write(const QString &path, const QList<QStringList> &table, QString *error)
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes(table)) < 0 || !f.commit()) {
         if (error)
-            *error = f.errorString();
+            *error = SystemErrors::fileError(f.error(), f.errorString());
         return false;
     }
     return true;

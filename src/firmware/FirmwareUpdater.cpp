@@ -9,9 +9,12 @@
 #include "link/Modem.h"
 #include "link/OutArray.h"
 #include "ui/MainForm.h"
+#include "ui/OperationResult.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -329,7 +332,50 @@ void TFirmwareUpdater::fileCommand()
         return;
     if (m_fileDialog->exec() != QDialog::Accepted || m_fileDialog->path().isEmpty())
         return;
-    startFile(m_fileDialog->rows());
+    const QList<HexRow> rows = m_fileDialog->rows();
+    if (!m_form->hasSession()) {
+        m_form->reportError(kNoSession);
+        return;
+    }
+    if (rows.isEmpty()) {
+        m_form->reportError(QStringLiteral("В файле прошивки нет данных: %1")
+                                .arg(QDir::toNativeSeparators(m_fileDialog->path())));
+        return;
+    }
+    const QString question = fileQuestion(m_fileDialog->path(), rows);
+    bool yes = false;
+    if (confirmFileOverride) {
+        yes = confirmFileOverride(question);
+    } else {
+        QMessageBox box(QMessageBox::Warning, m_form->windowTitle(), question,
+                        QMessageBox::Yes | QMessageBox::No, m_form);
+        box.setObjectName(QStringLiteral("msgFirmwareFile"));
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+        box.setDefaultButton(QMessageBox::No);
+        yes = box.exec() == QMessageBox::Yes;
+    }
+    if (!yes)
+        return;
+    m_fileName = QFileInfo(m_fileDialog->path()).fileName();
+    startFile(rows);
+}
+
+QString TFirmwareUpdater::fileQuestion(const QString &path, const QList<HexRow> &rows) const
+{
+    const QString current = m_form->device()->id.FirmwareText;
+    return QStringLiteral("Отправить в панель прошивку из файла?\n\n"
+                          "Файл: %1\n"
+                          "Строк: %2, блоков: %3\n"
+                          "В файле нет номера версии, который программа могла бы проверить: "
+                          "убедитесь, что файл предназначен для этой панели.\n"
+                          "Текущая версия прошивки панели: %4\n\n"
+                          "Не отключайте питание панели и не прерывайте связь до конца "
+                          "перепрошивки.\n\nПродолжить?")
+        .arg(QDir::toNativeSeparators(path))
+        .arg(rows.size())
+        .arg(fileBlocks(rows).size())
+        .arg(current.isEmpty() ? QStringLiteral("неизвестна") : current);
 }
 
 bool TFirmwareUpdater::startFile(const QList<HexRow> &rows)
@@ -337,6 +383,7 @@ bool TFirmwareUpdater::startFile(const QList<HexRow> &rows)
     if (m_imageJobActive || m_fileJobActive)
         return false;
     m_fileOutcome = Outcome::Failed;
+    m_fileResult.clear();
     TModem *worker = m_form->worker();
     if (!workerAvailable(worker)) {
         m_form->logLine(kNoSession);
@@ -370,22 +417,93 @@ void TFirmwareUpdater::runFileJob()
     QProgressBar *bar = m_form->statusProgress();
     dev.UpdateRunning = true;
     dev.LockUi();
+    TOperationResult *result = TOperationResult::of(m_form);
+    QObject *line = result ? result->statusLine() : nullptr;
+    const int blocks = int(m_blocks.size());
     int done = 1;
+    int sent = 0; // blocks confirmed or skipped as confirmed before
+    bool reprogramming = false;
+    QElapsedTimer clock;
+    clock.start();
+    const auto say = [&] {
+        if (!line)
+            return;
+        if (reprogramming) {
+            q->PostText(line, QStringLiteral("Прошивка из файла: панель перепрограммируется…"));
+            return;
+        }
+        QString text = QStringLiteral("Прошивка из файла: отправлено блоков %1 из %2").arg(sent).arg(blocks);
+        if (sent > 0 && sent < blocks) {
+            const double left = double(clock.elapsed()) / sent * (blocks - sent) / 1000.0;
+            text += QStringLiteral(", осталось %1").arg(DurationText(qint64(std::llround(left))));
+        }
+        q->PostText(line, text);
+    };
     q->PostNumber(bar, done);
+    say();
     TransferEvents events;
-    events.step = [&] { q->PostNumber(bar, ++done); };
+    events.step = [&] {
+        q->PostNumber(bar, ++done);
+        if (!reprogramming && sent < blocks) {
+            ++sent;
+            say();
+        }
+    };
     const TransferOutcome outcome =
         SendImage(dev, m_blocks, m_resume, m_storeResume, timings, events);
+    const QString stopBlock =
+        sent < blocks ? QStringLiteral("%1 из %2 (номер %3)")
+                            .arg(sent + 1)
+                            .arg(blocks)
+                            .arg(m_blocks.at(sent).number)
+                      : QString();
+    const QString again = m_storeResume
+                              ? QStringLiteral("Передачу можно продолжить: снова выберите "
+                                               "«Обновление версии прошивки из файла» с тем же "
+                                               "файлом, отправка начнётся с блока, на котором "
+                                               "остановилась.")
+                              : QStringLiteral("Повторите обновление из файла: отправка начнётся "
+                                               "с первого блока.");
+    QString message;
     if (outcome == TransferOutcome::BlockFailed) {
         dev.log(kFileBlockFailed);
+        message = QStringLiteral("Ошибка: прошивка не обновлена. Передача остановилась на "
+                                 "блоке %1. %2")
+                      .arg(stopBlock, again);
     } else if (outcome == TransferOutcome::FinishFailed) {
         dev.log(kFileFinishFailed);
+        message = QStringLiteral("Ошибка: прошивка не обновлена. Все %1 блоков отправлены, но "
+                                 "панель не приняла команду завершения. %2")
+                      .arg(blocks)
+                      .arg(again);
     } else {
+        reprogramming = true;
+        say();
         ReprogramWait(dev, timings.fileWaitMs, timings.stepMs, events.step);
         q->PostNumber(bar, m_total);
+        // What the panel runs now that it has restarted.
+        QString version;
+        if (!dev.stopping() &&
+            dev.Request(QStringLiteral("+v"), version, true, QStringLiteral("OK\r"), 6000, 6) &&
+            !version.isEmpty()) {
+            dev.id.FirmwareText = version;
+            q->PostStatus(version, 2);
+            message = QStringLiteral("Прошивка из файла отправлена. Панель после перезапуска "
+                                     "сообщает версию %1.")
+                          .arg(version);
+        } else {
+            message = QStringLiteral("Прошивка из файла отправлена, но панель не ответила после "
+                                     "перезапуска. Подключитесь заново и проверьте версию "
+                                     "прошивки.");
+        }
     }
+    if (line)
+        q->PostText(line, outcome == TransferOutcome::Sent
+                                 ? QStringLiteral("Прошивка из файла отправлена")
+                                 : QStringLiteral("Прошивка из файла не обновлена"));
     dev.UpdateRunning = false;
     dev.UnlockUi();
+    m_fileResult = message;
     m_fileOutcome = outcome == TransferOutcome::Sent ? Outcome::Sent : Outcome::Failed;
     q->PostClick(m_fileDone);
 }
@@ -402,6 +520,14 @@ void TFirmwareUpdater::fileJobDone()
         // The job never ran, so nobody unlocked the window's commands.
         m_form->setAllCommandsEnabled(true);
         m_form->disconnectCommand();
+        m_fileResult = QStringLiteral("Ошибка: прошивка не обновлена, связь с панелью потеряна "
+                                      "до начала передачи.");
+    }
+    if (!m_fileResult.isEmpty()) {
+        if (sent && !m_form->queue()->sinks().message && !m_form->isUnattended())
+            QMessageBox::information(m_form, m_form->windowTitle(), m_fileResult);
+        else
+            m_form->reportError(m_fileResult);
     }
     Q_EMIT fileJobEnded(sent);
 }

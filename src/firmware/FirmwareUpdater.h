@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include <atomic>
+#include <functional>
 
 class QPushButton;
 class TForm1;
@@ -65,6 +66,12 @@ public:
     void fileCommand();
     // Sends rows of a file (the dialog's OK); false when there is no session.
     bool startFile(const QList<HexRow> &rows);
+    // The question before a file goes out: what it is and what the panel runs.
+    QString fileQuestion(const QString &path, const QList<HexRow> &rows) const;
+    // Tests answer the question here instead of a box.
+    std::function<bool(const QString &question)> confirmFileOverride;
+    // How the last file transfer ended, as the installer was told.
+    QString fileResultText() const { return m_fileResult; }
 
     Outcome imageOutcome() const { return m_imageOutcome.load(); }
     Outcome fileOutcome() const { return m_fileOutcome.load(); }
@@ -101,4 +108,7 @@ private:
     std::atomic_bool m_jobRan{false};
     std::atomic<Outcome> m_imageOutcome{Outcome::None};
     std::atomic<Outcome> m_fileOutcome{Outcome::None};
+    // Written by the file job, read once it has ended.
+    QString m_fileResult;
+    QString m_fileName;
 };

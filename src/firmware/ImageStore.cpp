@@ -1,4 +1,5 @@
 #include "ImageStore.h"
+#include "link/SystemErrors.h"
 
 #include "link/Encodings.h"
 #include "settings/ConfigPaths.h"
@@ -61,7 +62,7 @@ void ImageStore::load(const QString &folder)
             continue;
         QString error;
         if (!f.open(QIODevice::ReadOnly))
-            error = f.errorString();
+            error = SystemErrors::fileError(f.error(), f.errorString());
         else if (f.size() > kMaxImageBytes)
             error = QStringLiteral("слишком большой файл");
         else if (!readImageContainer(f.readAll(), image, &error))

@@ -87,7 +87,7 @@ int TformUpdateInsertion::gridRows() const
 void TformUpdateInsertion::browse()
 {
     const QString file = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Открыть"), QDir::homePath(), QStringLiteral("HEX FILES (*.hex)"));
+        this, QStringLiteral("Открыть"), QDir::homePath(), QStringLiteral("Файлы прошивки HEX (*.hex)"));
     if (!file.isEmpty())
         loadFile(file);
 }

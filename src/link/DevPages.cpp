@@ -18,8 +18,12 @@ void TDevVelmar::runPage(int code, bool write)
     TPanelPage *p = page(code);
     if (p && write)
         m_writtenPages.append(code);
-    if (!p || (write ? p->writeToPanel(*this) : p->readFromPanel(*this)))
+    if (!p || (write ? p->writeToPanel(*this) : p->readFromPanel(*this))) {
+        // A page cut short by a cancel or a lost link is not done, whatever it says.
+        if (!stopping() && !CancelRequested && !m_donePages.contains(code))
+            m_donePages.append(code);
         return;
+    }
     m_operationOk = false;
     if (!m_failedPages.contains(code))
         m_failedPages.append(code);
@@ -65,6 +69,17 @@ void TDevVelmar::pageOperation(bool write)
         m_operationOk = true;
         m_failedPages.clear();
         m_writtenPages.clear();
+        m_donePages.clear();
+        m_plannedPages.clear();
+        m_verified = false;
+        m_refused = false;
+        if (entry)
+            m_plannedPages = write ? entry->writeBefore : entry->readBefore;
+        m_plannedPages.append(p->pageCode());
+        if (entry)
+            m_plannedPages += write ? entry->writeAfter : entry->readAfter;
+        if (operationStarting)
+            operationStarting(write, false);
         LockUi();
     }
     try {
@@ -79,16 +94,38 @@ void TDevVelmar::pageOperation(bool write)
         throw;
     }
     if (single) {
-        if (write && m_operationOk && !stopping() && !CancelRequested) {
+        // Read back after a page write that went wrong too: the installer
+        // then learns what the panel holds instead of a red label alone.
+        if (write && !stopping() && !CancelRequested) {
             const QString refused = checkWritten();
             if (!refused.isEmpty()) {
                 m_operationOk = false;
+                m_refused = true;
                 m_queue->PostMessage(refused);
             }
         }
         lastOperationOk = m_operationOk && !stopping();
         UnlockUi();
+        reportEnd(write, false, p->pageCode());
     }
+}
+
+void TDevVelmar::reportEnd(bool write, bool bulk, int page)
+{
+    if (!operationEnded)
+        return;
+    OperationReport r;
+    r.write = write;
+    r.bulk = bulk;
+    r.page = page;
+    r.planned = m_plannedPages;
+    r.done = m_donePages;
+    r.failed = m_failedPages;
+    r.linkLost = stopping() || (m_worker && m_worker->stopRequested());
+    r.cancelled = CancelRequested;
+    r.verified = m_verified;
+    r.refused = m_refused;
+    operationEnded(r);
 }
 
 void TDevVelmar::ReadPage()
@@ -119,18 +156,26 @@ void TDevVelmar::bulk(bool write)
     m_operationOk = true;
     m_failedPages.clear();
     m_writtenPages.clear();
+    m_donePages.clear();
+    m_plannedPages.clear();
+    m_verified = false;
+    m_refused = false;
     lastOperationOk = false;
+    if (operationStarting)
+        operationStarting(write, true);
     LockUi();
     CancelRequested = false;
     struct Finish
     {
         TDevVelmar *d;
+        bool write;
         ~Finish()
         {
             d->UnlockUi();
             d->BulkRunning = false;
+            d->reportEnd(write, true, 0);
         }
-    } finish{this};
+    } finish{this, write};
 
     log(QString(), false, false);
     log(kSeparator, false, false);
@@ -138,32 +183,40 @@ void TDevVelmar::bulk(bool write)
     // The hook says why itself when it refuses.
     if (write && beforeWriteAll && !beforeWriteAll())
         return;
-    const auto run = [&](int code) {
-        if (!page(code))
-            return true;
-        // A page the tree holds only for some panels runs only when it is there.
-        const PageEntry *entry = PageRegistry::find(code);
-        if (entry && entry->conditional() && m_ui.treeHasPage) {
-            bool present = false;
-            if (!runOnMain([&] { present = m_ui.treeHasPage(code); }) || !present)
-                return true;
+    // A page the tree holds only for some panels runs only when it is there.
+    const QList<int> order = write ? PageRegistry::writeAllOrder() : PageRegistry::readAllOrder();
+    const auto plan = [&] {
+        for (int code : order) {
+            const PageEntry *entry = PageRegistry::find(code);
+            if (page(code) && (!entry || !entry->conditional() || !m_ui.treeHasPage ||
+                               m_ui.treeHasPage(code)))
+                m_plannedPages.append(code);
         }
+    };
+    if (!m_ui.treeHasPage)
+        plan();
+    else if (!runOnMain(plan))
+        return;
+    const QList<int> planned = m_plannedPages;
+    for (int i = 0; i < planned.size(); ++i) {
+        const int code = planned[i];
+        if (bulkStep)
+            bulkStep(i, int(planned.size()), code, write);
         showPage(code);
         if (write)
             WritePage();
         else
             ReadPage();
-        return !(stopping() || CancelRequested);
-    };
-    for (int code : write ? PageRegistry::writeAllOrder() : PageRegistry::readAllOrder())
-        if (!run(code))
+        if (stopping() || CancelRequested)
             return;
+    }
     showPage(PageCode::General);
     QString refused;
     if (m_failedPages.isEmpty() && !stopping() && !CancelRequested) {
-        if (write)
+        if (write) {
             refused = checkWritten();
-        else if (afterReadAll)
+            m_refused = !refused.isEmpty();
+        } else if (afterReadAll)
             afterReadAll();
     }
     lastOperationOk = m_operationOk && !stopping() && refused.isEmpty();
@@ -185,7 +238,11 @@ void TDevVelmar::bulk(bool write)
 
 QString TDevVelmar::checkWritten()
 {
-    return afterWrite && !m_writtenPages.isEmpty() ? afterWrite(m_writtenPages) : QString();
+    writeVerified = false;
+    const QString refused =
+        afterWrite && !m_writtenPages.isEmpty() ? afterWrite(m_writtenPages) : QString();
+    m_verified = writeVerified && refused.isEmpty();
+    return refused;
 }
 
 void TDevVelmar::ReadAll()

@@ -19,6 +19,22 @@ class TModem;
 class TOutArray;
 class TPanelPage;
 
+// What a page read or write, a read-all or a write-all went through, for the
+// window to tell the installer.
+struct OperationReport
+{
+    bool write = false;
+    bool bulk = false;
+    int page = 0;       // the page asked for (single operations)
+    QList<int> planned; // pages it was to run, in order
+    QList<int> done;    // pages that ran to a good end
+    QList<int> failed;  // pages that ran and failed
+    bool cancelled = false; // ended early by a cancel (Stop or a refused exchange)
+    bool linkLost = false;  // the session ended under it
+    bool verified = false;  // what was written was read back and matched
+    bool refused = false;   // the read-back found settings the panel did not take (said already)
+};
+
 // What the session learnt about the connected panel.
 struct PanelIdentity
 {
@@ -155,6 +171,13 @@ public:
     // written, in order. Returns the message to show instead of the usual
     // one when the panel did not take everything (empty: all is well).
     std::function<QString(const QList<int> &written)> afterWrite;
+    // Worker: a page operation or a bulk run starts, a bulk run moves on to
+    // its next page (index from 0 of count), an operation has ended.
+    std::function<void(bool write, bool bulk)> operationStarting;
+    // Set by afterWrite when it read everything back and the panel held it.
+    std::atomic_bool writeVerified{false};
+    std::function<void(int index, int count, int code, bool write)> bulkStep;
+    std::function<void(const OperationReport &)> operationEnded;
 
     PanelIdentity id;
     std::atomic_bool CancelRequested{false};
@@ -213,4 +236,9 @@ private:
     // Pages whose routine failed during the current operation, in order.
     QList<int> m_failedPages;
     QList<int> m_writtenPages;
+    QList<int> m_donePages;
+    QList<int> m_plannedPages;
+    bool m_verified = false;
+    bool m_refused = false;
+    void reportEnd(bool write, bool bulk, int page);
 };

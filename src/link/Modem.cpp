@@ -5,6 +5,7 @@
 #include "Encodings.h"
 #include "LogMask.h"
 #include "OutArray.h"
+#include "SystemErrors.h"
 #include "Timeouts.h"
 
 #include <QDeadlineTimer>
@@ -266,13 +267,14 @@ bool TModem::OpenPort()
         m_port->clearError();
     }
     if (!ok) {
-        LogLine(QStringLiteral(" # !!! Ошибка открытия COM порта: ") + m_port->errorString());
+        const QString why = SystemErrors::portError(m_port->error(), m_port->errorString());
+        LogLine(QStringLiteral(" # !!! Ошибка открытия COM порта: ") + why);
         const QString advice = openFailureAdvice(m_port->error(), m_portName);
         if (!advice.isEmpty())
             LogLine(QStringLiteral(" # ") + advice);
         if (m_device)
             m_device->postToSplash(QStringLiteral("Ошибка при открытии COM порта: ") + m_portName +
-                                   (advice.isEmpty() ? QString() : QStringLiteral(". ") + advice));
+                                   QStringLiteral("\n") + (advice.isEmpty() ? why : advice));
         m_port.reset();
         Stop();
         return false;
@@ -291,7 +293,8 @@ void TModem::ClosePort()
     }
     m_port->close();
     if (m_port->error() != QSerialPort::NoError && m_port->error() != QSerialPort::TimeoutError)
-        LogLine(QStringLiteral(" # !!! Ошибка закрытия COM порта: ") + m_port->errorString());
+        LogLine(QStringLiteral(" # !!! Ошибка закрытия COM порта: ") +
+                SystemErrors::portError(m_port->error(), m_port->errorString()));
     else
         LogLine(QStringLiteral(" # Успешно закрыли COM порт: ") + m_portName);
     m_port.reset();
@@ -300,7 +303,8 @@ void TModem::ClosePort()
 void TModem::portError(const QString &prefix)
 {
     const bool first = !m_portFailed.exchange(true);
-    LogLine(prefix + (m_port ? m_port->errorString() : QStringLiteral("порт закрыт")));
+    LogLine(prefix + (m_port ? SystemErrors::portError(m_port->error(), m_port->errorString())
+                             : QStringLiteral("порт закрыт")));
     Stop();
     // An open port that fails to read or write has gone (the adapter was
     // pulled out): nothing more can be written, and the person should know

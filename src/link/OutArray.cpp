@@ -853,12 +853,9 @@ void TOutArray::applyColor(QObject *control, const QColor &color)
 
 QString TOutArray::stampNow()
 {
-    const QLocale locale = QLocale::system();
-    // The long time format names the time zone; the log never showed it.
-    QString time = locale.timeFormat(QLocale::LongFormat);
-    time.remove(QRegularExpression(QStringLiteral("\\s*(?<![A-Za-z])t(?![A-Za-z])")));
-    return locale.toString(QDateTime::currentDateTime(), locale.dateFormat(QLocale::ShortFormat) +
-                                                             QLatin1Char(' ') + time.trimmed());
+    // The program speaks Russian whatever the system's language: 13.12.2026 16:05:09.
+    const QLocale locale(QLocale::Russian, QLocale::Russia);
+    return locale.toString(QDateTime::currentDateTime(), QStringLiteral("dd.MM.yyyy HH:mm:ss"));
 }
 
 void TOutArray::apply(TOutElement &element)

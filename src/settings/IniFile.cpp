@@ -1,4 +1,5 @@
 #include "IniFile.h"
+#include "link/SystemErrors.h"
 
 #include <QDir>
 #include <QFile>
@@ -237,7 +238,7 @@ bool IniFile::load(const QString &path, QString *error)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = readFailure(path, f.errorString());
+            *error = readFailure(path, SystemErrors::fileError(f.error(), f.errorString()));
         return false;
     }
     if (f.size() > MaxFileSize) {
@@ -250,7 +251,7 @@ bool IniFile::load(const QString &path, QString *error)
         const QByteArray bytes = f.read(f.size() + 1);
         if (f.error() != QFileDevice::NoError) {
             if (error)
-                *error = readFailure(path, f.errorString());
+                *error = readFailure(path, SystemErrors::fileError(f.error(), f.errorString()));
             return false;
         }
         if (bytes.size() > MaxFileSize) {
@@ -518,12 +519,12 @@ bool IniFile::save(const QString &path, QString *error) const
     if (!f.open(QIODevice::WriteOnly)) {
         if (error) {
             const QString why = folderProblem(path);
-            *error = writeFailure(path, why.isEmpty() ? f.errorString() : why);
+            *error = writeFailure(path, why.isEmpty() ? SystemErrors::fileError(f.error(), f.errorString()) : why);
         }
         return false;
     }
     if (f.write(bytes) != bytes.size()) {
-        const QString why = f.errorString();
+        const QString why = SystemErrors::fileError(f.error(), f.errorString());
         f.cancelWriting();
         if (error)
             *error = writeFailure(path, why);
@@ -531,7 +532,7 @@ bool IniFile::save(const QString &path, QString *error) const
     }
     if (!f.commit()) {
         if (error)
-            *error = writeFailure(path, f.errorString());
+            *error = writeFailure(path, SystemErrors::fileError(f.error(), f.errorString()));
         return false;
     }
     return true;

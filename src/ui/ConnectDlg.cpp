@@ -79,7 +79,7 @@ TdlgConnect::TdlgConnect(QWidget *parent)
     m_okBtn = new QPushButton(QStringLiteral("OK"), this);
     m_okBtn->setObjectName(QStringLiteral("OKBtn"));
     m_okBtn->setDefault(true);
-    m_cancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
     m_cancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     m_cancelBtn->setAutoDefault(false);
 

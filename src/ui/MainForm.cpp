@@ -1,8 +1,10 @@
 #include "MainForm.h"
+#include "link/SystemErrors.h"
 
 #include "AboutDlg.h"
 #include "ConnectDlg.h"
 #include "FormWaiting.h"
+#include "OperationResult.h"
 #include "PageArea.h"
 #include "PageBase.h"
 #include "PageTree.h"
@@ -127,6 +129,7 @@ TForm1::TForm1(const QList<TPageBase *> &pages, QWidget *parent)
     m_about = new TAboutBox(version, this);
 
     wireSession();
+    new TOperationResult(this);
 
     for (TPageBase *p : m_pageList)
         p->applyProgramOptions(&m_config.ini());
@@ -181,8 +184,9 @@ void TForm1::buildActions()
         QKeySequence shortcut;
     };
     const Def defs[] = {
+        // Ctrl+C copies everywhere else.
         {CmdConnect, "mnuConnect", "Подключиться", "Подключиться", QStyle::SP_DialogYesButton,
-         QKeySequence(Qt::CTRL | Qt::Key_C)},
+         QKeySequence(Qt::CTRL | Qt::Key_K)},
         {CmdDisconnect, "mnuDisconnect", "Отключиться", "Отключиться", QStyle::SP_DialogNoButton,
          QKeySequence(Qt::CTRL | Qt::Key_D)},
         {CmdRead, "mnuRead", "Прочитать настройки с данной страницы", "Прочитать",
@@ -257,7 +261,13 @@ void TForm1::buildActions()
     }
 
     connect(m_actions[CmdConnect], &QAction::triggered, this, [this] { connectCommand(); });
-    connect(m_actions[CmdDisconnect], &QAction::triggered, this, &TForm1::disconnectCommand);
+    connect(m_actions[CmdDisconnect], &QAction::triggered, this, [this] {
+        // A session that ended by itself has nothing left to ask about.
+        if (m_worker && !m_worker->stopRequested() && !m_unattended && confirmUnwritten &&
+            !confirmUnwritten(Leave::Disconnect))
+            return;
+        disconnectCommand();
+    });
     connect(m_actions[CmdRead], &QAction::triggered, this, &TForm1::readPageCommand);
     connect(m_actions[CmdWrite], &QAction::triggered, this, &TForm1::writePageCommand);
     connect(m_actions[CmdReadAll], &QAction::triggered, this, &TForm1::readAllCommand);
@@ -351,17 +361,16 @@ void TForm1::buildCentral()
 {
     m_tree = new TPageTree;
     m_tree->setMinimumWidth(180);
-    m_tree->setSelectionGuard([this](int code) {
-        const PageEntry *entry = PageRegistry::find(code);
-        if (!entry || entry->parent == 0)
-            return true;
-        const TPageBase *parent = page(entry->parent);
-        return parent && parent->childPagePresent(code);
-    });
     connect(m_tree, &TPageTree::pageSelected, this, &TForm1::onPageSelected);
 
     m_pageArea = new TPageArea;
     m_stack = m_pageArea->stack();
+    m_notice = new QLabel;
+    m_notice->setObjectName(QStringLiteral("lbNoPage"));
+    m_notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_notice->setWordWrap(true);
+    m_notice->setMargin(16);
+    m_pageArea->addPage(m_notice);
 
     m_horizontal = new QSplitter(Qt::Horizontal);
     m_horizontal->setObjectName(QStringLiteral("Splitter2"));
@@ -559,11 +568,41 @@ void TForm1::onPageSelected(int code)
     }
     if (!page(code))
         return;
+    // A relay the overview does not list has nothing to show: say so in its place.
+    const PageEntry *entry = PageRegistry::find(code);
+    if (entry && entry->parent != 0) {
+        const TPageBase *parent = page(entry->parent);
+        if (!parent || !parent->childPagePresent(code)) {
+            m_notice->setText(
+                QStringLiteral("«%1»: реле не зарегистрировано в панели, настраивать нечего.\n\n"
+                               "Зарегистрируйте реле на странице «%2» (кнопка «Добавить») или "
+                               "прочитайте её, если реле уже есть в панели.")
+                    .arg(entry->captionText(), PageRegistry::caption(entry->parent)));
+            m_pageArea->setCurrentPage(m_notice);
+            for (Command c : {CmdRead, CmdWrite, CmdDefaults})
+                m_actions[c]->setEnabled(false);
+            Q_EMIT pageShown(code);
+            return;
+        }
+    }
+    m_actions[CmdDefaults]->setEnabled(hasSession() && !m_device->BulkRunning);
     showPage(code);
     if (!readWriteAllowedOn(code)) {
         m_actions[CmdRead]->setEnabled(false);
         m_actions[CmdWrite]->setEnabled(false);
     }
+}
+
+bool TForm1::isPageOnScreen() const
+{
+    return m_stack->currentWidget() != m_notice;
+}
+
+void TForm1::showResult(const QString &text)
+{
+    if (TOperationResult *r = TOperationResult::of(this))
+        r->showStatus(text);
+    logLine(text);
 }
 
 void TForm1::setReadWriteForPage()
@@ -893,7 +932,10 @@ bool TForm1::saveSettingsTo(const QString &path, QString *error)
 
 bool TForm1::loadSettingsFrom(const QString &path, QString *error, bool *blank)
 {
-    return loadSettingsFile(path, m_connectDlg, settingsPages(), error, blank);
+    if (!loadSettingsFile(path, m_connectDlg, settingsPages(), error, blank))
+        return false;
+    Q_EMIT settingsLoaded(path);
+    return true;
 }
 
 bool TForm1::saveLogTo(const QString &path, QString *error) const
@@ -908,7 +950,7 @@ bool TForm1::saveLogTo(const QString &path, QString *error) const
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)
             *error = QStringLiteral("Не удалось записать файл %1: %2")
-                         .arg(QDir::toNativeSeparators(path), file.errorString());
+                         .arg(QDir::toNativeSeparators(path), SystemErrors::fileError(file.error(), file.errorString()));
         return false;
     }
     return true;
@@ -917,14 +959,18 @@ bool TForm1::saveLogTo(const QString &path, QString *error) const
 void TForm1::saveLogDialog()
 {
     QFileDialog dialog(this, QStringLiteral("Сохранить"), configDir(),
-                       QStringLiteral("Text Files (*.txt)"));
+                       QStringLiteral("Текстовые файлы (*.txt)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     QString error;
-    if (!saveLogTo(dialog.selectedFiles().first(), &error))
+    const QString path = dialog.selectedFiles().first();
+    if (!saveLogTo(path, &error))
         reportError(error);
+    else
+        showResult(QStringLiteral("Журнал обмена сохранён в файл %1")
+                       .arg(QDir::toNativeSeparators(path)));
 }
 
 void TForm1::saveSettingsDialog()
@@ -936,12 +982,18 @@ void TForm1::saveSettingsDialog()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     QString error;
-    if (!saveSettingsTo(dialog.selectedFiles().first(), &error))
+    const QString path = dialog.selectedFiles().first();
+    if (!saveSettingsTo(path, &error))
         reportError(error);
+    else
+        showResult(QStringLiteral("Настройки сохранены в файл %1")
+                       .arg(QDir::toNativeSeparators(path)));
 }
 
 void TForm1::loadSettingsDialog()
 {
+    if (hasSession() && confirmUnwritten && !confirmUnwritten(Leave::LoadFile))
+        return;
     QFileDialog dialog(this, QStringLiteral("Загрузить"), configDir(),
                        QStringLiteral("Файл настроек (*.ini);;Все файлы (*.*)"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -949,8 +1001,12 @@ void TForm1::loadSettingsDialog()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     QString error;
-    if (!loadSettingsFrom(dialog.selectedFiles().first(), &error))
+    const QString path = dialog.selectedFiles().first();
+    if (!loadSettingsFrom(path, &error))
         reportError(error);
+    else
+        showResult(QStringLiteral("Настройки загружены из файла %1")
+                       .arg(QDir::toNativeSeparators(path)));
 }
 
 void TForm1::about()
@@ -970,6 +1026,11 @@ void TForm1::changeEvent(QEvent *event)
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    if (m_worker && !m_worker->stopRequested() && !m_unattended && !m_shutDown &&
+        confirmUnwritten && !confirmUnwritten(Leave::Close)) {
+        event->ignore();
+        return;
+    }
     // A session still running (even mid-operation) ends with the panel rebooted.
     if (m_worker)
         disconnectCommand();

@@ -148,6 +148,14 @@ public:
     std::function<void()> onCompare;
     std::function<void()> onRestoreSnapshot;
     std::function<void()> onStop;
+    // Asked before a session ends, the window closes or a file replaces the
+    // pages while edits are not written; false keeps things as they are.
+    enum class Leave { Disconnect, Close, LoadFile };
+    std::function<bool(Leave)> confirmUnwritten;
+    // The shown page is the current page (not a notice in its place).
+    bool isPageOnScreen() const;
+    // A short line in the status area.
+    void showResult(const QString &text);
 
     // Firmware update bookkeeping, set after each connect.
     int updateStage = 1;
@@ -161,6 +169,8 @@ Q_SIGNALS:
     // An unattended connect: the progress dialog's text changed.
     void connectProgress(const QString &text);
     void pageShown(int code);
+    // The pages took their values from a settings file.
+    void settingsLoaded(const QString &path);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -198,6 +208,7 @@ private:
     TAboutBox *m_about = nullptr;
     TPageTree *m_tree = nullptr;
     QStackedWidget *m_stack = nullptr;
+    QLabel *m_notice = nullptr; // in place of a page a tree item cannot show
     TPageArea *m_pageArea = nullptr;
     QSplitter *m_vertical = nullptr;
     QSplitter *m_horizontal = nullptr;

@@ -7,6 +7,7 @@
 #include "app/Pages.h"
 #include "firmware/FirmwareUpdater.h"
 #include "firmware/fUpdateIns.h"
+#include "firmware/fUpdateInsertion.h"
 #include "link/DevVelmar.h"
 #include "link/Modem.h"
 #include "link/OutArray.h"
@@ -16,9 +17,12 @@
 #include "sim/PanelSim.h"
 #include "ui/ConnectDlg.h"
 #include "ui/MainForm.h"
+#include "ui/OperationResult.h"
 #include "ui/PageTree.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -258,15 +262,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("refuseFirst");
         QTest::addColumn<QString>("logged");
-        QTest::newRow("sent") << false << "";
+        QTest::addColumn<QString>("told");
+        QTest::newRow("sent") << false << ""
+                              << "Прошивка из файла отправлена. Панель после перезапуска "
+                                 "сообщает версию 14.010.053.";
         QTest::newRow("a block is refused")
-            << true << "ОШИБКА! Прошивка не обновлена! Не удалось стереть содержимое флэш.";
+            << true << "ОШИБКА! Прошивка не обновлена! Не удалось стереть содержимое флэш."
+            << "Ошибка: прошивка не обновлена. Передача остановилась на блоке 1 из ";
     }
 
     void fileUpdate()
     {
         QFETCH(bool, refuseFirst);
         QFETCH(QString, logged);
+        QFETCH(QString, told);
         setPanel(53);
         QVERIFY(connectByCable());
         QFile f(QStringLiteral(OBJCOPY_HEX));
@@ -279,9 +288,29 @@ private Q_SLOTS:
                                 {{"+W0000\r\nERR\r\nOK\r\n", 0}});
         }
         QSignalSpy ended(m_updater, &TFirmwareUpdater::fileJobEnded);
+        QLabel *line = TOperationResult::of(m_form.get())->statusLine();
+        QStringList progress;
+        connect(m_form->queue(), &TOutArray::controlApplied, this,
+                [&](QObject *c, const QString &t) {
+                    if (c == line)
+                        progress << t;
+                });
         QVERIFY(m_updater->startFile(hex.rows));
         QVERIFY(!m_form->tree()->isEnabled());
         QVERIFY(ended.wait(60000));
+        m_form->queue()->DrainQueue();
+        QVERIFY2(m_messages.size() == 1 && m_messages.first().startsWith(told),
+                 qPrintable(m_messages.join(QLatin1Char('\n'))));
+        const int blocks = int(fileBlocks(hex.rows).size());
+        QVERIFY2(progress.contains(
+                     QStringLiteral("Прошивка из файла: отправлено блоков 0 из %1").arg(blocks)),
+                 qPrintable(progress.join(QLatin1Char('|'))));
+        if (!refuseFirst)
+            QVERIFY2(progress.filter(QRegularExpression(
+                                         QStringLiteral("^Прошивка из файла: отправлено блоков 1 "
+                                                        "из %1, осталось \\d").arg(blocks)))
+                             .size() == 1,
+                     qPrintable(progress.join(QLatin1Char('|'))));
         QCOMPARE(ended.first().at(0).toBool(), !refuseFirst);
         m_form->queue()->DrainQueue();
         QVERIFY(m_form->tree()->isEnabled());
@@ -297,6 +326,52 @@ private Q_SLOTS:
             QCOMPARE(stored.mid(0, rows.size()), rows);
             QCOMPARE(m_form->statusProgress()->value(), m_form->statusProgress()->maximum());
         }
+    }
+
+    void fileIsSentOnlyAfterTheQuestion()
+    {
+        setPanel(53);
+        QVERIFY(connectByCable());
+        const QString path = QStringLiteral(OBJCOPY_HEX);
+        QStringList asked;
+        bool answer = false;
+        m_updater->confirmFileOverride = [&](const QString &q) {
+            asked << q;
+            return answer;
+        };
+        const auto chooseFile = [&] {
+            QTimer::singleShot(0, this, [&] {
+                QVERIFY(m_updater->fileDialog()->loadFile(path));
+                m_updater->fileDialog()->accept();
+            });
+        };
+        chooseFile();
+        m_panel->clearCommands();
+        m_form->action(TForm1::CmdFirmwareFromFile)->trigger();
+        QCOMPARE(asked.size(), 1);
+        const int rows = int(m_updater->fileDialog()->rows().size());
+        const int blocks = int(fileBlocks(m_updater->fileDialog()->rows()).size());
+        const QString q = asked.first();
+        QVERIFY2(q.contains(QFileInfo(path).fileName()), qPrintable(q));
+        QVERIFY2(q.contains(QStringLiteral("Строк: %1, блоков: %2").arg(rows).arg(blocks)),
+                 qPrintable(q));
+        QVERIFY(q.contains(QStringLiteral("В файле нет номера версии")));
+        QVERIFY(q.contains(QStringLiteral("Текущая версия прошивки панели: 14.010.053")));
+        // "Нет": nothing goes out (the marker shows the line was quiet meanwhile).
+        QVERIFY(m_form->action(TForm1::CmdRead)->isEnabled());
+        m_form->readPageCommand();
+        QVERIFY(QTest::qWaitFor(
+            [this] { return m_panel->commands().contains(QStringLiteral("+o")); }, 20000));
+        QCOMPARE(m_panel->commands().filter(QRegularExpression(QStringLiteral("^\\+W"))),
+                 QStringList());
+        QTRY_VERIFY_WITH_TIMEOUT(m_form->action(TForm1::CmdFirmwareFromFile)->isEnabled(), 20000);
+        // "Да": it is sent.
+        answer = true;
+        QSignalSpy ended(m_updater, &TFirmwareUpdater::fileJobEnded);
+        chooseFile();
+        m_form->action(TForm1::CmdFirmwareFromFile)->trigger();
+        QVERIFY(ended.wait(60000));
+        QCOMPARE(ended.first().at(0).toBool(), true);
     }
 };
 

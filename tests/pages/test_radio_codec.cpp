@@ -183,7 +183,8 @@ void TestRadioCodec::enables_data()
     QTest::addColumn<bool>("present");
     QTest::addColumn<int>("zone");
     QTest::addColumn<QList<bool>>("enabled"); // partition, delay, zone
-    QTest::newRow("empty slot") << "" << false << 0 << QList<bool>{false, false, true};
+    QTest::newRow("empty slot") << "" << false << 0 << QList<bool>{false, false, false};
+    QTest::newRow("empty slot, entry zone") << "" << false << 1 << QList<bool>{false, false, false};
     QTest::newRow("textless sensor") << "" << true << 1 << QList<bool>{true, true, true};
     QTest::newRow("reed, instant")
         << "СМК \"Геркон\"" << false << 0 << QList<bool>{true, false, true};

@@ -93,7 +93,7 @@ private Q_SLOTS:
             QTest::newRow(text) << int(c) << QString::fromUtf8(menu) << QString::fromUtf8(text)
                                 << keys << enabled;
         };
-        row(TForm1::CmdConnect, "Соединение", "Подключиться", QKeySequence("Ctrl+C"), true);
+        row(TForm1::CmdConnect, "Соединение", "Подключиться", QKeySequence("Ctrl+K"), true);
         row(TForm1::CmdDisconnect, "Соединение", "Отключиться", QKeySequence("Ctrl+D"), false);
         row(TForm1::CmdRead, "Панель", "Прочитать настройки с данной страницы",
             QKeySequence("Ctrl+R"), false);
@@ -251,18 +251,26 @@ private Q_SLOTS:
         QCOMPARE(stack->currentWidget(), w->page(10));
     }
 
-    void relayNodeRefusedUnlessTheOverviewListsIt()
+    void relayNodeSaysWhyUnlessTheOverviewListsIt()
     {
         auto w = makeWindow();
+        auto *stack = w->findChild<QStackedWidget *>(QStringLiteral("pnlPages"));
+        auto *notice = w->findChild<QLabel *>(QStringLiteral("lbNoPage"));
         QVERIFY(w->tree()->selectPage(8));
+        // The previous page does not stay on screen: the place says why.
         w->tree()->setCurrentItem(w->tree()->item(503));
-        QCOMPARE(w->tree()->currentCode(), 8);
-        QCOMPARE(w->currentPage()->pageCode(), 8);
+        QCOMPARE(w->tree()->currentCode(), 503);
+        QCOMPARE(stack->currentWidget(), notice);
+        QVERIFY(!w->isPageOnScreen());
+        QVERIFY(notice->text().contains(QStringLiteral("не зарегистрировано")));
         static_cast<RecordingPage *>(w->page(500))->presentRelays = {503};
+        w->tree()->setCurrentItem(w->tree()->item(8));
         w->tree()->setCurrentItem(w->tree()->item(503));
         QCOMPARE(w->tree()->currentCode(), 503);
         QCOMPARE(w->currentPage()->pageCode(), 503);
+        QCOMPARE(stack->currentWidget(), w->page(503));
         w->tree()->setCurrentItem(w->tree()->item(504));
+        QCOMPARE(stack->currentWidget(), notice);
         QCOMPARE(w->currentPage()->pageCode(), 503);
     }
 

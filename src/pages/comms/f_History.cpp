@@ -1,4 +1,5 @@
 #include "f_History.h"
+#include "link/SystemErrors.h"
 
 #include "GridFit.h"
 #include "f_Ways.h"
@@ -14,6 +15,8 @@
 #include "settings/IniFile.h"
 #include "ui/Controls.h"
 #include "ui/FormWaiting.h"
+
+#include "ui/MainForm.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -303,6 +306,9 @@ void TformHistory::exportClicked(bool session)
     const bool ok = session ? exportSession(path, &error) : exportPage(path, &error);
     if (!ok)
         QMessageBox::critical(this, caption(), error);
+    else if (auto *form = qobject_cast<TForm1 *>(window()))
+        form->showResult(QStringLiteral("История выгружена в файл %1")
+                             .arg(QDir::toNativeSeparators(path)));
 }
 
 QList<QStringList> TformHistory::shownGrid() const
@@ -476,7 +482,7 @@ void TformHistory::historyFileJob(TDevVelmar &dev)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         result.error =
-            QStringLiteral("Не удалось создать файл %1: %2").arg(path, file.errorString());
+            QStringLiteral("Не удалось создать файл %1: %2").arg(path, SystemErrors::fileError(file.error(), file.errorString()));
     } else if (const auto pointer = HistoryRequests::readPointer(dev); !pointer) {
         file.cancelWriting();
         result.error = QStringLiteral("Ошибка при чтении указателя истории");
@@ -495,7 +501,7 @@ void TformHistory::historyFileJob(TDevVelmar &dev)
             result.error = QStringLiteral("Ошибка записи в файл %1").arg(path);
         } else if (!file.commit()) {
             result.error =
-                QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
+                QStringLiteral("Не удалось записать файл %1: %2").arg(path, SystemErrors::fileError(file.error(), file.errorString()));
         } else if (result.records < int(*pointer)) {
             // What was read is kept, whole lines only, and the stop is said.
             result.error = QStringLiteral("Запись истории в файл прервана: записано %1 из %2")

@@ -7,6 +7,9 @@
 #include "link/OutArray.h"
 #include "ui/Controls.h"
 
+#include "ui/MainForm.h"
+
+#include <QDir>
 #include <QApplication>
 #include <QDateTime>
 #include <QFileDialog>
@@ -74,9 +77,12 @@ TformHonline::TformHonline(QWidget *parent)
         const QString path = chooseExportFile ? chooseExportFile() : QString();
         if (path.isEmpty())
             return;
-        exportTo(path, [this](bool ok, const QString &error) {
+        exportTo(path, [this, path](bool ok, const QString &error) {
             if (!ok)
                 QMessageBox::critical(this, caption(), error);
+            else if (auto *form = qobject_cast<TForm1 *>(window()))
+                form->showResult(QStringLiteral("Журнал событий выгружен в файл %1")
+                                     .arg(QDir::toNativeSeparators(path)));
         });
     });
     chooseExportFile = [this] {
@@ -145,12 +151,16 @@ void TformHonline::clearLog()
     StringGrid1->setHorizontalHeaderLabels(
         {QStringLiteral("№"), QStringLiteral("Время события"), QStringLiteral("Тип устройства"),
          QStringLiteral("Номер устройства"), QStringLiteral("Тип события"),
-         QStringLiteral("Событие"), QStringLiteral("Ослабление сигнала, dBm")});
+         QStringLiteral("Событие"), QStringLiteral("Ослабление сигнала, дБм")});
 }
 
 QList<QStringList> TformHonline::table() const
 {
-    return GridFit::texts(*StringGrid1);
+    QList<QStringList> t = GridFit::texts(*StringGrid1);
+    // The workbook keeps the column title other programs look for.
+    if (!t.isEmpty() && t.first().size() > 6)
+        t.first()[6] = QStringLiteral("Ослабление сигнала, dBm");
+    return t;
 }
 
 void TformHonline::exportTo(const QString &path,

@@ -1,4 +1,5 @@
 #include "f_SMS.h"
+#include "link/SystemErrors.h"
 
 #include "link/DevVelmar.h"
 #include "link/Encodings.h"
@@ -159,7 +160,7 @@ bool TformSMS::loadTemplate(const QString &path, bool working)
     const QString shown = QDir::toNativeSeparators(path);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        showInfo(QStringLiteral("Не удалось открыть шаблон SMS %1: %2").arg(shown, f.errorString()),
+        showInfo(QStringLiteral("Не удалось открыть шаблон SMS %1: %2").arg(shown, SystemErrors::fileError(f.error(), f.errorString())),
                  true);
         return false;
     }
@@ -337,7 +338,7 @@ bool TformSMS::saveTemplate(const QString &path, QString *error) const
         f.write(SmsTemplate::encodeFile(SmsTemplate::save(groups()))) < 0 || !f.commit()) {
         if (error)
             *error = QStringLiteral("Не удалось сохранить шаблон SMS %1: %2")
-                         .arg(QDir::toNativeSeparators(path), f.errorString());
+                         .arg(QDir::toNativeSeparators(path), SystemErrors::fileError(f.error(), f.errorString()));
         return false;
     }
     return true;
@@ -352,7 +353,7 @@ void TformSMS::toLatin()
 void TformSMS::loadClicked()
 {
     auto *dialog = new QFileDialog(this, QStringLiteral("Загрузить SMS"), m_folder,
-                                   QStringLiteral("Text Files (*.txt)"));
+                                   QStringLiteral("Текстовые файлы (*.txt)"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     connect(dialog, &QFileDialog::fileSelected, this,
@@ -363,7 +364,7 @@ void TformSMS::loadClicked()
 void TformSMS::saveClicked()
 {
     auto *dialog = new QFileDialog(this, QStringLiteral("Сохранить SMS"), m_folder,
-                                   QStringLiteral("Text Files (*.txt)"));
+                                   QStringLiteral("Текстовые файлы (*.txt)"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setDefaultSuffix(QStringLiteral("txt"));

@@ -1,4 +1,5 @@
 #include "RelayTemplate.h"
+#include "link/SystemErrors.h"
 
 #include "settings/ConfigPaths.h"
 
@@ -116,7 +117,7 @@ bool load(const QString &name, Legends &legends, QString *why)
     QFile file(pathOf(name));
     if (!file.open(QIODevice::ReadOnly)) {
         if (why)
-            *why = file.errorString();
+            *why = SystemErrors::fileError(file.error(), file.errorString());
         return false;
     }
     // One byte more than a template is enough to tell a longer file.
@@ -144,7 +145,7 @@ bool save(const QString &name, const Legends &legends, QString *why)
     if (!file.open(QIODevice::WriteOnly) || file.write(encode(legends)) != FileSize ||
         !file.commit()) {
         if (why)
-            *why = file.errorString();
+            *why = SystemErrors::fileError(file.error(), file.errorString());
         return false;
     }
     return true;
@@ -160,7 +161,7 @@ bool remove(const QString &name, QString *why)
     QFile file(pathOf(name));
     if (!file.remove()) {
         if (why)
-            *why = file.errorString();
+            *why = SystemErrors::fileError(file.error(), file.errorString());
         return false;
     }
     return true;
@@ -182,7 +183,7 @@ bool rename(const QString &from, const QString &to, QString *why)
     QFile file(pathOf(from));
     if (!file.rename(pathOf(to))) {
         if (why)
-            *why = file.errorString();
+            *why = SystemErrors::fileError(file.error(), file.errorString());
         return false;
     }
     return true;

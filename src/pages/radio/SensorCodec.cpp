@@ -158,9 +158,11 @@ bool fixedZone(const QString &typeText)
 Enables enables(const QString &typeText, bool present, int zone)
 {
     Enables e;
-    e.partition = present || !typeText.isEmpty();
-    e.zone = typeText != kSmoke && !fixedZone(typeText);
-    e.delay = zone == Entry && !fixedZone(typeText);
+    // An empty slot has nothing to set.
+    const bool occupied = present || !typeText.isEmpty();
+    e.partition = occupied;
+    e.zone = occupied && typeText != kSmoke && !fixedZone(typeText);
+    e.delay = occupied && zone == Entry && !fixedZone(typeText);
     return e;
 }
 

@@ -69,7 +69,7 @@ TForm3::TForm3(QWidget *parent)
     RzStringGrid1->setRowCount(Rows - 1);
     const QStringList headers{QStringLiteral("№"),      QStringLiteral("Основной"),
                               QStringLiteral("Тампер"), QStringLiteral("Шлейф"),
-                              QStringLiteral("Заряд"),  QStringLiteral("Ослабление,dBm")};
+                              QStringLiteral("Заряд"),  QStringLiteral("Ослабление, дБм")};
     RzStringGrid1->setHorizontalHeaderLabels(headers + headers);
     RzStringGrid1->verticalHeader()->hide();
     RzStringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);

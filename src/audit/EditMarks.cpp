@@ -1,0 +1,451 @@
+#include "EditMarks.h"
+
+#include "audit/ControlValues.h"
+#include "link/DevVelmar.h"
+#include "link/Modem.h"
+#include "link/OutArray.h"
+#include "link/PageRegistry.h"
+#include "ui/OperationResult.h"
+#include "ui/PageBase.h"
+#include "ui/PageMarks.h"
+#include "ui/PageTree.h"
+
+#include <QAbstractButton>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+constexpr int kDotSize = 8;
+
+// The label the installer reads for a control: its buddy, the label before it
+// in its row; a check box or radio button is its own label.
+QWidget *labelFor(QWidget *w, QWidget *page)
+{
+    if (qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w))
+        return w;
+    for (QLabel *l : page->findChildren<QLabel *>())
+        if (l->buddy() == w)
+            return l;
+    QWidget *parent = w->parentWidget();
+    if (!parent)
+        return w;
+    const auto label = [](QLayoutItem *item) -> QWidget * {
+        auto *l = item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
+        return l && !l->text().trimmed().isEmpty() ? l : nullptr;
+    };
+    std::function<QWidget *(QLayout *)> search = [&](QLayout *layout) -> QWidget * {
+        if (!layout)
+            return nullptr;
+        const int at = layout->indexOf(w);
+        if (at >= 0) {
+            if (auto *grid = qobject_cast<QGridLayout *>(layout)) {
+                int row = 0, col = 0, rs = 0, cs = 0;
+                grid->getItemPosition(at, &row, &col, &rs, &cs);
+                for (int c = col - 1; c >= 0; --c)
+                    if (QWidget *l = label(grid->itemAtPosition(row, c)))
+                        return l;
+                return nullptr;
+            }
+            if (auto *form = qobject_cast<QFormLayout *>(layout)) {
+                int row = 0;
+                QFormLayout::ItemRole role;
+                form->getItemPosition(at, &row, &role);
+                return label(form->itemAt(row, QFormLayout::LabelRole));
+            }
+            if (qobject_cast<QBoxLayout *>(layout) && at > 0)
+                return label(layout->itemAt(at - 1));
+            return nullptr;
+        }
+        for (int i = 0; i < layout->count(); ++i)
+            if (QWidget *l = search(layout->itemAt(i)->layout()))
+                return l;
+        return nullptr;
+    };
+    QWidget *found = search(parent->layout());
+    return found ? found : w;
+}
+
+// Keeps a dot just left of its target as the target moves, shows and hides.
+class DotFollower : public QObject
+{
+public:
+    DotFollower(QLabel *dot, QWidget *target)
+        : QObject(dot)
+        , m_dot(dot)
+        , m_target(target)
+    {
+        target->installEventFilter(this);
+        place();
+    }
+    void place()
+    {
+        const QRect g = m_target->geometry();
+        m_dot->move(qMax(0, g.left() - kDotSize - 2), g.top() + (g.height() - kDotSize) / 2);
+        m_dot->setVisible(m_target->isVisibleTo(m_target->parentWidget()));
+        m_dot->raise();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            place();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QLabel *m_dot;
+    QWidget *m_target;
+};
+
+QLabel *makeDot(QWidget *target)
+{
+    auto *dot = new QLabel(target->parentWidget());
+    dot->setObjectName(QStringLiteral("editMark_") + target->objectName());
+    dot->setFixedSize(kDotSize, kDotSize);
+    dot->setToolTip(QStringLiteral("Изменено, не записано в панель"));
+    dot->setAutoFillBackground(false);
+    QPixmap pix(kDotSize, kDotSize);
+    pix.fill(Qt::transparent);
+    {
+        QPainter p(&pix);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(230, 120, 0));
+        p.drawEllipse(QRectF(0.5, 0.5, kDotSize - 1, kDotSize - 1));
+    }
+    dot->setPixmap(pix);
+    dot->setProperty("editMark", true);
+    new DotFollower(dot, target);
+    return dot;
+}
+} // namespace
+
+TEditMarks::TEditMarks(TForm1 *form)
+    : QObject(form)
+    , m_form(form)
+{
+    setObjectName(QStringLiteral("editMarks"));
+    m_marks = TPageMarks::of(form);
+    if (!m_marks)
+        m_marks = new TPageMarks(form);
+    for (TPageBase *p : form->pages())
+        if (tracked(p->pageCode()))
+            watch(p);
+    if (TOperationResult *result = TOperationResult::of(form))
+        connect(result, &TOperationResult::operationEnded, this, &TEditMarks::operationEnded);
+    connect(form, &TForm1::settingsLoaded, this, [this] { rebaseAll(); });
+    // What changes while the worker runs a command is the program's doing.
+    auto *poll = new QTimer(this);
+    poll->setInterval(200);
+    connect(poll, &QTimer::timeout, this, [this, was = false]() mutable {
+        const bool now = busy();
+        if (was && !now) {
+            m_form->queue()->DrainQueue();
+            absorbProgramChanges();
+        }
+        was = now;
+    });
+    poll->start();
+    m_previousConfirm = form->confirmUnwritten;
+    form->confirmUnwritten = [this](TForm1::Leave why) { return confirm(why); };
+    rebaseAll();
+}
+
+TEditMarks::~TEditMarks()
+{
+    if (m_form)
+        m_form->confirmUnwritten = m_previousConfirm;
+}
+
+TEditMarks *TEditMarks::of(TForm1 *form)
+{
+    return form ? form->findChild<TEditMarks *>(QStringLiteral("editMarks"),
+                                                Qt::FindDirectChildrenOnly)
+                : nullptr;
+}
+
+bool TEditMarks::tracked(int code) const
+{
+    // Pages whose settings the panel never takes from a write.
+    if (code == PageCode::History || code == PageCode::Keypads)
+        return false;
+    const PageEntry *entry = PageRegistry::find(code);
+    return entry && entry->readWrite;
+}
+
+bool TEditMarks::busy() const
+{
+    if (!m_form)
+        return false;
+    TModem *w = m_form->worker();
+    return (w && w->CurrentCommand() != 0) || m_form->device()->BulkRunning;
+}
+
+QHash<QString, QString> TEditMarks::valuesOf(int code) const
+{
+    QHash<QString, QString> out;
+    for (const SettingValue &v : ControlValues::dump(m_form->page(code), true))
+        out.insert(v.control, v.value);
+    return out;
+}
+
+void TEditMarks::watch(TPageBase *page)
+{
+    const int code = page->pageCode();
+    const auto changed = [this, code] { schedule(code); };
+    for (QWidget *w : page->findChildren<QWidget *>()) {
+        if (w->objectName().isEmpty())
+            continue;
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            connect(e, &QLineEdit::textChanged, this, changed);
+        else if (auto *b = qobject_cast<QAbstractButton *>(w); b && b->isCheckable())
+            connect(b, &QAbstractButton::toggled, this, changed);
+        else if (auto *c = qobject_cast<QComboBox *>(w)) {
+            connect(c, &QComboBox::currentIndexChanged, this, changed);
+            connect(c, &QComboBox::currentTextChanged, this, changed);
+        } else if (auto *s = qobject_cast<QSpinBox *>(w))
+            connect(s, &QSpinBox::valueChanged, this, changed);
+    }
+}
+
+void TEditMarks::schedule(int code)
+{
+    if (busy() || m_writing)
+        return;
+    if (m_pending.isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            const QSet<int> codes = std::exchange(m_pending, {});
+            if (busy())
+                return;
+            for (int c : codes)
+                check(c);
+        });
+    m_pending.insert(code);
+}
+
+void TEditMarks::check(int code)
+{
+    TPageBase *page = m_form ? m_form->page(code) : nullptr;
+    if (!page)
+        return;
+    QHash<QString, QString> now;
+    QHash<QString, QString> &base = m_base[code];
+    QStringList edited;
+    for (const SettingValue &v : ControlValues::dump(page, true)) {
+        now.insert(v.control, v.value);
+        auto it = base.find(v.control);
+        if (it == base.end())
+            base.insert(v.control, v.value);
+        else if (it.value() != v.value)
+            edited.append(v.control);
+    }
+    m_seen[code] = now;
+    m_edited[code] = edited;
+    showDots(page, edited);
+    m_marks->setEdited(code, !edited.isEmpty());
+}
+
+void TEditMarks::rebase(int code)
+{
+    if (!tracked(code) || !m_form || !m_form->page(code))
+        return;
+    m_base[code] = valuesOf(code);
+    check(code);
+}
+
+void TEditMarks::rebaseAll()
+{
+    if (!m_form)
+        return;
+    for (TPageBase *p : m_form->pages())
+        rebase(p->pageCode());
+}
+
+void TEditMarks::refresh()
+{
+    if (!m_form)
+        return;
+    for (TPageBase *p : m_form->pages())
+        if (tracked(p->pageCode()))
+            check(p->pageCode());
+}
+
+void TEditMarks::absorbProgramChanges()
+{
+    for (TPageBase *p : m_form->pages()) {
+        const int code = p->pageCode();
+        if (!tracked(code))
+            continue;
+        const QHash<QString, QString> now = valuesOf(code);
+        const QHash<QString, QString> seen = m_seen.value(code);
+        QHash<QString, QString> &base = m_base[code];
+        for (auto it = now.begin(); it != now.end(); ++it)
+            if (!seen.contains(it.key()) || seen.value(it.key()) != it.value())
+                base[it.key()] = it.value();
+        check(code);
+    }
+}
+
+void TEditMarks::operationEnded(const OperationReport &r)
+{
+    m_form->queue()->DrainQueue();
+    // A read leaves what the panel holds (or nothing) on the pages it went to;
+    // a write puts the pages it wrote into the panel.
+    for (int code : r.write ? r.done : r.planned) {
+        rebase(code);
+        for (int child : PageRegistry::children(code))
+            rebase(child);
+    }
+}
+
+void TEditMarks::showDots(TPageBase *page, const QStringList &edited)
+{
+    QSet<QWidget *> targets;
+    for (const QString &name : edited)
+        if (auto *w = page->findChild<QWidget *>(name))
+            targets.insert(labelFor(w, page));
+    for (auto it = m_dots.begin(); it != m_dots.end();) {
+        QWidget *target = it.key();
+        if (page->isAncestorOf(target) && !targets.contains(target)) {
+            delete it.value();
+            it = m_dots.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (QWidget *target : targets)
+        if (!m_dots.contains(target) && target->parentWidget())
+            m_dots.insert(target, makeDot(target));
+}
+
+QStringList TEditMarks::editedControls(int code) const
+{
+    return m_edited.value(code);
+}
+
+QList<int> TEditMarks::editedPages() const
+{
+    QList<int> out;
+    for (const PageEntry &e : PageRegistry::all())
+        if (!m_edited.value(e.code).isEmpty())
+            out.append(e.code);
+    return out;
+}
+
+bool TEditMarks::confirm(TForm1::Leave why)
+{
+    if (m_previousConfirm && !m_previousConfirm(why))
+        return false;
+    refresh();
+    const QList<int> edited = editedPages();
+    if (edited.isEmpty() || !m_form || !m_form->hasSession())
+        return true;
+    const QString list = PageRegistry::captionList(edited);
+    QString question;
+    switch (why) {
+    case TForm1::Leave::Disconnect:
+        question = QStringLiteral("Изменения на страницах %1 не записаны в панель.\n\n"
+                                  "Записать их перед отключением?")
+                       .arg(list);
+        break;
+    case TForm1::Leave::Close:
+        question = QStringLiteral("Изменения на страницах %1 не записаны в панель.\n\n"
+                                  "Записать их перед выходом?")
+                       .arg(list);
+        break;
+    case TForm1::Leave::LoadFile:
+        question = QStringLiteral("Изменения на страницах %1 не записаны в панель, загрузка "
+                                  "файла заменит их.\n\nЗаписать их в панель перед загрузкой?")
+                       .arg(list);
+        break;
+    }
+    Answer answer = Answer::Cancel;
+    if (answerOverride) {
+        answer = answerOverride(question);
+    } else {
+        QMessageBox box(QMessageBox::Question, m_form->windowTitle(), question, QMessageBox::NoButton,
+                        m_form);
+        box.setObjectName(QStringLiteral("msgUnwritten"));
+        QPushButton *write = box.addButton(QStringLiteral("Записать"), QMessageBox::AcceptRole);
+        QPushButton *skip = box.addButton(QStringLiteral("Не записывать"),
+                                          QMessageBox::DestructiveRole);
+        QPushButton *cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+        write->setObjectName(QStringLiteral("btnWrite"));
+        skip->setObjectName(QStringLiteral("btnDontWrite"));
+        cancel->setObjectName(QStringLiteral("btnCancel"));
+        box.setDefaultButton(write);
+        box.setEscapeButton(cancel);
+        box.exec();
+        answer = box.clickedButton() == write  ? Answer::Write
+                 : box.clickedButton() == skip ? Answer::DontWrite
+                                               : Answer::Cancel;
+    }
+    switch (answer) {
+    case Answer::Write:
+        return writeEdited();
+    case Answer::DontWrite:
+        return true;
+    case Answer::Cancel:
+        break;
+    }
+    return false;
+}
+
+bool TEditMarks::waitIdle()
+{
+    QEventLoop loop;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!m_form || !m_form->hasSession() || !busy())
+            loop.quit();
+    });
+    poll.start(50);
+    if (m_form && m_form->hasSession() && busy())
+        loop.exec();
+    // The end of the operation reaches the window through the event queue.
+    if (m_form)
+        m_form->queue()->DrainQueue();
+    QCoreApplication::processEvents();
+    return m_form && m_form->hasSession();
+}
+
+bool TEditMarks::writeEdited()
+{
+    if (!m_form)
+        return false;
+    TForm1 *form = m_form;
+    for (int code : editedPages()) {
+        if (!form->hasSession() || !form->tree()->selectPage(code) || !form->isPageOnScreen())
+            return false;
+        form->writePageCommand();
+        if (!waitIdle() || !form->device()->lastOperationOk)
+            return false;
+    }
+    refresh();
+    return editedPages().isEmpty();
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "ui/MainForm.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QWidget;
+class TPageBase;
+class TPageMarks;
+struct OperationReport;
+
+// Settings the installer changed since the page was last read, loaded or
+// written: a dot beside each such control's label and a mark on the page in
+// the tree. Before the session ends, the window closes or a file replaces
+// the pages, it asks whether to write them first. One per window, its child.
+class TEditMarks : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Answer { Write, DontWrite, Cancel };
+
+    explicit TEditMarks(TForm1 *form);
+    ~TEditMarks() override;
+    static TEditMarks *of(TForm1 *form);
+
+    // Control names changed on the page, in the page's order.
+    QStringList editedControls(int code) const;
+    QList<int> editedPages() const;
+    // What the page holds now is what the panel (or the file) holds.
+    void rebase(int code);
+    void rebaseAll();
+    // Looks at every page again (the marks follow on their own as controls change).
+    void refresh();
+
+    // The question before leaving; tests answer it here instead of a box.
+    std::function<Answer(const QString &question)> answerOverride;
+    bool confirm(TForm1::Leave why);
+    // Writes the edited pages one by one; false when one did not go through.
+    bool writeEdited();
+
+private:
+    bool tracked(int code) const;
+    void watch(TPageBase *page);
+    void schedule(int code);
+    void check(int code);
+    void absorbProgramChanges();
+    void operationEnded(const OperationReport &r);
+    void showDots(TPageBase *page, const QStringList &edited);
+    QHash<QString, QString> valuesOf(int code) const;
+    bool busy() const;
+    bool waitIdle();
+
+    QPointer<TForm1> m_form;
+    TPageMarks *m_marks = nullptr;
+    // Per page: control name -> value at the last read, load or write, and
+    // as last seen (what the program itself changed is taken in, not marked).
+    QHash<int, QHash<QString, QString>> m_base;
+    QHash<int, QHash<QString, QString>> m_seen;
+    QHash<int, QStringList> m_edited;
+    QHash<QWidget *, QLabel *> m_dots; // target widget -> its dot
+    QSet<int> m_pending;
+    bool m_writing = false;
+    std::function<bool(TForm1::Leave)> m_previousConfirm;
+};

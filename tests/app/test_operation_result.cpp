@@ -1,0 +1,355 @@
+// How operations end as the installer sees them, in the real window with the
+// real pages against the simulated panel: the status line and the read-back
+// of a page write, the progress and the stop of a read-all, a link lost in
+// the middle, the marks of unwritten edits and the question before leaving,
+// a relay node with nothing to show, and the file confirmations.
+#include "app/Pages.h"
+
+#include "audit/EditMarks.h"
+#include "audit/SettingsAudit.h"
+#include "link/DevVelmar.h"
+#include "link/Modem.h"
+#include "link/OutArray.h"
+#include "link/PageRegistry.h"
+#include "settings/ConfigPaths.h"
+#include "sim/PanelSim.h"
+#include "ui/ConnectDlg.h"
+#include "ui/MainForm.h"
+#include "ui/OperationResult.h"
+#include "ui/PageBase.h"
+#include "ui/PageMarks.h"
+#include "ui/PageTree.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+class TestOperationResult : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<sim::PanelSim> m_panel;
+    std::unique_ptr<TForm1> m_window;
+    TEditMarks *m_marks = nullptr;
+    QStringList m_messages;
+
+    bool openWindow()
+    {
+        m_window.reset();
+        m_messages.clear();
+        m_window = std::make_unique<TForm1>(createPages());
+        m_window->setAutoConnect(false);
+        new TSettingsAudit(m_window.get(), createPage);
+        m_marks = new TEditMarks(m_window.get());
+        m_window->queue()->sinks().message = [this](const QString &text) { m_messages << text; };
+        m_window->resize(1366, 768);
+        m_window->show();
+        m_window->connectDialog()->setConnectMode(TdlgConnect::Cable);
+        m_window->connectDialog()->setPortText(m_panel->portPath());
+        return m_window->connectCommand(TForm1::ConnectHow::Unattended);
+    }
+    bool idle(int timeoutMs = 40000)
+    {
+        const bool done = QTest::qWaitFor(
+            [this] {
+                return !m_window->worker() || (m_window->worker()->CurrentCommand() == 0 &&
+                                               !m_window->device()->BulkRunning);
+            },
+            timeoutMs);
+        m_window->queue()->DrainQueue();
+        // The end of an operation reaches the window through the event queue.
+        QCoreApplication::processEvents();
+        return done;
+    }
+    bool trigger(TForm1::Command c)
+    {
+        QAction *a = m_window->action(c);
+        if (!a->isEnabled())
+            return false;
+        a->trigger();
+        return true;
+    }
+    QString status() const
+    {
+        return TOperationResult::of(m_window.get())->statusLine()->text();
+    }
+    TPageMarks *marks() const { return TPageMarks::of(m_window.get()); }
+    template <typename W = QLineEdit> W *control(int page, const char *name)
+    {
+        return m_window->page(page)->findChild<W *>(QString::fromLatin1(name));
+    }
+    bool select(int code) { return m_window->tree()->selectPage(code); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        setConfigDir(m_dir->path());
+        m_panel = std::make_unique<sim::PanelSim>();
+        QVERIFY(m_panel->start());
+        m_panel->setBuild(53);
+        QVERIFY(openWindow());
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_panel.reset();
+    }
+
+    void pageWriteIsReadBackAndSaysSo_data()
+    {
+        QTest::addColumn<bool>("readFirst");
+        QTest::newRow("after a read-all") << true;
+        QTest::newRow("straight after connecting") << false;
+    }
+    void pageWriteIsReadBackAndSaysSo()
+    {
+        QFETCH(bool, readFirst);
+        if (readFirst) {
+            QVERIFY(trigger(TForm1::CmdReadAll));
+            QVERIFY(idle());
+            QCOMPARE(status(), QStringLiteral("Прочитаны все настройки"));
+            QCOMPARE(m_messages, QStringList{"Чтение всех параметров завершено!"});
+            m_messages.clear();
+        }
+        QVERIFY(select(PageCode::General));
+        control(PageCode::General, "etO")->setText(QStringLiteral("0123"));
+        m_panel->clearCommands();
+        QVERIFY(trigger(TForm1::CmdWrite));
+        QVERIFY(idle());
+        const QStringList sent = m_panel->commands();
+        const qsizetype written = sent.indexOf(QStringLiteral("+o=0123"));
+        QVERIFY2(written >= 0, qPrintable(sent.join(QLatin1Char(' '))));
+        // Read back after the write, through the window's own command.
+        QVERIFY2(sent.indexOf(QStringLiteral("+o"), written) > written,
+                 qPrintable(sent.join(QLatin1Char(' '))));
+        QCOMPARE(status(), QStringLiteral("Записано: «Общие настройки» (проверено чтением)"));
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(QLatin1Char('\n'))));
+    }
+
+    void failedPageWriteNamesThePage_data()
+    {
+        QTest::addColumn<bool>("verify");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("read back") << true
+                                   << "Ошибка проверки записи! Панель не приняла настройки "
+                                      "(1):\n«Общие настройки», Объект: Номер объекта: записано "
+                                      "«0124», в панели «0050»";
+        QTest::newRow("no read-back") << false << "Ошибка при записи: «Общие настройки».";
+    }
+    void failedPageWriteNamesThePage()
+    {
+        QFETCH(bool, verify);
+        QFETCH(QString, message);
+        m_window->action(TForm1::CmdVerifyWrite)->setChecked(verify);
+        QVERIFY(trigger(TForm1::CmdReadAll));
+        QVERIFY(idle());
+        m_messages.clear();
+        // Refused on every try.
+        for (int i = 0; i < 3; ++i)
+            m_panel->expect(QStringLiteral("+o=0124"), {{"+o=0124\r\nERR\r\nOK\r\n", 0}});
+        QVERIFY(select(PageCode::General));
+        control(PageCode::General, "etO")->setText(QStringLiteral("0124"));
+        QVERIFY(trigger(TForm1::CmdWrite));
+        QVERIFY(idle());
+        QVERIFY2(status().startsWith(QStringLiteral("Запись с ошибками: «Общие настройки»")),
+                 qPrintable(status()));
+        QVERIFY2(m_messages.size() == 1, qPrintable(m_messages.join(QLatin1Char('\n'))));
+        QVERIFY2(m_messages.first().startsWith(message), qPrintable(m_messages.first()));
+    }
+
+    void readAllShowsProgressAndAStopSaysWhatWasRead()
+    {
+        m_panel->setPace(true);
+        QStringList seen;
+        auto *line = TOperationResult::of(m_window.get())->statusLine();
+        QVERIFY(trigger(TForm1::CmdReadAll));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (!seen.contains(line->text()))
+                    seen << line->text();
+                return line->text().startsWith(QStringLiteral("Чтение 3 из"));
+            },
+            60000));
+        QVERIFY2(seen.contains(QStringLiteral("Чтение 1 из 15: «Общие настройки»")),
+                 qPrintable(seen.join(QLatin1Char('|'))));
+        QCOMPARE(m_window->statusProgress()->maximum(), 15);
+        // Stop stays in reach while the run goes on.
+        QVERIFY(m_window->action(TForm1::CmdStop)->isEnabled());
+        QVERIFY(trigger(TForm1::CmdStop));
+        QVERIFY(idle());
+        m_panel->setPace(false);
+        QCOMPARE(m_messages.size(), 1);
+        const QString shown = m_messages.first();
+        QVERIFY2(shown.startsWith(QStringLiteral(
+                     "Чтение остановлено: прочитаны «Общие настройки», «Системные события»; "
+                     "не прочитаны «Характеристики радиосистемы», ")),
+                 qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral("«История».")), qPrintable(shown));
+        QCOMPARE(status(), QStringLiteral("Чтение остановлено"));
+        // The pages not read are marked until read again.
+        QVERIFY(!marks()->isStale(PageCode::General));
+        QVERIFY(marks()->isStale(PageCode::RadioSystem));
+        QVERIFY(!m_window->tree()->item(PageCode::RadioSystem)->icon(0).isNull());
+        QVERIFY(select(PageCode::RadioSystem));
+        QVERIFY(marks()->banner()->isVisibleTo(m_window.get()));
+        QVERIFY(marks()->banner()->text().contains(QStringLiteral("«Характеристики радиосистемы»")));
+        QVERIFY(trigger(TForm1::CmdRead));
+        QVERIFY(idle());
+        QVERIFY(!marks()->isStale(PageCode::RadioSystem));
+        QVERIFY(m_window->tree()->item(PageCode::RadioSystem)->icon(0).isNull());
+        QVERIFY(!marks()->banner()->isVisibleTo(m_window.get()));
+        QCOMPARE(status(), QStringLiteral("Прочитано: «Характеристики радиосистемы»"));
+    }
+
+    void lostLinkNamesThePagesNotRead()
+    {
+        m_panel->setPace(true);
+        auto *line = TOperationResult::of(m_window.get())->statusLine();
+        QVERIFY(trigger(TForm1::CmdReadAll));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return line->text().startsWith(QStringLiteral("Чтение 3 из")); }, 60000));
+        m_panel->linkLossInNextReply();
+        QVERIFY(QTest::qWaitFor([this] { return !m_window->hasSession(); }, 40000));
+        QVERIFY(idle());
+        const QString shown = m_messages.filter(QStringLiteral("Связь с панелью потеряна")).value(0);
+        QVERIFY2(shown.startsWith(QStringLiteral(
+                     "Связь с панелью потеряна во время чтения. Не прочитаны: ")),
+                 qPrintable(m_messages.join(QLatin1Char('\n'))));
+        QVERIFY(shown.contains(QStringLiteral("«История»")));
+        QVERIFY(marks()->isStale(PageCode::History));
+        QVERIFY(marks()->isStale(PageCode::EngNumbers));
+    }
+
+    void unwrittenEditsAreMarkedAndAskedAbout()
+    {
+        QVERIFY(trigger(TForm1::CmdReadAll));
+        QVERIFY(idle());
+        QVERIFY(m_marks->editedPages().isEmpty());
+        QVERIFY(select(PageCode::General));
+        QLineEdit *object = control(PageCode::General, "etO");
+        object->setText(QStringLiteral("0321"));
+        QVERIFY(QTest::qWaitFor([this] { return !m_marks->editedPages().isEmpty(); }, 5000));
+        QCOMPARE(m_marks->editedPages(), QList<int>{PageCode::General});
+        QCOMPARE(m_marks->editedControls(PageCode::General), QStringList{"etO"});
+        QVERIFY(marks()->isEdited(PageCode::General));
+        QVERIFY(!m_window->tree()->item(PageCode::General)->icon(0).isNull());
+        // A dot beside the field's label.
+        const QList<QLabel *> dots = m_window->page(PageCode::General)
+                                         ->findChildren<QLabel *>(QRegularExpression("^editMark_"));
+        QCOMPARE(dots.size(), 1);
+        QVERIFY(dots.first()->isVisible());
+
+        // Disconnect asks; "Отмена" keeps the session.
+        QStringList asked;
+        m_marks->answerOverride = [&](const QString &q) {
+            asked << q;
+            return TEditMarks::Answer::Cancel;
+        };
+        QVERIFY(trigger(TForm1::CmdDisconnect));
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().startsWith(
+                     QStringLiteral("Изменения на страницах «Общие настройки» не записаны")),
+                 qPrintable(asked.first()));
+        QVERIFY(m_window->hasSession());
+        // A file load asks too.
+        m_window->action(TForm1::CmdLoadSettings)->trigger();
+        QCOMPARE(asked.size(), 2);
+        // "Записать" writes the page, then the session ends.
+        m_marks->answerOverride = [&](const QString &q) {
+            asked << q;
+            return TEditMarks::Answer::Write;
+        };
+        m_panel->clearCommands();
+        QVERIFY(trigger(TForm1::CmdDisconnect));
+        QVERIFY(!m_window->hasSession());
+        QVERIFY(m_panel->commands().contains(QStringLiteral("+o=0321")));
+        QVERIFY(m_marks->editedPages().isEmpty());
+        QVERIFY(m_window->tree()->item(PageCode::General)->icon(0).isNull());
+    }
+
+    void closingWithEditsAsks()
+    {
+        QVERIFY(select(PageCode::General));
+        control(PageCode::General, "etO")->setText(QStringLiteral("0555"));
+        QVERIFY(QTest::qWaitFor([this] { return !m_marks->editedPages().isEmpty(); }, 5000));
+        int asked = 0;
+        m_marks->answerOverride = [&](const QString &q) {
+            ++asked;
+            return q.contains(QStringLiteral("перед выходом")) ? TEditMarks::Answer::Cancel
+                                                                : TEditMarks::Answer::DontWrite;
+        };
+        QVERIFY(!m_window->close());
+        QCOMPARE(asked, 1);
+        QVERIFY(m_window->hasSession());
+        m_marks->answerOverride = [&](const QString &) {
+            ++asked;
+            return TEditMarks::Answer::DontWrite;
+        };
+        m_panel->clearCommands();
+        QVERIFY(m_window->close());
+        QCOMPARE(asked, 2);
+        QVERIFY(!m_panel->commands().contains(QStringLiteral("+o=0555")));
+    }
+
+    void relayNodeWithoutARelaySaysWhy()
+    {
+        QVERIFY(select(PageCode::General));
+        QTreeWidgetItem *relay = m_window->tree()->item(PageCode::Relay1 + 2);
+        QVERIFY(relay);
+        m_window->tree()->setCurrentItem(relay);
+        auto *stack = m_window->findChild<QStackedWidget *>(QStringLiteral("pnlPages"));
+        auto *notice = m_window->findChild<QLabel *>(QStringLiteral("lbNoPage"));
+        QCOMPARE(stack->currentWidget(), notice);
+        QVERIFY2(notice->text().startsWith(
+                     QStringLiteral("«Радиореле 3»: реле не зарегистрировано в панели")),
+                 qPrintable(notice->text()));
+        QVERIFY(!m_window->action(TForm1::CmdRead)->isEnabled());
+        QVERIFY(!m_window->action(TForm1::CmdWrite)->isEnabled());
+        QVERIFY(select(PageCode::General));
+        QCOMPARE(stack->currentWidget(), m_window->page(PageCode::General));
+        QVERIFY(m_window->action(TForm1::CmdWrite)->isEnabled());
+    }
+
+    void emptySensorSlotsAreDisabled()
+    {
+        QVERIFY(trigger(TForm1::CmdReadAll));
+        QVERIFY(idle());
+        TPageBase *sensors = m_window->page(PageCode::RadioSensors);
+        int empty = 0;
+        for (int n = 1; n <= 32; ++n) {
+            auto *type = sensors->findChild<QLineEdit *>(QStringLiteral("etT%1").arg(n));
+            auto *zone = sensors->findChild<QComboBox *>(
+                QStringLiteral("cbZn%1").arg(n, 2, 10, QLatin1Char('0')));
+            QVERIFY(type && zone);
+            if (type->text().isEmpty()) {
+                ++empty;
+                QVERIFY2(!zone->isEnabled(), qPrintable(zone->objectName()));
+            }
+        }
+        QVERIFY(empty > 0);
+    }
+
+    void settingsFilesEndWithTheirName()
+    {
+        const QString path = m_dir->filePath(QStringLiteral("site.ini"));
+        QVERIFY(m_window->saveSettingsTo(path));
+        QVERIFY(m_window->loadSettingsFrom(path));
+        m_window->showResult(QStringLiteral("Настройки загружены из файла %1").arg(path));
+        QVERIFY(status().endsWith(QStringLiteral("site.ini")));
+    }
+};
+
+QTEST_MAIN(TestOperationResult)
+#include "test_operation_result.moc"
