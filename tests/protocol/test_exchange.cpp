@@ -113,7 +113,7 @@ void ExchangeTest::retriedRequestKeepsItsTimeout()
     QString payload;
     QElapsedTimer t;
     t.start();
-    QVERIFY(rig.dev.RequestRetried("+e", payload, 300));
+    QVERIFY(rig.dev.RequestRetried("+e", payload, nullptr, 300));
     QCOMPARE(payload, "57");
     QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
     QCOMPARE(rig.panel.commands().size(), 4);
