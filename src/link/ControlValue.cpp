@@ -158,7 +158,8 @@ QString read(const QObject *o)
 
 bool write(QObject *o, const QString &value)
 {
-    switch (kindOf(o)) {
+    const Kind kind = kindOf(o);
+    switch (kind) {
     case Kind::Label:
     case Kind::ExtLabel:
     case Kind::Panel:
@@ -169,11 +170,19 @@ bool write(QObject *o, const QString &value)
         static_cast<QLineEdit *>(o)->setText(value);
         return true;
     case Kind::SpinEdit:
-        if (const auto n = toInt(value)) {
+    case Kind::Legend:
+    case Kind::Progress: {
+        const auto n = toInt(value);
+        if (!n)
+            return false;
+        if (kind == Kind::SpinEdit)
             static_cast<QSpinBox *>(o)->setValue(*n);
-            return true;
-        }
-        return false;
+        else if (kind == Kind::Progress)
+            static_cast<QProgressBar *>(o)->setValue(*n);
+        else
+            o->setProperty(TagProperty, *n);
+        return true;
+    }
     case Kind::CheckBox:
     case Kind::RadioButton:
         setChecked(static_cast<QAbstractButton *>(o), isTrue(value));
@@ -208,18 +217,6 @@ bool write(QObject *o, const QString &value)
     case Kind::Button:
         static_cast<QPushButton *>(o)->setText(value);
         return true;
-    case Kind::Legend:
-        if (const auto n = toInt(value)) {
-            o->setProperty(TagProperty, *n);
-            return true;
-        }
-        return false;
-    case Kind::Progress:
-        if (const auto n = toInt(value)) {
-            static_cast<QProgressBar *>(o)->setValue(*n);
-            return true;
-        }
-        return false;
     case Kind::CheckedList:
     case Kind::None:
         break;

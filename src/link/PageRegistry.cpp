@@ -94,7 +94,7 @@ QList<PageEntry> build()
     });
     add(page(21, "Настройки SMS", "TformSMS", "", false), [](P e) {
         e.created = 9, e.readAll = 13, e.writeAll = 12, e.allDefaults = 9, e.defaults = true;
-        e.beforeRead = BR::ClearPrepare, e.bulkPrepare = true;
+        e.beforeRead = BR::ClearPage, e.bulkPrepare = true;
     });
     add(page(22, "Настройки инженерных номеров", "TFormEnNumber", "FormEnNumber", false), [](P e) {
         e.created = 11, e.readAll = 14, e.writeAll = 10, e.allDefaults = 13, e.defaults = true;

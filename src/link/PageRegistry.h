@@ -34,7 +34,7 @@ enum class BeforeRead : quint8 {
     Keep,         // values stay (the worker fills what it reads)
     Clear,        // values emptied, labels back to the window-text colour
     ClearPrepare, // emptied, then the page's own pre-read reset
-    ClearPage,    // emptied, then the page's clear operation
+    ClearPage,    // the page's clear operation (it empties the values)
 };
 
 // One settings page as the whole program knows it. Everything about a page

@@ -5,7 +5,6 @@
 #include "settings/IniFile.h"
 
 #include <QAbstractButton>
-#include <QRadioButton>
 
 namespace {
 
@@ -98,11 +97,6 @@ void loadForm(const IniFile &ini, const QString &section, QWidget *w, Kind kind)
 }
 
 } // namespace
-
-void setRadioChecked(QRadioButton *r, bool checked)
-{
-    ControlValue::setChecked(r, checked);
-}
 
 bool markIsTrue(const QString &mark)
 {

@@ -5,7 +5,6 @@
 #include <QString>
 
 class IniFile;
-class QRadioButton;
 class QWidget;
 
 // The generic settings-file rules for a page's controls: one key per named
@@ -16,10 +15,6 @@ class QWidget;
 void saveControls(IniFile &ini, const QString &section, QWidget *root, PageFamily family);
 void loadControls(const IniFile &ini, const QString &section, QWidget *root, PageFamily family,
                   bool loadsButtonCaptions);
-
-// Qt refuses to uncheck the checked button of an exclusive group; a file (or
-// a copy of another page) may leave every button of a group unchecked.
-void setRadioChecked(QRadioButton *r, bool checked);
 
 // A default mark read as a boolean: "true" in any case or a non-zero number.
 bool markIsTrue(const QString &mark);

@@ -112,10 +112,13 @@ void TPageBase::prepareForRead(const PageEntry *entry, bool bulk)
         return;
     }
     const BeforeRead prep = entry ? entry->beforeRead : BeforeRead::Clear;
+    // A page's clear operation empties the values itself (and may keep some).
+    if (prep == BeforeRead::ClearPage) {
+        clearPage(0, 0);
+        return;
+    }
     if (prep != BeforeRead::Keep)
         clearControls(this, true);
     if (prep == BeforeRead::ClearPrepare)
         prepareRead();
-    else if (prep == BeforeRead::ClearPage)
-        clearPage(0, 0);
 }

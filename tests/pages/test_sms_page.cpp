@@ -301,6 +301,16 @@ void TestSmsPage::clearBeforeReadEmptiesTheTexts()
     r.page.prepareForRead(PageRegistry::find(PageCode::Sms), false);
     for (int n = 1; n <= r.page.fieldCount(); ++n)
         QVERIFY2(r.page.edit(n)->text().isEmpty(), qPrintable(r.page.legend(n)->text()));
+
+    // On a panel of build 35 the texts it cannot hold are not read: they
+    // keep the template's text (it goes back into "sms_new.txt").
+    QVERIFY(r.page.loadTemplate(samplePath(), false));
+    r.page.applyBuild(35);
+    r.page.prepareForRead(PageRegistry::find(PageCode::Sms), false);
+    QCOMPARE(r.field("Раздел 3")->text(), "Подвал"); // from build 40
+    QCOMPARE(r.field("Реле 1")->text(), "Реле 1");   // its group from 38
+    QCOMPARE(r.field("Раздел 2")->text(), "");
+    QCOMPARE(r.field("Сообщение 1")->text(), "");
 }
 
 QTEST_MAIN(TestSmsPage)

@@ -380,7 +380,16 @@ void TformSMS::saveClicked()
 
 void TformSMS::clearPage(int, int)
 {
+    // A text the read does not ask for (another build's) is the template's
+    // own: emptied, it would be lost from "sms_new.txt" at exit.
+    QList<std::pair<QLineEdit *, QString>> kept;
+    for (const Slot &s : walk())
+        if (s.minBuild > 0 && s.minBuild > m_build)
+            if (auto *e = findChild<QLineEdit *>(s.edit))
+                kept.append({e, e->text()});
     clearControls(this, true);
+    for (const auto &[edit, text] : kept)
+        edit->setText(text);
 }
 
 void TformSMS::resetMarks()

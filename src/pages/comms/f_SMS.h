@@ -32,6 +32,7 @@ public:
     // demo's sample); it is never written back as the working template.
     static void setStartTemplate(const QString &path);
 
+    // Empties the texts the read will fill, not those of another build.
     void clearPage(int, int) override;
     void resetMarks() override;
     // Rebuilds the page from "sms_new_default.txt".
