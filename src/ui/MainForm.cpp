@@ -136,6 +136,8 @@ TForm1::TForm1(const QList<TPageBase *> &pages, QWidget *parent)
 
     m_tree->buildShipped();
     m_tree->expandAll();
+    // The tree as wide as its captions: a small screen keeps the width for the page.
+    m_horizontal->setSizes({qMax(m_tree->minimumWidth(), m_tree->captionsWidth() + 2), 840});
     m_tree->selectPage(PageCode::General);
     if (!m_current && !m_pageList.isEmpty())
         showPage(m_pageList.first()->pageCode());

@@ -24,6 +24,8 @@ public:
     QList<QTreeWidgetItem *> allNodes() const;
     // Codes of all nodes in that order.
     QList<int> codes() const;
+    // The width that shows every caption of the expanded tree.
+    int captionsWidth() const { return sizeHintForColumn(0) + 2 * frameWidth(); }
 
     // Inserts code before the node holding beforeCode (at the end when that
     // node is missing), with the relay children for 500. Returns the node.

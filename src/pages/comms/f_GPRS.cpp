@@ -149,6 +149,7 @@ TformGPRS::TformGPRS(QWidget *parent)
     net->addWidget(cbP, 2, 0);
     net->addWidget(lbP, 2, 1);
     Label1 = make<QLabel>(internet, "Label1", QStringLiteral("Время ожидания подключения к серверу:"));
+    Label1->setWordWrap(true); // the page fits beside the tree on a 1024-px screen
     Edit1 = marked(Controls::fitEdit(internet, "Edit1", QStringLiteral("0000")), QString());
     Edit1->setMaxLength(3);
     TInputController::attach(Edit1, TInputController::Filter::Digits);

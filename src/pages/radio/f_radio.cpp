@@ -141,6 +141,8 @@ QWidget *TformRadio::buildTab(int first, const QString &title, const char *group
     for (int c = 0; c < headers.size(); ++c) {
         auto *h = new QLabel(headers[c], group);
         h->setAlignment(Qt::AlignCenter);
+        // Long headers take two lines rather than push the page past a 1024-px screen.
+        h->setWordWrap(true);
         grid->addWidget(h, 0, c);
     }
     QStringList partitions;
