@@ -6,6 +6,7 @@
 
 #include "firmware/FirmwareUpdater.h"
 #include "pages/comms/f_SMS.h"
+#include "report/ReportTools.h"
 #include "pages/radio/f_template.h"
 #include "pages/radio/RadioEnrolment.h"
 #include "settings/ConfigPaths.h"
@@ -61,6 +62,8 @@ int main(int argc, char *argv[])
         window.config().ini().value(QStringLiteral("formMessage"), QStringLiteral("advanceAdd")));
     // Compare, read-back after writing and snapshots before write-all.
     new TSettingsAudit(&window, createPage);
+    // The settings report and the list of changes from the factory defaults.
+    new TReportTools(&window, createPage);
     const bool batch = !options.steps.isEmpty();
     window.setAutoConnect(!batch);
     window.show();
