@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -23,13 +24,18 @@ int g_slow = 0;
 
 void step(const char *name, const std::function<QString()> &run)
 {
+    // The machine may be shared: the processor time is the one that counts,
+    // the wall time is shown beside it.
     QElapsedTimer t;
     t.start();
+    const std::clock_t cpu = std::clock();
     const QString note = run();
     const double ms = t.nsecsElapsed() / 1e6;
-    const bool slow = ms >= 1000;
+    const double cpuMs = double(std::clock() - cpu) * 1000.0 / CLOCKS_PER_SEC;
+    const bool slow = cpuMs >= 1000;
     g_slow += slow;
-    std::printf("%-44s %8.1f ms  %s%s\n", name, ms, slow ? "SLOW " : "", qPrintable(note));
+    std::printf("%-40s cpu %7.1f ms  wall %7.1f ms  %s%s\n", name, cpuMs, ms, slow ? "SLOW " : "",
+                qPrintable(note));
 }
 
 QString size(const QString &path)

@@ -3,8 +3,6 @@
 #include "HistoryRecord.h"
 #include "MsgFileU.h"
 
-#include <QRegularExpression>
-
 namespace EventFilter {
 
 namespace {
@@ -114,25 +112,49 @@ Class classifyOnline(const QStringList &row)
     return Class::Other;
 }
 
-std::optional<QDateTime> historyTime(const QString &text)
+namespace {
+// Two digits at pos, or -1.
+int two(const QString &t, int pos)
 {
-    static const QRegularExpression re(QRegularExpression::anchoredPattern(
-        QStringLiteral("(\\d\\d)/(\\d\\d)/(\\d\\d) (\\d\\d):(\\d\\d):(\\d\\d)")));
-    const auto m = re.match(text.trimmed());
-    if (!m.hasMatch())
+    const QChar a = t.at(pos), b = t.at(pos + 1);
+    if (!a.isDigit() || !b.isDigit())
+        return -1;
+    return a.digitValue() * 10 + b.digitValue();
+}
+
+std::optional<QDateTime> makeTime(int year, int month, int day, int h, int m, int s)
+{
+    if (year < 0 || month < 0 || day < 0 || h < 0 || m < 0 || s < 0)
         return std::nullopt;
-    const QDate date(2000 + m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    const QDate date(year, month, day);
+    const QTime time(h, m, s);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
     return QDateTime(date, time);
 }
+} // namespace
+
+// Fixed positions: thousands of rows are filtered at once.
+std::optional<QDateTime> historyTime(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.size() != 17 || t.at(2) != u'/' || t.at(5) != u'/' || t.at(8) != u' ' ||
+        t.at(11) != u':' || t.at(14) != u':')
+        return std::nullopt;
+    const int yy = two(t, 6);
+    return makeTime(yy < 0 ? -1 : 2000 + yy, two(t, 3), two(t, 0), two(t, 9), two(t, 12),
+                    two(t, 15));
+}
 
 std::optional<QDateTime> onlineTime(const QString &text)
 {
-    const QDateTime t =
-        QDateTime::fromString(text.trimmed(), QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-    return t.isValid() ? std::optional<QDateTime>(t) : std::nullopt;
+    const QString t = text.trimmed();
+    if (t.size() != 19 || t.at(2) != u'.' || t.at(5) != u'.' || t.at(10) != u' ' ||
+        t.at(13) != u':' || t.at(16) != u':')
+        return std::nullopt;
+    const int cc = two(t, 6), yy = two(t, 8);
+    return makeTime(cc < 0 || yy < 0 ? -1 : cc * 100 + yy, two(t, 3), two(t, 0), two(t, 11),
+                    two(t, 14), two(t, 17));
 }
 
 std::optional<QDateTime> parseTime(const QString &text, bool end)
@@ -163,11 +185,11 @@ bool matchesHistory(const Filter &f, const QStringList &fields, const TMsgFile *
         return true;
     if (f.classes && !f.hasClass(classifyHistory(fields)))
         return false;
-    if (!inRange(f, historyTime(fields.value(HistoryRecord::Time))))
-        return false;
     if (f.partition && number(fields.value(HistoryRecord::Group)) != f.partition)
         return false;
     if (f.number && number(fields.value(HistoryRecord::Zone)) != f.number)
+        return false;
+    if ((f.from || f.to) && !inRange(f, historyTime(fields.value(HistoryRecord::Time))))
         return false;
     if (f.channel) {
         const QString list = fields.value(HistoryRecord::Channels);
@@ -197,11 +219,12 @@ bool matchesOnline(const Filter &f, const QStringList &row)
         return true;
     if (f.classes && !f.hasClass(classifyOnline(row)))
         return false;
-    if (!inRange(f, onlineTime(row.value(1))))
-        return false;
     if (f.number && number(row.value(3)) != f.number)
         return false;
-    if (!hasText(f, row.value(2) + u'\n' + row.value(4) + u'\n' + row.value(5)))
+    if ((f.from || f.to) && !inRange(f, onlineTime(row.value(1))))
+        return false;
+    if (!f.text.isEmpty() &&
+        !hasText(f, row.value(2) + u'\n' + row.value(4) + u'\n' + row.value(5)))
         return false;
     return true;
 }

@@ -97,14 +97,14 @@ public:
     {}
     lxw_format *get(const QColor &bg, const QColor &fg, bool date)
     {
-        const QString key = QStringLiteral("%1/%2/%3")
-                                .arg(bg.isValid() ? bg.name() : QString())
-                                .arg(fg.isValid() ? fg.name() : QString())
-                                .arg(date);
+        const auto part = [](const QColor &c) {
+            return c.isValid() ? quint64(c.rgb() & 0xFFFFFF) | (quint64(1) << 24) : quint64(0);
+        };
+        const quint64 key = part(bg) | (part(fg) << 25) | (quint64(date) << 50);
+        if (!key)
+            return nullptr;
         if (lxw_format *f = m_formats.value(key))
             return f;
-        if (!bg.isValid() && !fg.isValid() && !date)
-            return nullptr;
         lxw_format *f = workbook_add_format(m_book);
         if (bg.isValid()) {
             format_set_pattern(f, LXW_PATTERN_SOLID);
@@ -120,7 +120,7 @@ public:
 
 private:
     lxw_workbook *m_book;
-    QHash<QString, lxw_format *> m_formats;
+    QHash<quint64, lxw_format *> m_formats;
 };
 
 } // namespace
@@ -139,7 +139,8 @@ bool writeXlsx(const QString &path, const Sheet &sheet, QString *error)
     const QString temp = target.absoluteFilePath() + QStringLiteral(".part");
     const QByteArray tempName = QFile::encodeName(temp);
     lxw_workbook_options options{};
-    options.constant_memory = LXW_FALSE;
+    // Rows go out in order: the writer need not hold the sheet in memory.
+    options.constant_memory = LXW_TRUE;
     lxw_workbook *book = workbook_new_opt(tempName.constData(), &options);
     if (!book)
         return failed(QStringLiteral("ошибка создания книги"));
