@@ -16,7 +16,7 @@ namespace {
 QDateTimeEdit *timeEdit(QWidget *parent, const QTime &time)
 {
     auto *e = new QDateTimeEdit(QDateTime(QDate::currentDate(), time), parent);
-    e->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm"));
+    e->setDisplayFormat(QStringLiteral("dd.MM.yy HH:mm"));
     e->setCalendarPopup(true);
     e->setEnabled(false);
     return e;
@@ -51,24 +51,25 @@ TEventFilterBar::TEventFilterBar(Kind kind, QWidget *parent)
     numberEdit->setFixedWidth(numberEdit->fontMetrics().horizontalAdvance(QStringLiteral("00000")) +
                               16);
     textEdit = new QLineEdit(this);
-    textEdit->setPlaceholderText(QStringLiteral("текст в описании события"));
+    textEdit->setPlaceholderText(QStringLiteral("текст в описании"));
     textEdit->setClearButtonEnabled(true);
     textEdit->setMinimumWidth(
         textEdit->fontMetrics().horizontalAdvance(textEdit->placeholderText()) + 30);
-    resetButton = new QPushButton(QStringLiteral("Сбросить фильтр"), this);
+    resetButton = new QPushButton(QStringLiteral("Сбросить"), this);
+    resetButton->setToolTip(QStringLiteral("Сбросить фильтр: показать всё"));
     countLabel = new QLabel(this);
     countLabel->setMinimumWidth(
-        countLabel->fontMetrics().horizontalAdvance(QStringLiteral("00000 из 00000")) + 8);
+        countLabel->fontMetrics().horizontalAdvance(QStringLiteral("0000 из 00000")) + 4);
 
     auto *first = new QHBoxLayout;
     first->addWidget(fromOn);
     first->addWidget(fromEdit);
     first->addWidget(toOn);
     first->addWidget(toEdit);
-    first->addSpacing(12);
+    first->addSpacing(8);
     first->addWidget(new QLabel(QStringLiteral("Класс:"), this));
     first->addWidget(classBox);
-    first->addSpacing(12);
+    first->addSpacing(8);
     first->addWidget(new QLabel(QStringLiteral("Найдено:"), this));
     first->addWidget(countLabel);
     first->addStretch(1);

@@ -162,6 +162,7 @@ TformHistory::TformHistory(QWidget *parent)
     };
 
     resetGrid();
+    filterBar->setCount(0, 0);
 }
 
 void TformHistory::setWidths(const std::array<int, Columns> &widths)

@@ -48,6 +48,7 @@ TformHonline::TformHonline(QWidget *parent)
     clearLog();
     fitColumns();
     filterBar = new TEventFilterBar(TEventFilterBar::Kind::Online, GroupBox1);
+    filterBar->setCount(0, 0);
     m_applyTimer = new QTimer(this);
     m_applyTimer->setSingleShot(true);
     m_applyTimer->setInterval(0);
