@@ -10,6 +10,7 @@
 #include "ui/PageTree.h"
 
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageSize>
@@ -28,6 +29,51 @@ QString boardName(int kind)
 {
     return kind == 2 ? QStringLiteral("сухие контакты (%1)").arg(kind)
                      : QStringLiteral("стандартная (%1)").arg(kind);
+}
+
+QString labelAt(QGridLayout *grid, int row, int column)
+{
+    QLayoutItem *item = grid->itemAtPosition(row, column);
+    auto *label = item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
+    if (!label || label->isHidden())
+        return {};
+    QString text = label->text().remove(QLatin1Char('&')).simplified();
+    while (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text;
+}
+
+// Controls in a table of rows and columns seldom have a label of their own:
+// the row's first label and the column's heading name them.
+QString gridCaption(QWidget *w)
+{
+    QWidget *parent = w->parentWidget();
+    auto *grid = parent ? qobject_cast<QGridLayout *>(parent->layout()) : nullptr;
+    const int at = grid ? grid->indexOf(w) : -1;
+    if (at < 0)
+        return {};
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(at, &row, &column, &rows, &columns);
+    QString rowText, columnText;
+    for (int c = 0; c < column && rowText.isEmpty(); ++c)
+        rowText = labelAt(grid, row, c);
+    for (int r = 0; r < row && columnText.isEmpty(); ++r)
+        columnText = labelAt(grid, r, column);
+    if (rowText.isEmpty() || columnText.isEmpty())
+        return rowText + columnText;
+    return rowText + QStringLiteral(", ") + columnText;
+}
+
+QString captionFor(QWidget *w, const QString &control)
+{
+    if (!w)
+        return control;
+    QString caption = ControlValues::captionOf(w);
+    // The comparison falls back to the control's name; a table does better.
+    if (caption.endsWith(control))
+        if (const QString better = gridCaption(w); !better.isEmpty())
+            caption = caption.left(caption.size() - control.size()) + better;
+    return caption;
 }
 
 // What the installer reads for a value; "да"/"нет" for flags.
@@ -78,8 +124,8 @@ Data collect(TForm1 *form, const QString &installer)
         for (const SettingValue &v : ControlValues::dump(page)) {
             if (!v.active)
                 continue;
-            QWidget *w = page->findChild<QWidget *>(v.control);
-            s.rows << Row{w ? ControlValues::captionOf(w) : v.control, shownValue(v)};
+            s.rows << Row{captionFor(page->findChild<QWidget *>(v.control), v.control),
+                          shownValue(v)};
         }
         if (!s.rows.isEmpty())
             d.pages << s;
