@@ -8,7 +8,8 @@ PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6serialport6
     qt6-qpa-plugins libgl-dev qt6-translations-l10n
     xvfb xauth imagemagick
-    python3 python3-xlrd
+    python3 python3-xlrd python3-openpyxl poppler-utils
+    libxlsxwriter-dev
     fonts-dejavu-core
     dpkg-dev fakeroot help2man lintian desktop-file-utils
 )

@@ -52,7 +52,7 @@ bool BatchOptions::quits() const
 
 QString BatchMode::helpText()
 {
-    return QStringLiteral(
+    QString text = QStringLiteral(
         "Использование: velmar-config [параметры] [-platform offscreen]\n"
         "\n"
         "Без параметров программа открывает окно и диалог соединения. Команды ниже\n"
@@ -82,9 +82,10 @@ QString BatchMode::helpText()
         "  --firmware-dir DIR   папка установленных образов прошивки\n"
         "  --history-to-file FILE  записать всю историю событий панели в текстовый файл\n"
         "  --export-history FILE   сохранить историю, прочитанную в этом сеансе\n"
-        "                       (--read-page 15 и перелистывания), в файл Excel\n"
+        "                       (--read-page 15, --history-to-file), в файл .xls, .csv\n"
+        "                       или .xlsx (по расширению)\n"
         "  --listen SECONDS     слушать события радиоустройств (журнал online) SECONDS секунд\n"
-        "  --export-online FILE сохранить журнал событий online в файл Excel\n"
+        "  --export-online FILE сохранить журнал событий online в файл .xls, .csv или .xlsx\n"
         "  --log FILE           сохранить журнал обмена в файл при выходе\n"
         "  --config-dir DIR     папка для current.ini и windows.ini\n"
         "  --sms-template FILE  показать шаблон SMS из файла (только в этом запуске)\n"
@@ -95,6 +96,10 @@ QString BatchMode::helpText()
         "Код возврата 0, когда все команды выполнены; иначе не 0, а сообщение\n"
         "об ошибке выводится в стандартный поток ошибок. После неудачной команды\n"
         "следующие не выполняются.\n");
+    // The event search and report options follow the event verbs.
+    text.insert(text.indexOf(QStringLiteral("  --log FILE")),
+                eventOptionsHelp() + reportOptionsHelp());
+    return text;
 }
 
 BatchMode::Parse BatchMode::parse(const QStringList &arguments, BatchOptions &options,
@@ -123,6 +128,7 @@ BatchMode::Parse BatchMode::parse(const QStringList &arguments, BatchOptions &op
                                    QStringLiteral("--listen"),
                                    QStringLiteral("--export-online"),
                                    QStringLiteral("--snapshot-dir")};
+    const QStringList extraWithValue = eventOptionsWithValue() + reportOptionsWithValue();
     for (int i = 1; i < arguments.size(); ++i) {
         QString name = arguments.at(i);
         QString value;
@@ -133,14 +139,23 @@ BatchMode::Parse BatchMode::parse(const QStringList &arguments, BatchOptions &op
             name = name.left(eq);
             hasValue = true;
         }
-        if (withValue.contains(name) && !hasValue) {
+        const bool takesValue = withValue.contains(name) || extraWithValue.contains(name);
+        if (takesValue && !hasValue) {
             if (i + 1 >= arguments.size())
                 return error(QStringLiteral("Параметру %1 нужно значение").arg(name));
             value = arguments.at(++i);
-        } else if (!withValue.contains(name) && hasValue) {
+        } else if (!takesValue && hasValue) {
             return error(QStringLiteral("Параметр %1 не принимает значения").arg(name));
         }
 
+        std::optional<bool> extra = parseEventOption(name, value, options, message);
+        if (!extra)
+            extra = parseReportOption(name, value, options, message);
+        if (extra) {
+            if (!*extra)
+                return Parse::Error;
+            continue;
+        }
         if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
             if (message)
                 *message = helpText();
@@ -318,6 +333,9 @@ bool TBatchRunner::runStep(const BatchStep &step)
         return eventsStep(step);
     case BatchStep::Compare:
         return compareStep();
+    case BatchStep::Report:
+    case BatchStep::DiffDefaults:
+        return reportStep(step);
     case BatchStep::Quit:
         m_form->close();
         return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "events/EventFilter.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -7,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class TForm1;
 
@@ -28,6 +31,8 @@ struct BatchStep
         Listen,
         ExportOnline,
         Compare,
+        Report,       // ReportBatch.cpp
+        DiffDefaults, // ReportBatch.cpp
         Quit
     };
     Kind kind;
@@ -44,11 +49,14 @@ struct BatchOptions
     bool keyGiven = false;
     QString logFile;
     QString configDir;
-    QString firmwareDir; // the installed images' folder instead of the configured one
-    QString smsTemplate; // SMS template shown for this run only
-    bool verify = false;    // read back after every write
-    bool snapshots = true;  // snapshot before a write-all
-    QString snapshotDir;    // their folder instead of the configured one
+    QString firmwareDir;   // the installed images' folder instead of the configured one
+    QString smsTemplate;   // SMS template shown for this run only
+    bool verify = false;   // read back after every write
+    bool snapshots = true; // snapshot before a write-all
+    QString snapshotDir;   // their folder instead of the configured one
+    // What the history and online log exports let through (EventsBatch.cpp).
+    EventFilter::Filter eventFilter;
+    QString installer; // the settings report's author, for this run
 
     bool quits() const;
 };
@@ -59,6 +67,18 @@ enum class Parse { Ok, Help, Error };
 // taken out by QApplication). Error: *message says why.
 Parse parse(const QStringList &arguments, BatchOptions &options, QString *message);
 QString helpText();
+
+// The options of the event search and the settings report, parsed apart
+// (EventsBatch.cpp, ReportBatch.cpp): those that take a value, and each one:
+// nothing when name is not theirs, else true or false with *message.
+QStringList eventOptionsWithValue();
+std::optional<bool> parseEventOption(const QString &name, const QString &value,
+                                     BatchOptions &options, QString *message);
+QString eventOptionsHelp();
+QStringList reportOptionsWithValue();
+std::optional<bool> parseReportOption(const QString &name, const QString &value,
+                                      BatchOptions &options, QString *message);
+QString reportOptionsHelp();
 } // namespace BatchMode
 
 // Runs the steps of a batch run against the main window, through the same
@@ -94,6 +114,7 @@ private:
     bool firmwareStep(const BatchStep &step); // FirmwareBatch.cpp
     bool eventsStep(const BatchStep &step);   // EventsBatch.cpp
     bool compareStep();
+    bool reportStep(const BatchStep &step); // ReportBatch.cpp
     bool waitForCommand(int boundMs);
     bool sessionAlive() const;
     bool fail(const QString &message);

@@ -8,6 +8,7 @@
 
 #include "firmware/FirmwareUpdater.h"
 #include "pages/comms/f_SMS.h"
+#include "report/ReportTools.h"
 #include "pages/radio/f_template.h"
 #include "pages/radio/RadioEnrolment.h"
 #include "settings/ConfigPaths.h"
@@ -88,6 +89,8 @@ int main(int argc, char *argv[])
     new TSettingsAudit(&window, createPage);
     // Edits not yet written: marks, and a question before they could be lost.
     new TEditMarks(&window);
+    // The settings report and the list of changes from the factory defaults.
+    new TReportTools(&window, createPage);
     const bool batch = !options.steps.isEmpty();
     window.setAutoConnect(!batch);
     window.show();

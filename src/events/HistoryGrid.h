@@ -1,6 +1,8 @@
 #pragma once
 
 #include "DeliveryFlags.h"
+#include "EventFilter.h"
+#include "TableExport.h"
 
 #include <QColor>
 #include <QList>
@@ -34,5 +36,22 @@ std::optional<RowLook> rowLook(const QStringList &fields, const TMsgFile &messag
 // per cached record in cache order (highest index first).
 QList<QStringList> sessionTable(const QList<QPair<quint16, QString>> &cache,
                                 const ChannelTypeNames &types, const TMsgFile &messages);
+
+// The same, only the records that match f (matched as the grid shows them).
+QList<QStringList> sessionTable(const QList<QPair<quint16, QString>> &cache,
+                                const ChannelTypeNames &types, const TMsgFile &messages,
+                                const EventFilter::Filter &f);
+// The records that match f as grid rows ("Событие" filled), cache order.
+QList<QStringList> gridRows(const QList<QPair<quint16, QString>> &cache,
+                            const ChannelTypeNames &types, const TMsgFile &messages,
+                            const EventFilter::Filter &f);
+
+// A table (header row first) as an XLSX sheet: rows coloured as the grid
+// draws them, times as dates.
+TableExport::Sheet xlsxSheet(const QList<QStringList> &table, const TMsgFile &messages);
+// Writes the table in the form its extension names: .xls (the small sheet
+// of today), .csv or .xlsx. False with the reason.
+bool exportTable(const QString &path, const QList<QStringList> &table, const TMsgFile &messages,
+                 QString *error = nullptr);
 
 } // namespace HistoryGrid

@@ -5,6 +5,8 @@
 
 #include "link/Cp1251.h"
 
+#include <QMap>
+
 namespace HistoryPaging {
 
 std::optional<quint16> parsePointer(const QString &payload)
@@ -48,7 +50,8 @@ Fetched fetch(quint16 index, const RecordRequest &request, const std::function<b
 
 int historyToFile(quint16 pointer, const RecordRequest &request, const ChannelTypeNames &types,
                   const std::function<bool()> &cancelled,
-                  const std::function<void(const QByteArray &)> &write)
+                  const std::function<void(const QByteArray &)> &write,
+                  const std::function<void(quint16, const Fetched &)> &fetched)
 {
     int written = 0;
     for (int index = int(pointer) - 1; index >= 0 && !cancelled(); --index) {
@@ -56,6 +59,8 @@ int historyToFile(quint16 pointer, const RecordRequest &request, const ChannelTy
         const QString lines = HistoryRecord::fileLine(index, f.record, f.read, types) +
                               QStringLiteral("\r\n") + f.record + QStringLiteral("\r\n");
         write(Cp1251::encode(lines));
+        if (fetched)
+            fetched(quint16(index), f);
         ++written;
     }
     return written;
@@ -104,6 +109,22 @@ THistoryPager::Plan THistoryPager::jump(quint16 v)
 void THistoryPager::clearCache()
 {
     m_cache.clear();
+}
+
+void THistoryPager::merge(const QList<QPair<quint16, QString>> &records, quint16 pointer)
+{
+    // Keyed by how far back from the newest record: descending in the ring.
+    QMap<quint16, QPair<quint16, QString>> byAge;
+    const auto add = [&](const QPair<quint16, QString> &r) {
+        const quint16 age = quint16(pointer - 1 - r.first);
+        if (!byAge.contains(age))
+            byAge.insert(age, r);
+    };
+    for (const auto &r : std::as_const(m_cache))
+        add(r);
+    for (const auto &r : records)
+        add(r);
+    m_cache = byAge.values();
 }
 
 std::optional<QString> THistoryPager::cached(quint16 index) const

@@ -37,10 +37,11 @@ Fetched fetch(quint16 index, const RecordRequest &request, const std::function<b
 
 // The whole history to the text file: from P-1 down to 0 (no wrap-around),
 // two lines per record in Windows-1251, handed to write as they come.
-// Returns the number of records written.
+// Returns the number of records written; each fetch goes to fetched too.
 int historyToFile(quint16 pointer, const RecordRequest &request, const ChannelTypeNames &types,
                   const std::function<bool()> &cancelled,
-                  const std::function<void(const QByteArray &)> &write);
+                  const std::function<void(const QByteArray &)> &write,
+                  const std::function<void(quint16, const Fetched &)> &fetched = {});
 
 } // namespace HistoryPaging
 
@@ -75,6 +76,9 @@ public:
     Plan jump(quint16 v);
     // The erase empties the cache (the pointer stays until the next read).
     void clearCache();
+    // Records read outside the pages (the history file): they join the cache,
+    // which stays ordered from the newest record (one before pointer) back.
+    void merge(const QList<QPair<quint16, QString>> &records, quint16 pointer);
 
     // Fetches the plan's records (the cache first) and hands each to show;
     // a cancel ends the run after the current record.

@@ -4,6 +4,7 @@
 #include "link/Cp1251.h"
 
 #include <QSaveFile>
+#include <QStringEncoder>
 #include <QtEndian>
 
 namespace XlsSheet {
@@ -34,9 +35,14 @@ QByteArray bytes(const QList<QStringList> &table)
     // A cell holds at most 255 bytes; the row and column fields are 16-bit.
     const qsizetype rows = qMin<qsizetype>(table.size(), 65536);
     columns = qMin<qsizetype>(columns, 256);
+    // One encoder for all cells: making one per cell costs more than the file.
+    QStringEncoder encoder("windows-1251", QStringConverter::Flag::Stateless);
+    out.reserve(out.size() + rows * columns * 16);
     for (qsizetype c = 0; c < columns; ++c) {
         for (qsizetype r = 0; r < rows; ++r) {
-            QByteArray text = Cp1251::encode(table.at(r).value(c)).left(255);
+            const QString cell = table.at(r).value(c);
+            QByteArray text = cell.isEmpty() ? QByteArray() : QByteArray(encoder.encode(cell));
+            text.truncate(255);
             // The encoder marks what the code page lacks with SUB; a reader shows "?".
             text.replace('\x1a', '?');
             for (quint16 w : {0x0204, int(8 + text.size()), int(r), int(c), 0, int(text.size())})

@@ -527,7 +527,10 @@ private Q_SLOTS:
         const QList<QByteArray> all = lines.readAll().split('\n');
         QCOMPARE(all.size(), 81); // 40 records, two lines each, and nothing after the last
         QVERIFY(all.first().startsWith("39 "));
-        QVERIFY(run.out.contains(QStringLiteral("(32 записей)")));
+        // The session holds what the page read and what the file job read.
+        QVERIFY2(run.out.contains(QStringLiteral("История сеанса сохранена в файл %1 (40 записей)")
+                                      .arg(session)),
+                 qPrintable(run.out));
         QVERIFY(QFileInfo(session).size() > 512);
         QVERIFY(QFileInfo(online).size() > 512);
     }

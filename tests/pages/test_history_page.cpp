@@ -1,15 +1,19 @@
 // The event history page offscreen against the simulated panel's ring.
 #include "common/Files.h"
 #include "common/PageSession.h"
+#include "events/EventFilter.h"
 #include "events/HistoryGrid.h"
 #include "events/HistoryRecord.h"
 #include "events/MsgFileU.h"
+#include "pages/comms/EventFilterBar.h"
 #include "pages/comms/f_History.h"
 #include "pages/comms/f_Ways.h"
 #include "settings/IniFile.h"
 #include "sim/HistoryRing.h"
 #include "sim/PanelModel.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -97,6 +101,9 @@ private Q_SLOTS:
     void erase();
     void settingsKeys_data();
     void settingsKeys();
+    void backStopsWhereNothingWasWritten();
+    void searchAcrossTheSession();
+    void fileJobFeedsTheSearch();
 };
 
 void TestHistoryPage::newestPageWraps()
@@ -401,6 +408,96 @@ void TestHistoryPage::settingsKeys()
     page.StringGrid1->setColumnWidth(0, 300);
     page.defaults();
     QCOMPARE(page.columnWidthSetting(0), 50);
+}
+
+void TestHistoryPage::backStopsWhereNothingWasWritten()
+{
+    // 40 records, 0..39: the second page reaches the slots never written.
+    HistoryRig r(40, 40);
+    QVERIFY(r.connect());
+    QVERIFY(r.read());
+    QCOMPARE(r.page.rangeLabel->text(), u"записи 8–39"_s);
+    QVERIFY(r.page.btnBackward->isEnabled());
+    QVERIFY(r.press(r.page.btnBackward));
+    QCOMPARE(r.cell(32, 0), u"65512"_s);
+    QCOMPARE(r.cell(8, 0), u"0"_s);
+    QCOMPARE(r.page.rangeLabel->text(), u"записи 0–7"_s);
+    // Older pages would hold only empty entries: no further back.
+    QVERIFY(!r.page.btnBackward->isEnabled());
+    QVERIFY(r.page.Button2->isEnabled());
+    QVERIFY(r.press(r.page.Button2));
+    QCOMPARE(r.page.rangeLabel->text(), u"записи 8–39"_s);
+    QVERIFY(r.page.btnBackward->isEnabled());
+}
+
+void TestHistoryPage::searchAcrossTheSession()
+{
+    HistoryRig r(64);
+    QVERIFY(r.connect());
+    QVERIFY(r.read());
+    QVERIFY(r.press(r.page.btnBackward));
+    QCOMPARE(r.page.sessionCount(), 64);
+    QCOMPARE(r.page.filterBar->countLabel->text(), u"64 из 64"_s);
+
+    // The alarms among both pages' records, as the event texts class them.
+    QList<int> alarms;
+    for (int i = 63; i >= 0; --i) {
+        const QString message = sim::HistoryRing::sample(i).mid(23);
+        if (EventFilter::classifyContactId(message.mid(7, 3), message.mid(6, 1) == u"3"_s) ==
+            EventFilter::Class::Alarm)
+            alarms << i;
+    }
+    QVERIFY(!alarms.isEmpty() && alarms.size() < 64);
+    r.rig.panel.clearCommands();
+    r.page.filterBar->classBox->setCurrentIndex(
+        r.page.filterBar->classBox->findData(int(EventFilter::Class::Alarm)));
+    QVERIFY(r.page.filtering());
+    QCOMPARE(r.page.StringGrid1->rowCount(), alarms.size());
+    for (int k = 0; k < alarms.size(); ++k)
+        QCOMPARE(r.cell(k + 1, 0), QString::number(alarms.at(k)));
+    QCOMPARE(r.page.filterBar->countLabel->text(), QStringLiteral("%1 из 64").arg(alarms.size()));
+    // The session export writes what the search found; nothing was asked of the panel.
+    QCOMPARE(r.page.sessionTable().size(), alarms.size() + 1);
+    QCOMPARE(r.sent(), QStringList());
+
+    // Partition on top: only alarms of that group.
+    QString group;
+    int inGroup = 0;
+    for (int row = 1; row <= r.page.StringGrid1->rowCount(); ++row) {
+        bool number = false;
+        r.cell(row, HistoryRecord::Group).toInt(&number);
+        if (number && group.isEmpty())
+            group = r.cell(row, HistoryRecord::Group);
+        inGroup += r.cell(row, HistoryRecord::Group) == group;
+    }
+    QVERIFY(!group.isEmpty());
+    r.page.filterBar->partitionEdit->setText(group);
+    QCOMPARE(r.page.StringGrid1->rowCount(), inGroup);
+    for (int row = 1; row <= r.page.StringGrid1->rowCount(); ++row)
+        QCOMPARE(r.cell(row, HistoryRecord::Group), group);
+
+    // Cleared, the grid is the page again, as it was.
+    r.page.filterBar->resetButton->click();
+    QVERIFY(!r.page.filtering());
+    QCOMPARE(r.page.StringGrid1->rowCount(), 32);
+    QCOMPARE(r.cell(1, 0), u"31"_s);
+    QCOMPARE(r.cell(32, 0), u"0"_s);
+    QCOMPARE(r.page.rangeLabel->text(), u"записи 0–31"_s);
+}
+
+void TestHistoryPage::fileJobFeedsTheSearch()
+{
+    // What the history file job read was read this session.
+    HistoryRig r(50, 50);
+    QVERIFY(r.connect());
+    QTemporaryDir dir;
+    r.page.setHistoryFile(dir.filePath(u"h.txt"_s));
+    QVERIFY(r.run(WorkerCommand::HistoryFromStart));
+    QVERIFY(r.page.lastFileResult().ok);
+    QCOMPARE(r.page.sessionCount(), 50);
+    const auto table = r.page.sessionTable();
+    QCOMPARE(table.at(1).at(0), u"49"_s);
+    QCOMPARE(table.at(50).at(0), u"0"_s);
 }
 
 QTEST_MAIN(TestHistoryPage)

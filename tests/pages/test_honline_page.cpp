@@ -1,9 +1,15 @@
 // The online event log offscreen: receptions from the simulated panel while
 // listening, inside replies, the duplicate filter, clearing and the export.
 #include "common/PageSession.h"
+#include "pages/comms/EventFilterBar.h"
 #include "pages/comms/f_Honline.h"
 #include "sim/Receptions.h"
 
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -69,6 +75,8 @@ private Q_SLOTS:
     void duplicateFilter();
     void clearRestartsNumbers();
     void exportWritesTheGrid();
+    void columnsFitTheWindow();
+    void searchHidesRows();
 };
 
 void TestHonlinePage::switchFollowsSession()
@@ -214,6 +222,69 @@ void TestHonlinePage::exportWritesTheGrid()
     QTRY_VERIFY_WITH_TIMEOUT(ended, 20000);
     QVERIFY(!ok);
     QVERIFY(!why.isEmpty());
+}
+
+void TestHonlinePage::columnsFitTheWindow()
+{
+    // The event and its details stay in the window; the device number takes
+    // what its header needs.
+    TformHonline page;
+    page.resize(1000, 500);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QTableWidget *grid = page.StringGrid1;
+    const int room = grid->viewport()->width();
+    QVERIFY(grid->columnWidth(3) <
+            grid->horizontalHeader()->fontMetrics().horizontalAdvance(u"Номер устройства"_s) + 40);
+    for (int c = 0; c < TformHonline::Columns; ++c)
+        QVERIFY2(grid->columnViewportPosition(c) + grid->columnWidth(c) <= room + 1,
+                 qPrintable(QString::number(c)));
+    QVERIFY(grid->columnWidth(4) > 150);
+    QVERIFY(grid->columnWidth(5) > 150);
+}
+
+void TestHonlinePage::searchHidesRows()
+{
+    OnlineRig r;
+    QVERIFY(r.connect());
+    r.page.setListening(true);
+    r.send(u"01B0501"_s, u"-75"_s); // key fob: arming
+    r.send(u"01Z0711"_s, u"-90"_s); // sensor 7: an alarm and a restore
+    QVERIFY(r.waitRows(3));
+    QTRY_COMPARE(r.page.filterBar->countLabel->text(), u"3 из 3"_s);
+    r.page.filterBar->classBox->setCurrentIndex(
+        r.page.filterBar->classBox->findData(int(EventFilter::Class::Alarm)));
+    QCOMPARE(r.page.shownCount(), 1);
+    QCOMPARE(r.page.rowTotal(), 3);
+    QCOMPARE(r.page.filterBar->countLabel->text(), u"1 из 3"_s);
+    QVERIFY(r.page.StringGrid1->isRowHidden(0));
+    QVERIFY(!r.page.StringGrid1->isRowHidden(1));
+    QCOMPARE(r.page.table().size(), 4); // hidden, never removed
+    QCOMPARE(r.page.shownTable().size(), 2);
+    // Rows are coloured by class as the event texts colour them.
+    QCOMPARE(r.page.StringGrid1->item(1, 0)->background().color(),
+             EventFilter::classColours(EventFilter::Class::Alarm).background);
+
+    // The export writes what is shown.
+    QTemporaryDir dir;
+    bool ok = false;
+    r.page.exportTo(dir.filePath(u"log.csv"_s), [&](bool good, const QString &) { ok = good; });
+    QVERIFY(ok);
+    QFile f(dir.filePath(u"log.csv"_s));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    QCOMPARE(lines.size(), 3); // header, one row, nothing after the last line end
+    QVERIFY(lines.at(1).contains("Тревога"));
+
+    // A row that comes in while the search is on is judged too.
+    r.page.filterBar->numberEdit->setText(u"7"_s);
+    r.send(u"01B0801"_s, u"-70"_s);
+    QVERIFY(r.waitRows(4));
+    QTRY_COMPARE(r.page.rowTotal(), 4);
+    QCOMPARE(r.page.shownCount(), 1);
+    QVERIFY(r.page.StringGrid1->isRowHidden(3));
+    r.page.filterBar->resetButton->click();
+    QCOMPARE(r.page.shownCount(), 4);
 }
 
 QTEST_MAIN(TestHonlinePage)

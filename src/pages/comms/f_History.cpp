@@ -1,6 +1,7 @@
 #include "f_History.h"
 #include "link/SystemErrors.h"
 
+#include "EventFilterBar.h"
 #include "GridFit.h"
 #include "f_Ways.h"
 
@@ -23,12 +24,14 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMutexLocker>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using Controls::make;
@@ -58,6 +61,16 @@ TformHistory::TformHistory(QWidget *parent)
         this, "Button3",
         QStringLiteral("Экспорт в Excel истории, прочитанной за данный сеанс связи"));
     StringGrid1 = make<QTableWidget>(this, "StringGrid1");
+    rangeLabel = new QLabel(this);
+    filterBar = new TEventFilterBar(TEventFilterBar::Kind::History, this);
+    m_refilterTimer = new QTimer(this);
+    m_refilterTimer->setSingleShot(true);
+    m_refilterTimer->setInterval(150);
+    connect(m_refilterTimer, &QTimer::timeout, this, &TformHistory::refilter);
+    connect(filterBar, &TEventFilterBar::changed, this, [this] {
+        m_filter = filterBar->filter();
+        refilter();
+    });
 
     Edit1->setMaxLength(4);
     Edit1->setFixedWidth(Edit1->fontMetrics().horizontalAdvance(QStringLiteral("WWWWW")) + 12);
@@ -87,6 +100,8 @@ TformHistory::TformHistory(QWidget *parent)
                        static_cast<QWidget *>(btnClear), static_cast<QWidget *>(btnStart),
                        static_cast<QWidget *>(Button4), static_cast<QWidget *>(Edit1)})
         top->addWidget(w);
+    top->addSpacing(12);
+    top->addWidget(rangeLabel);
     top->addStretch(1);
     auto *exports = new QHBoxLayout;
     exports->addWidget(Button1);
@@ -95,6 +110,7 @@ TformHistory::TformHistory(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(exports);
+    layout->addWidget(filterBar);
     layout->addWidget(StringGrid1, 1);
     // Takes what is left below a capped grid, so the buttons stay together.
     layout->addStretch(0);
@@ -133,14 +149,23 @@ TformHistory::TformHistory(QWidget *parent)
     };
     chooseExportFile = [this] {
         QFileDialog dialog(this, caption(), QString(), QStringLiteral("Microsoft Excel(*.xls)"));
+        dialog.setNameFilters({QStringLiteral("Microsoft Excel(*.xls)"),
+                               QStringLiteral("Книга Excel (*.xlsx)"),
+                               QStringLiteral("CSV (разделитель - точка с запятой) (*.csv)")});
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("xls"));
+        connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &f) {
+            dialog.setDefaultSuffix(f.contains(u"xlsx")  ? QStringLiteral("xlsx")
+                                    : f.contains(u"csv") ? QStringLiteral("csv")
+                                                         : QStringLiteral("xls"));
+        });
         return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
                    ? dialog.selectedFiles().first()
                    : QString();
     };
 
     resetGrid();
+    filterBar->setCount(0, 0);
 }
 
 void TformHistory::setWidths(const std::array<int, Columns> &widths)
@@ -163,6 +188,11 @@ void TformHistory::resetGrid()
         m_dev->log(note);
     m_messagesNote = note;
 
+    m_pageRows = QList<QStringList>(HistoryGrid::RowCount - 1, QStringList(Columns));
+    if (filtering()) {
+        refilter();
+        return;
+    }
     const QSignalBlocker block(StringGrid1);
     StringGrid1->clearContents();
     StringGrid1->setRowCount(HistoryGrid::RowCount - 1);
@@ -170,6 +200,99 @@ void TformHistory::resetGrid()
     for (int r = 0; r < StringGrid1->rowCount(); ++r)
         for (int c = 0; c < Columns; ++c)
             StringGrid1->setItem(r, c, new QTableWidgetItem);
+    updateRange();
+}
+
+void TformHistory::showPageRows()
+{
+    {
+        const QSignalBlocker block(StringGrid1);
+        StringGrid1->clearContents();
+        StringGrid1->setRowCount(HistoryGrid::RowCount - 1);
+        StringGrid1->setHorizontalHeaderLabels(HistoryRecord::headers());
+        for (int r = 0; r < StringGrid1->rowCount(); ++r)
+            for (int c = 0; c < Columns; ++c)
+                StringGrid1->setItem(r, c, new QTableWidgetItem);
+    }
+    for (int r = 0; r < StringGrid1->rowCount(); ++r)
+        for (int c = 0; c < Columns; ++c)
+            StringGrid1->item(r, c)->setText(m_pageRows.value(r).value(c));
+}
+
+void TformHistory::setFilter(const EventFilter::Filter &f)
+{
+    filterBar->setFilter(f);
+    m_filter = f;
+    refilter();
+}
+
+int TformHistory::sessionCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return int(m_sessionCache.size());
+}
+
+void TformHistory::refilter()
+{
+    m_refilterTimer->stop();
+    if (!filtering()) {
+        if (m_gridFiltered)
+            showPageRows();
+        m_gridFiltered = false;
+        const int total = sessionCount();
+        filterBar->setCount(total, total);
+        updateRange();
+        return;
+    }
+    m_gridFiltered = true;
+    QList<QStringList> rows;
+    int total = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        rows = HistoryGrid::gridRows(m_sessionCache, m_sessionTypes, m_messages, m_filter);
+        total = int(m_sessionCache.size());
+    }
+    {
+        const QSignalBlocker block(StringGrid1);
+        StringGrid1->clearContents();
+        StringGrid1->setRowCount(int(rows.size()));
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < Columns; ++c)
+                StringGrid1->setItem(r, c, new QTableWidgetItem(rows.at(r).value(c)));
+    }
+    for (int r = 0; r < rows.size(); ++r)
+        applyRowLook(r);
+    filterBar->setCount(int(rows.size()), total);
+    updateRange();
+}
+
+QString TformHistory::rangeText() const
+{
+    if (filtering())
+        return QStringLiteral("поиск по записям, прочитанным в этом сеансе");
+    // A row holds a record when anything beyond its index is filled.
+    int newest = -1;
+    int oldest = -1;
+    for (int r = 0; r < m_pageRows.size(); ++r) {
+        const QStringList &row = m_pageRows.at(r);
+        bool filled = false;
+        for (int c = 1; c < row.size() && !filled; ++c)
+            filled = !row.at(c).isEmpty();
+        if (!filled)
+            continue;
+        if (newest < 0)
+            newest = r;
+        oldest = r;
+    }
+    if (newest < 0)
+        return QStringLiteral("записей нет");
+    return QStringLiteral("записи %1–%2")
+        .arg(m_pageRows.at(oldest).value(0), m_pageRows.at(newest).value(0));
+}
+
+void TformHistory::updateRange()
+{
+    rangeLabel->setText(rangeText());
 }
 
 void TformHistory::applyRowLook(int qtRow)
@@ -232,6 +355,7 @@ void TformHistory::sessionStarting()
     // running yet, so its state may be reset here.
     m_pager = THistoryPager();
     publishCache();
+    refilter();
     btnBackward->setEnabled(false);
     Button2->setEnabled(false);
 }
@@ -319,17 +443,17 @@ QList<QStringList> TformHistory::shownGrid() const
 QList<QStringList> TformHistory::sessionTable() const
 {
     QMutexLocker lock(&m_mutex);
-    return HistoryGrid::sessionTable(m_sessionCache, m_sessionTypes, m_messages);
+    return HistoryGrid::sessionTable(m_sessionCache, m_sessionTypes, m_messages, m_filter);
 }
 
 bool TformHistory::exportPage(const QString &path, QString *error) const
 {
-    return XlsSheet::write(path, shownGrid(), error);
+    return HistoryGrid::exportTable(path, shownGrid(), m_messages, error);
 }
 
 bool TformHistory::exportSession(const QString &path, QString *error) const
 {
-    return XlsSheet::write(path, sessionTable(), error);
+    return HistoryGrid::exportTable(path, sessionTable(), m_messages, error);
 }
 
 void TformHistory::setHistoryFile(const QString &path)
@@ -382,7 +506,7 @@ void TformHistory::loadSettings(const IniFile &ini)
 
 void TformHistory::postPaging(TDevVelmar &dev, bool enabled)
 {
-    dev.queue()->PostEnabled(btnBackward, enabled);
+    dev.queue()->PostEnabled(btnBackward, enabled && !m_atOldest);
     dev.queue()->PostEnabled(Button2, enabled);
 }
 
@@ -422,12 +546,26 @@ bool TformHistory::showPlan(TDevVelmar &dev, const THistoryPager::Plan &plan)
             while (fields.size() < Columns)
                 fields << QString();
             publishCache();
+            // Where nothing was ever written, older pages hold nothing either.
+            if (row.row == HistoryPaging::PageSize)
+                m_atOldest = row.read && HistoryRecord::isEmptyEntry(row.record);
             // The grid shows each record as it comes; the worker waits for it.
             const int qtRow = row.row - 1;
             shown = dev.runOnMain([this, qtRow, &fields] {
+                if (qtRow >= 0 && qtRow < m_pageRows.size())
+                    m_pageRows[qtRow] = fields;
+                if (filtering()) {
+                    // The search lists the session's records: it follows them a moment later.
+                    if (!m_refilterTimer->isActive())
+                        m_refilterTimer->start();
+                    return;
+                }
                 for (int c = 0; c < Columns; ++c)
                     if (QTableWidgetItem *item = StringGrid1->item(qtRow, c))
                         item->setText(fields.at(c));
+                const int total = sessionCount();
+                filterBar->setCount(total, total);
+                updateRange();
             }) && shown;
         },
         cancelled);
@@ -438,6 +576,7 @@ bool TformHistory::showPlan(TDevVelmar &dev, const THistoryPager::Plan &plan)
 bool TformHistory::readFromPanel(TDevVelmar &dev)
 {
     postPaging(dev, false);
+    m_atOldest = false;
     m_pager.clearCache();
     m_types = channelTypes(dev);
     publishCache();
@@ -465,8 +604,10 @@ void TformHistory::pagingJob(TDevVelmar &dev, quint8 code)
         plan = m_pager.forward();
     else if (const int v = m_jumpTarget.exchange(-1); v >= 0)
         plan = m_pager.jump(quint16(v));
-    if (plan)
+    if (plan) {
+        m_atOldest = false;
         showPlan(dev, *plan);
+    }
     // Before the first read or jump there is nothing to page through.
     postPaging(dev, m_pager.pointer().has_value());
     dev.UnlockUi();
@@ -490,12 +631,21 @@ void TformHistory::historyFileJob(TDevVelmar &dev)
         m_types = channelTypes(dev);
         bool writeFailed = false;
         const auto cancelled = [&] { return writeFailed || dev.CancelRequested || dev.stopping(); };
-        result.records =
-            HistoryPaging::historyToFile(*pointer, HistoryRequests::recordRequest(dev), m_types,
-                                         cancelled, [&](const QByteArray &bytes) {
-                                             writeFailed =
-                                                 writeFailed || file.write(bytes) != bytes.size();
-                                         });
+        QList<QPair<quint16, QString>> read;
+        result.records = HistoryPaging::historyToFile(
+            *pointer, HistoryRequests::recordRequest(dev), m_types, cancelled,
+            [&](const QByteArray &bytes) {
+                writeFailed = writeFailed || file.write(bytes) != bytes.size();
+            },
+            [&](quint16 index, const HistoryPaging::Fetched &f) {
+                if (f.read)
+                    read.append({index, f.record});
+            });
+        // What the file job read was read this session: the search and the
+        // session export see it too.
+        m_pager.merge(read, *pointer);
+        publishCache();
+        QMetaObject::invokeMethod(this, &TformHistory::refilter, Qt::QueuedConnection);
         if (writeFailed) {
             file.cancelWriting();
             result.error = QStringLiteral("Ошибка записи в файл %1").arg(path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "events/DeliveryFlags.h"
+#include "events/EventFilter.h"
 #include "events/HistoryPager.h"
 #include "events/MsgFileU.h"
 
@@ -14,10 +15,13 @@
 #include <atomic>
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class TEventFilterBar;
 class TFormWaiting;
+class QTimer;
 
 // "История" (page 15): the panel's event history, 32 records a page, newest
 // at the top; paging through the ring, a jump to an index, the history text
@@ -53,10 +57,23 @@ public:
     int columnWidthSetting(int column) const;
     // The grid as shown, header row first (the page export).
     QList<QStringList> shownGrid() const;
-    // Every record read this session, highest index first (the session export).
+    // Every record read this session that the filter lets through, highest
+    // index first (the session export).
     QList<QStringList> sessionTable() const;
+    // Both exports write the form the extension names (.xls as always,
+    // .csv, .xlsx) and only what the filter lets through.
     bool exportPage(const QString &path, QString *error = nullptr) const;
     bool exportSession(const QString &path, QString *error = nullptr) const;
+
+    // The search: with a filter set, the grid lists the matching records of
+    // all read this session instead of the page; clearing it shows the page.
+    void setFilter(const EventFilter::Filter &f);
+    EventFilter::Filter filter() const { return m_filter; }
+    bool filtering() const { return !m_filter.isEmpty(); }
+    // Records read this session.
+    int sessionCount() const;
+    // "записи n–m" of the page (or what the search found).
+    QString rangeText() const;
 
     // The history text file the "Start" job writes ("История.txt" in the
     // current folder unless set), and how its last run ended.
@@ -85,6 +102,8 @@ public:
     QPushButton *btnStart;
     QPushButton *Button4;
     QLineEdit *Edit1;
+    QLabel *rangeLabel;
+    TEventFilterBar *filterBar;
 
 Q_SIGNALS:
     // The history text file job ended (main thread).
@@ -100,6 +119,9 @@ private:
     void jumpClicked();
     void eraseClicked();
     void exportClicked(bool session);
+    void refilter();
+    void showPageRows();
+    void updateRange();
 
     // Worker side.
     bool showPlan(TDevVelmar &dev, const THistoryPager::Plan &plan);
@@ -125,4 +147,11 @@ private:
     ChannelTypeNames m_sessionTypes;
     QString m_historyFile;
     FileResult m_fileResult;
+    // Main thread: the page as read (grid rows 1..32), whatever the grid shows.
+    QList<QStringList> m_pageRows;
+    EventFilter::Filter m_filter;
+    QTimer *m_refilterTimer = nullptr;
+    bool m_gridFiltered = false; // the grid shows the search, not the page
+    // Worker: the page shown reaches back to where nothing was ever written.
+    bool m_atOldest = false;
 };

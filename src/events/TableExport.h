@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// The history and the online log as CSV and XLSX files (the .xls forms stay
+// with their own writers, which other programs read as they are).
+namespace TableExport {
+
+enum class Format { Xls, Csv, Xlsx };
+// By the file's extension, any case; nothing for another one.
+std::optional<Format> formatFor(const QString &path);
+
+// UTF-8 with a byte-order mark, ";" between cells, CRLF after each row;
+// cells with ";", quotes or line breaks are quoted. A cell that a
+// spreadsheet would take for a formula gets a leading "'".
+QByteArray csvBytes(const QList<QStringList> &table);
+bool writeCsv(const QString &path, const QList<QStringList> &table, QString *error = nullptr);
+
+// A table for the XLSX workbook: the header row (frozen), the rows with
+// their colours as the grid draws them, column widths in characters, and
+// the column whose texts are times (written as date cells).
+struct Sheet
+{
+    QString name;
+    QStringList headers;
+    QList<QStringList> rows;
+    QList<QColor> backgrounds; // per row; invalid: none
+    QList<QColor> foregrounds;
+    QList<double> widths;
+    int timeColumn = -1;
+    std::function<std::optional<QDateTime>(const QString &)> parseTime;
+};
+// Written whole or not at all; false with the reason.
+bool writeXlsx(const QString &path, const Sheet &sheet, QString *error = nullptr);
+
+} // namespace TableExport

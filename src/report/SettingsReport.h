@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+class IniFile;
+class TForm1;
+
+// The settings report for the handover: the panel's identity and every
+// settings page as the program holds it, with the date and the installer's
+// name. Keys, codes and passwords are shown as "****".
+namespace SettingsReport {
+
+struct Row
+{
+    QString setting;
+    QString value;
+};
+struct Section
+{
+    QString title;
+    QList<Row> rows;
+};
+struct Data
+{
+    QDateTime made;
+    QString installer;
+    QList<Row> identity; // IMEI, firmware, board, chip, object number
+    QList<Section> pages;
+};
+
+// Main thread: what the window's pages hold now.
+Data collect(TForm1 *form, const QString &installer);
+// The document (HTML that QTextDocument renders); every text escaped.
+QString html(const Data &data);
+// .pdf (QPdfWriter) or .html/.htm; written whole or not at all.
+bool write(const QString &path, const Data &data, QString *error = nullptr);
+
+// The installer's name, remembered in current.ini.
+QString rememberedInstaller(const IniFile &config);
+void rememberInstaller(IniFile &config, const QString &name);
+
+} // namespace SettingsReport
