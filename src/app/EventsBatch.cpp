@@ -53,7 +53,7 @@ bool TBatchRunner::eventsStep(const BatchStep &step)
     }
     case BatchStep::Listen: {
         if (!online)
-            return fail(QStringLiteral("Журнал событий online недоступен"));
+            return fail(QStringLiteral("Журнал событий онлайн недоступен"));
         if (!m_form->hasSession())
             return fail(QStringLiteral("Нет соединения с панелью"));
         online->setListening(true);
@@ -76,7 +76,7 @@ bool TBatchRunner::eventsStep(const BatchStep &step)
     }
     case BatchStep::ExportOnline: {
         if (!online)
-            return fail(QStringLiteral("Журнал событий online недоступен"));
+            return fail(QStringLiteral("Журнал событий онлайн недоступен"));
         m_form->queue()->DrainQueue();
         bool ended = false;
         bool ok = false;
@@ -94,7 +94,7 @@ bool TBatchRunner::eventsStep(const BatchStep &step)
             return fail(error.isEmpty() ? QStringLiteral("Не удалось записать файл %1").arg(path)
                                         : error);
         if (infoOut)
-            infoOut(QStringLiteral("Журнал событий online сохранен в файл %1").arg(path));
+            infoOut(QStringLiteral("Журнал событий онлайн сохранен в файл %1").arg(path));
         return true;
     }
     default:

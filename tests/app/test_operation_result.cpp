@@ -89,6 +89,15 @@ class TestOperationResult : public QObject
         return m_window->page(page)->findChild<W *>(QString::fromLatin1(name));
     }
     bool select(int code) { return m_window->tree()->selectPage(code); }
+    // For a person to look at: VELMAR_SHOTS names a folder for pictures.
+    void shot(const QString &name, QWidget *w = nullptr)
+    {
+        const QString dir = qEnvironmentVariable("VELMAR_SHOTS");
+        if (dir.isEmpty())
+            return;
+        QCoreApplication::processEvents();
+        (w ? w : m_window.get())->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
 
 private Q_SLOTS:
     void init()
@@ -136,6 +145,7 @@ private Q_SLOTS:
                  qPrintable(sent.join(QLatin1Char(' '))));
         QCOMPARE(status(), QStringLiteral("Записано: «Общие настройки» (проверено чтением)"));
         QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(QLatin1Char('\n'))));
+        shot(QStringLiteral("page-write-result"));
     }
 
     void failedPageWriteNamesThePage_data()
@@ -182,6 +192,7 @@ private Q_SLOTS:
                 return line->text().startsWith(QStringLiteral("Чтение 3 из"));
             },
             60000));
+        shot(QStringLiteral("read-all-progress"));
         QVERIFY2(seen.contains(QStringLiteral("Чтение 1 из 15: «Общие настройки»")),
                  qPrintable(seen.join(QLatin1Char('|'))));
         QCOMPARE(m_window->statusProgress()->maximum(), 15);
@@ -205,6 +216,7 @@ private Q_SLOTS:
         QVERIFY(select(PageCode::RadioSystem));
         QVERIFY(marks()->banner()->isVisibleTo(m_window.get()));
         QVERIFY(marks()->banner()->text().contains(QStringLiteral("«Характеристики радиосистемы»")));
+        shot(QStringLiteral("stopped-read-all-stale-page"));
         QVERIFY(trigger(TForm1::CmdRead));
         QVERIFY(idle());
         QVERIFY(!marks()->isStale(PageCode::RadioSystem));
@@ -250,6 +262,7 @@ private Q_SLOTS:
                                          ->findChildren<QLabel *>(QRegularExpression("^editMark_"));
         QCOMPARE(dots.size(), 1);
         QVERIFY(dots.first()->isVisible());
+        shot(QStringLiteral("unwritten-edit-marks"));
 
         // Disconnect asks; "Отмена" keeps the session.
         QStringList asked;
@@ -317,6 +330,7 @@ private Q_SLOTS:
                  qPrintable(notice->text()));
         QVERIFY(!m_window->action(TForm1::CmdRead)->isEnabled());
         QVERIFY(!m_window->action(TForm1::CmdWrite)->isEnabled());
+        shot(QStringLiteral("unregistered-relay"));
         QVERIFY(select(PageCode::General));
         QCOMPARE(stack->currentWidget(), m_window->page(PageCode::General));
         QVERIFY(m_window->action(TForm1::CmdWrite)->isEnabled());

@@ -53,10 +53,10 @@ TformHistory::TformHistory(QWidget *parent)
     Button4 = make<QPushButton>(this, "Button4", QStringLiteral("+fer"));
     Edit1 = make<QLineEdit>(this, "Edit1");
     Button1 = make<QPushButton>(this, "Button1",
-                                QStringLiteral("Экспорт в Excel открытой страницы истории"));
+                                QStringLiteral("Экспорт в файл .xls открытой страницы истории"));
     Button3 = make<QPushButton>(
         this, "Button3",
-        QStringLiteral("Экспорт в Excel истории, прочитанной за данный сеанс связи"));
+        QStringLiteral("Экспорт в файл .xls истории, прочитанной за данный сеанс связи"));
     StringGrid1 = make<QTableWidget>(this, "StringGrid1");
 
     Edit1->setMaxLength(4);

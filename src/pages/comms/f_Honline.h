@@ -13,7 +13,7 @@ class QGroupBox;
 class QPushButton;
 class QTableWidget;
 
-// "Журнал событий online" (page 29): the radio receptions the panel reports,
+// "Журнал событий онлайн" (page 29): the radio receptions the panel reports,
 // one row each, while the configurator listens; clearing and the workbook
 // export. Nothing to read, write or save.
 class TformHonline : public TPageBase
