@@ -433,7 +433,8 @@ void TFirmwareUpdater::runFileJob()
             q->PostControl(line, QStringLiteral("Прошивка из файла: панель перепрограммируется…"));
             return;
         }
-        QString text = QStringLiteral("Прошивка из файла: отправлено блоков %1 из %2").arg(sent).arg(blocks);
+        QString text =
+            QStringLiteral("Прошивка из файла: отправлено блоков %1 из %2").arg(sent).arg(blocks);
         if (sent > 0 && sent < blocks) {
             const double left = double(clock.elapsed()) / sent * (blocks - sent) / 1000.0;
             text += QStringLiteral(", осталось %1").arg(DurationText(qint64(std::llround(left))));
@@ -452,12 +453,11 @@ void TFirmwareUpdater::runFileJob()
     };
     const TransferOutcome outcome =
         SendImage(dev, m_blocks, m_resume, m_storeResume, timings, events);
-    const QString stopBlock =
-        sent < blocks ? QStringLiteral("%1 из %2 (номер %3)")
-                            .arg(sent + 1)
-                            .arg(blocks)
-                            .arg(m_blocks.at(sent).number)
-                      : QString();
+    const QString stopBlock = sent < blocks ? QStringLiteral("%1 из %2 (номер %3)")
+                                                  .arg(sent + 1)
+                                                  .arg(blocks)
+                                                  .arg(m_blocks.at(sent).number)
+                                            : QString();
     const QString again = m_storeResume
                               ? QStringLiteral("Передачу можно продолжить: снова выберите "
                                                "«Обновление версии прошивки из файла» с тем же "

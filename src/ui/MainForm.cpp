@@ -229,10 +229,18 @@ void TForm1::buildActions()
          QStyle::SP_FileDialogDetailedView,
          {}},
         {CmdCompare, "mnuCompare", "Сравнить с панелью", "", QStyle::SP_FileDialogInfoView, {}},
-        {CmdVerifyWrite, "mnuVerifyWrite", "Проверять запись чтением", "",
-         QStyle::SP_DialogApplyButton, {}},
-        {CmdRestoreSnapshot, "mnuRestoreSnapshot", "Восстановить снимок…", "",
-         QStyle::SP_ArrowBack, {}},
+        {CmdVerifyWrite,
+         "mnuVerifyWrite",
+         "Проверять запись чтением",
+         "",
+         QStyle::SP_DialogApplyButton,
+         {}},
+        {CmdRestoreSnapshot,
+         "mnuRestoreSnapshot",
+         "Восстановить снимок…",
+         "",
+         QStyle::SP_ArrowBack,
+         {}},
         {CmdExit, "mnuExit", "Выход", "", QStyle::SP_DialogCloseButton, QKeySequence(Qt::Key_F2)},
         {CmdAbout, "mnuAbout", "О программе", "", QStyle::SP_MessageBoxInformation,
          QKeySequence(Qt::Key_F1)},
@@ -945,7 +953,8 @@ bool TForm1::saveLogTo(const QString &path, QString *error) const
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)
             *error = QStringLiteral("Не удалось записать файл %1: %2")
-                         .arg(QDir::toNativeSeparators(path), SystemErrors::fileError(file.error(), file.errorString()));
+                         .arg(QDir::toNativeSeparators(path),
+                              SystemErrors::fileError(file.error(), file.errorString()));
         return false;
     }
     return true;
@@ -964,8 +973,8 @@ void TForm1::saveLogDialog()
     if (!saveLogTo(path, &error))
         reportError(error);
     else
-        showResult(QStringLiteral("Журнал обмена сохранён в файл %1")
-                       .arg(QDir::toNativeSeparators(path)));
+        showResult(
+            QStringLiteral("Журнал обмена сохранён в файл %1").arg(QDir::toNativeSeparators(path)));
 }
 
 void TForm1::saveSettingsDialog()
@@ -981,8 +990,8 @@ void TForm1::saveSettingsDialog()
     if (!saveSettingsTo(path, &error))
         reportError(error);
     else
-        showResult(QStringLiteral("Настройки сохранены в файл %1")
-                       .arg(QDir::toNativeSeparators(path)));
+        showResult(
+            QStringLiteral("Настройки сохранены в файл %1").arg(QDir::toNativeSeparators(path)));
 }
 
 void TForm1::loadSettingsDialog()
@@ -1000,8 +1009,8 @@ void TForm1::loadSettingsDialog()
     if (!loadSettingsFrom(path, &error))
         reportError(error);
     else
-        showResult(QStringLiteral("Настройки загружены из файла %1")
-                       .arg(QDir::toNativeSeparators(path)));
+        showResult(
+            QStringLiteral("Настройки загружены из файла %1").arg(QDir::toNativeSeparators(path)));
 }
 
 void TForm1::about()

@@ -44,15 +44,16 @@ TOperationResult::TOperationResult(TForm1 *form)
     TDevVelmar *dev = form->device();
     // Worker side: hand everything to the main thread.
     dev->operationStarting = [this](bool write, bool bulk) {
-        QMetaObject::invokeMethod(this, [this, write, bulk] { started(write, bulk); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, write, bulk] { started(write, bulk); }, Qt::QueuedConnection);
     };
     dev->bulkStep = [this](int index, int count, int code, bool write) {
         QMetaObject::invokeMethod(
             this, [=, this] { step(index, count, code, write); }, Qt::QueuedConnection);
     };
     dev->operationEnded = [this](const OperationReport &r) {
-        QMetaObject::invokeMethod(this, [this, r] { ended(r); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, r] { ended(r); }, Qt::QueuedConnection);
     };
     m_previousStop = form->onStop;
     form->onStop = [this] {

@@ -79,10 +79,7 @@ class TestOperationResult : public QObject
         a->trigger();
         return true;
     }
-    QString status() const
-    {
-        return TOperationResult::of(m_window.get())->statusLine()->text();
-    }
+    QString status() const { return TOperationResult::of(m_window.get())->statusLine()->text(); }
     TPageMarks *marks() const { return TPageMarks::of(m_window.get()); }
     template <typename W = QLineEdit> W *control(int page, const char *name)
     {
@@ -96,7 +93,9 @@ class TestOperationResult : public QObject
         if (dir.isEmpty())
             return;
         QCoreApplication::processEvents();
-        (w ? w : m_window.get())->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+        (w ? w : m_window.get())
+            ->grab()
+            .save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
 private Q_SLOTS:
@@ -215,7 +214,8 @@ private Q_SLOTS:
         QVERIFY(!m_window->tree()->item(PageCode::RadioSystem)->icon(0).isNull());
         QVERIFY(select(PageCode::RadioSystem));
         QVERIFY(marks()->banner()->isVisibleTo(m_window.get()));
-        QVERIFY(marks()->banner()->text().contains(QStringLiteral("«Характеристики радиосистемы»")));
+        QVERIFY(
+            marks()->banner()->text().contains(QStringLiteral("«Характеристики радиосистемы»")));
         shot(QStringLiteral("stopped-read-all-stale-page"));
         QVERIFY(trigger(TForm1::CmdRead));
         QVERIFY(idle());
@@ -235,9 +235,10 @@ private Q_SLOTS:
         m_panel->linkLossInNextReply();
         QVERIFY(QTest::qWaitFor([this] { return !m_window->hasSession(); }, 40000));
         QVERIFY(idle());
-        const QString shown = m_messages.filter(QStringLiteral("Связь с панелью потеряна")).value(0);
-        QVERIFY2(shown.startsWith(QStringLiteral(
-                     "Связь с панелью потеряна во время чтения. Не прочитаны: ")),
+        const QString shown =
+            m_messages.filter(QStringLiteral("Связь с панелью потеряна")).value(0);
+        QVERIFY2(shown.startsWith(
+                     QStringLiteral("Связь с панелью потеряна во время чтения. Не прочитаны: ")),
                  qPrintable(m_messages.join(QLatin1Char('\n'))));
         QVERIFY(shown.contains(QStringLiteral("«История»")));
         QVERIFY(marks()->isStale(PageCode::History));
@@ -301,7 +302,7 @@ private Q_SLOTS:
         m_marks->answerOverride = [&](const QString &q) {
             ++asked;
             return q.contains(QStringLiteral("перед выходом")) ? TEditMarks::Answer::Cancel
-                                                                : TEditMarks::Answer::DontWrite;
+                                                               : TEditMarks::Answer::DontWrite;
         };
         QVERIFY(!m_window->close());
         QCOMPARE(asked, 1);

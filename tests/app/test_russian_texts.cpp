@@ -65,9 +65,10 @@ QStringList latinWords(QString text)
         text = doc.toPlainText();
     }
     // Also the keys of a file as the installer types them ("TITLE=").
-    text.remove(QRegularExpression(QStringLiteral("\\S*[/\\\\@]\\S*|\\S*\\.(ini|hex|txt|xls|rtmpl)\\b|"
-                                                  "\\b(www\\.)?[a-z0-9-]+\\.(ru|com|net|org)\\b|"
-                                                  "\\b[A-Za-z]+=")));
+    text.remove(
+        QRegularExpression(QStringLiteral("\\S*[/\\\\@]\\S*|\\S*\\.(ini|hex|txt|xls|rtmpl)\\b|"
+                                          "\\b(www\\.)?[a-z0-9-]+\\.(ru|com|net|org)\\b|"
+                                          "\\b[A-Za-z]+=")));
     QStringList out;
     auto it = QRegularExpression(QStringLiteral("[A-Za-z]{2,}")).globalMatch(text);
     while (it.hasNext()) {
@@ -97,8 +98,7 @@ QString pathOf(QWidget *w)
     return names.join(QLatin1Char('/'));
 }
 
-void modelTexts(const QAbstractItemModel *m, const QModelIndex &parent, int depth,
-                QStringList &out)
+void modelTexts(const QAbstractItemModel *m, const QModelIndex &parent, int depth, QStringList &out)
 {
     if (!m || depth > 3)
         return;
@@ -172,8 +172,7 @@ QStringList scan(QWidget *top)
                 }
             }
         }
-        if (disk && qobject_cast<QComboBox *>(w) &&
-            w->objectName() == QLatin1String("lookInCombo"))
+        if (disk && qobject_cast<QComboBox *>(w) && w->objectName() == QLatin1String("lookInCombo"))
             texts.clear();
         if (auto *bar = qobject_cast<QMenuBar *>(w))
             for (QAction *a : bar->actions())

@@ -307,8 +307,8 @@ void TformHistory::exportClicked(bool session)
     if (!ok)
         QMessageBox::critical(this, caption(), error);
     else if (auto *form = qobject_cast<TForm1 *>(window()))
-        form->showResult(QStringLiteral("История выгружена в файл %1")
-                             .arg(QDir::toNativeSeparators(path)));
+        form->showResult(
+            QStringLiteral("История выгружена в файл %1").arg(QDir::toNativeSeparators(path)));
 }
 
 QList<QStringList> TformHistory::shownGrid() const
@@ -482,8 +482,8 @@ void TformHistory::historyFileJob(TDevVelmar &dev)
     // Written whole or not at all: the old file stays until the new one is complete.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        result.error =
-            QStringLiteral("Не удалось создать файл %1: %2").arg(path, SystemErrors::fileError(file.error(), file.errorString()));
+        result.error = QStringLiteral("Не удалось создать файл %1: %2")
+                           .arg(path, SystemErrors::fileError(file.error(), file.errorString()));
     } else if (const auto pointer = HistoryRequests::readPointer(dev); !pointer) {
         file.cancelWriting();
         result.error = QStringLiteral("Ошибка при чтении указателя истории");
@@ -502,7 +502,8 @@ void TformHistory::historyFileJob(TDevVelmar &dev)
             result.error = QStringLiteral("Ошибка записи в файл %1").arg(path);
         } else if (!file.commit()) {
             result.error =
-                QStringLiteral("Не удалось записать файл %1: %2").arg(path, SystemErrors::fileError(file.error(), file.errorString()));
+                QStringLiteral("Не удалось записать файл %1: %2")
+                    .arg(path, SystemErrors::fileError(file.error(), file.errorString()));
         } else if (result.records < int(*pointer)) {
             // What was read is kept, whole lines only, and the stop is said.
             result.error = QStringLiteral("Запись истории в файл прервана: записано %1 из %2")

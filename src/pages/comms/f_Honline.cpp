@@ -9,9 +9,9 @@
 
 #include "ui/MainForm.h"
 
-#include <QDir>
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
