@@ -524,8 +524,9 @@ void TFirmwareUpdater::fileJobDone()
         m_fileResult = QStringLiteral("Ошибка: прошивка не обновлена, связь с панелью потеряна "
                                       "до начала передачи.");
     }
-    if (!m_fileResult.isEmpty()) {
-        if (sent && !m_form->queue()->sinks().message && !m_form->isUnattended())
+    // Batch mode says how it ended in its own words.
+    if (!m_fileResult.isEmpty() && !m_form->isUnattended()) {
+        if (sent && !m_form->queue()->sinks().message)
             QMessageBox::information(m_form, m_form->windowTitle(), m_fileResult);
         else
             m_form->reportError(m_fileResult);

@@ -204,7 +204,8 @@ void TOperationResult::ended(const OperationReport &r)
     const QString message = messageText(r, m_stopPressed);
     showStatus(status);
     m_stopPressed = false;
-    if (!message.isEmpty())
+    // Batch mode says what failed in its own words.
+    if (!message.isEmpty() && !m_form->isUnattended())
         m_form->reportError(message);
     Q_EMIT operationShown(status, message);
 }
