@@ -6,10 +6,29 @@
 #include "link/PageRegistry.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QStatusBar>
 
 namespace {
+// A line that shortens itself with "…" where the window is narrow; the tool
+// tip keeps the whole text.
+class ElidedLine : public QLabel
+{
+public:
+    QSize minimumSizeHint() const override { return {40, QLabel::minimumSizeHint().height()}; }
+    QSize sizeHint() const override { return minimumSizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QRect r = contentsRect();
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+    }
+};
+
 QList<int> minus(const QList<int> &all, const QList<int> &taken)
 {
     QList<int> out;
@@ -35,7 +54,7 @@ TOperationResult::TOperationResult(TForm1 *form)
     m_marks = TPageMarks::of(form);
     if (!m_marks)
         m_marks = new TPageMarks(form);
-    m_line = new QLabel;
+    m_line = new ElidedLine;
     m_line->setObjectName(QStringLiteral("lbOperation"));
     m_line->setMinimumWidth(0);
     m_line->setTextInteractionFlags(Qt::NoTextInteraction);
