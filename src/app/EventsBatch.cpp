@@ -123,7 +123,7 @@ bool TBatchRunner::eventsStep(const BatchStep &step)
     }
     case BatchStep::Listen: {
         if (!online)
-            return fail(QStringLiteral("Журнал событий online недоступен"));
+            return fail(QStringLiteral("Журнал событий онлайн недоступен"));
         if (!m_form->hasSession())
             return fail(QStringLiteral("Нет соединения с панелью"));
         online->setListening(true);
@@ -146,7 +146,7 @@ bool TBatchRunner::eventsStep(const BatchStep &step)
     }
     case BatchStep::ExportOnline: {
         if (!online)
-            return fail(QStringLiteral("Журнал событий online недоступен"));
+            return fail(QStringLiteral("Журнал событий онлайн недоступен"));
         m_form->queue()->DrainQueue();
         // The log knows no partitions: only time and class apply to it.
         EventFilter::Filter f = m_options.eventFilter;
@@ -168,10 +168,10 @@ bool TBatchRunner::eventsStep(const BatchStep &step)
             return fail(error.isEmpty() ? QStringLiteral("Не удалось записать файл %1").arg(path)
                                         : error);
         if (infoOut)
-            infoOut(QStringLiteral("Журнал событий online сохранен в файл %1 (%2 из %3 записей)")
+            infoOut(QStringLiteral("Журнал событий онлайн сохранен в файл %1 (%2 из %3 записей)")
                         .arg(path)
-                        .arg(online->shownCount())
-                        .arg(online->rowTotal()));
+                        .arg(онлайн->shownCount())
+                        .arg(онлайн->rowTotal()));
         return true;
     }
     default:

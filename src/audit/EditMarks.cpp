@@ -388,12 +388,12 @@ bool TEditMarks::confirm(TForm1::Leave why)
     if (answerOverride) {
         answer = answerOverride(question);
     } else {
-        QMessageBox box(QMessageBox::Question, m_form->windowTitle(), question, QMessageBox::NoButton,
-                        m_form);
+        QMessageBox box(QMessageBox::Question, m_form->windowTitle(), question,
+                        QMessageBox::NoButton, m_form);
         box.setObjectName(QStringLiteral("msgUnwritten"));
         QPushButton *write = box.addButton(QStringLiteral("Записать"), QMessageBox::AcceptRole);
-        QPushButton *skip = box.addButton(QStringLiteral("Не записывать"),
-                                          QMessageBox::DestructiveRole);
+        QPushButton *skip =
+            box.addButton(QStringLiteral("Не записывать"), QMessageBox::DestructiveRole);
         QPushButton *cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
         write->setObjectName(QStringLiteral("btnWrite"));
         skip->setObjectName(QStringLiteral("btnDontWrite"));

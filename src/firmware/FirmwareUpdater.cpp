@@ -432,7 +432,8 @@ void TFirmwareUpdater::runFileJob()
             q->PostText(line, QStringLiteral("Прошивка из файла: панель перепрограммируется…"));
             return;
         }
-        QString text = QStringLiteral("Прошивка из файла: отправлено блоков %1 из %2").arg(sent).arg(blocks);
+        QString text =
+            QStringLiteral("Прошивка из файла: отправлено блоков %1 из %2").arg(sent).arg(blocks);
         if (sent > 0 && sent < blocks) {
             const double left = double(clock.elapsed()) / sent * (blocks - sent) / 1000.0;
             text += QStringLiteral(", осталось %1").arg(DurationText(qint64(std::llround(left))));
@@ -451,12 +452,11 @@ void TFirmwareUpdater::runFileJob()
     };
     const TransferOutcome outcome =
         SendImage(dev, m_blocks, m_resume, m_storeResume, timings, events);
-    const QString stopBlock =
-        sent < blocks ? QStringLiteral("%1 из %2 (номер %3)")
-                            .arg(sent + 1)
-                            .arg(blocks)
-                            .arg(m_blocks.at(sent).number)
-                      : QString();
+    const QString stopBlock = sent < blocks ? QStringLiteral("%1 из %2 (номер %3)")
+                                                  .arg(sent + 1)
+                                                  .arg(blocks)
+                                                  .arg(m_blocks.at(sent).number)
+                                            : QString();
     const QString again = m_storeResume
                               ? QStringLiteral("Передачу можно продолжить: снова выберите "
                                                "«Обновление версии прошивки из файла» с тем же "
@@ -523,8 +523,9 @@ void TFirmwareUpdater::fileJobDone()
         m_fileResult = QStringLiteral("Ошибка: прошивка не обновлена, связь с панелью потеряна "
                                       "до начала передачи.");
     }
-    if (!m_fileResult.isEmpty()) {
-        if (sent && !m_form->queue()->sinks().message && !m_form->isUnattended())
+    // Batch mode says how it ended in its own words.
+    if (!m_fileResult.isEmpty() && !m_form->isUnattended()) {
+        if (sent && !m_form->queue()->sinks().message)
             QMessageBox::information(m_form, m_form->windowTitle(), m_fileResult);
         else
             m_form->reportError(m_fileResult);

@@ -86,8 +86,9 @@ int TformUpdateInsertion::gridRows() const
 
 void TformUpdateInsertion::browse()
 {
-    const QString file = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Открыть"), QDir::homePath(), QStringLiteral("Файлы прошивки HEX (*.hex)"));
+    const QString file =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Открыть"), QDir::homePath(),
+                                     QStringLiteral("Файлы прошивки HEX (*.hex)"));
     if (!file.isEmpty())
         loadFile(file);
 }

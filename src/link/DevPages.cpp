@@ -188,8 +188,8 @@ void TDevVelmar::bulk(bool write)
     const auto plan = [&] {
         for (int code : order) {
             const PageEntry *entry = PageRegistry::find(code);
-            if (page(code) && (!entry || !entry->conditional() || !m_ui.treeHasPage ||
-                               m_ui.treeHasPage(code)))
+            if (page(code) &&
+                (!entry || !entry->conditional() || !m_ui.treeHasPage || m_ui.treeHasPage(code)))
                 m_plannedPages.append(code);
         }
     };

@@ -25,10 +25,10 @@ struct OperationReport
 {
     bool write = false;
     bool bulk = false;
-    int page = 0;       // the page asked for (single operations)
-    QList<int> planned; // pages it was to run, in order
-    QList<int> done;    // pages that ran to a good end
-    QList<int> failed;  // pages that ran and failed
+    int page = 0;           // the page asked for (single operations)
+    QList<int> planned;     // pages it was to run, in order
+    QList<int> done;        // pages that ran to a good end
+    QList<int> failed;      // pages that ran and failed
     bool cancelled = false; // ended early by a cancel (Stop or a refused exchange)
     bool linkLost = false;  // the session ended under it
     bool verified = false;  // what was written was read back and matched

@@ -114,7 +114,7 @@ QList<PageEntry> build()
         e.minBuild = 54, e.insertBefore = PageCode::OnlineLog, e.insertCaption = "Диапзоны";
         e.created = 23;
     });
-    add(page(29, "Журнал событий online", "TformHonline", "", true),
+    add(page(29, "Журнал событий онлайн", "TformHonline", "", true),
         [](P e) { e.created = 14, e.readWrite = false; });
     return pages;
 }

@@ -48,7 +48,8 @@ QString portError(QSerialPort::SerialPortError error, const QString &system)
         ours = QStringLiteral("Порт не найден");
         break;
     case QSerialPort::PermissionError:
-        ours = QStringLiteral("Нет доступа к порту: он занят другой программой или не хватает прав");
+        ours =
+            QStringLiteral("Нет доступа к порту: он занят другой программой или не хватает прав");
         break;
     case QSerialPort::OpenError:
         ours = QStringLiteral("Порт уже открыт");

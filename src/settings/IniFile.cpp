@@ -519,7 +519,8 @@ bool IniFile::save(const QString &path, QString *error) const
     if (!f.open(QIODevice::WriteOnly)) {
         if (error) {
             const QString why = folderProblem(path);
-            *error = writeFailure(path, why.isEmpty() ? SystemErrors::fileError(f.error(), f.errorString()) : why);
+            *error = writeFailure(
+                path, why.isEmpty() ? SystemErrors::fileError(f.error(), f.errorString()) : why);
         }
         return false;
     }

@@ -20,7 +20,7 @@ TAboutBox::TAboutBox(const QString &version, QWidget *parent)
     auto *title = new QLabel(QStringLiteral("<b>Настройка \"Вельмар\"</b>"), this);
     title->setObjectName(QStringLiteral("ProgramName"));
     auto *details = new QLabel(
-        QStringLiteral("Версия %1\nСборка от %2\nQt %3")
+        QStringLiteral("Версия %1\nСборка от %2\nБиблиотека интерфейса %3")
             .arg(version, QStringLiteral(VELMAR_BUILD_DATE), QString::fromLatin1(qVersion())),
         this);
     details->setObjectName(QStringLiteral("ProgramDetails"));

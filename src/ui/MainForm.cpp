@@ -952,7 +952,8 @@ bool TForm1::saveLogTo(const QString &path, QString *error) const
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)
             *error = QStringLiteral("Не удалось записать файл %1: %2")
-                         .arg(QDir::toNativeSeparators(path), SystemErrors::fileError(file.error(), file.errorString()));
+                         .arg(QDir::toNativeSeparators(path),
+                              SystemErrors::fileError(file.error(), file.errorString()));
         return false;
     }
     return true;
@@ -971,8 +972,8 @@ void TForm1::saveLogDialog()
     if (!saveLogTo(path, &error))
         reportError(error);
     else
-        showResult(QStringLiteral("Журнал обмена сохранён в файл %1")
-                       .arg(QDir::toNativeSeparators(path)));
+        showResult(
+            QStringLiteral("Журнал обмена сохранён в файл %1").arg(QDir::toNativeSeparators(path)));
 }
 
 void TForm1::saveSettingsDialog()
@@ -988,8 +989,8 @@ void TForm1::saveSettingsDialog()
     if (!saveSettingsTo(path, &error))
         reportError(error);
     else
-        showResult(QStringLiteral("Настройки сохранены в файл %1")
-                       .arg(QDir::toNativeSeparators(path)));
+        showResult(
+            QStringLiteral("Настройки сохранены в файл %1").arg(QDir::toNativeSeparators(path)));
 }
 
 void TForm1::loadSettingsDialog()
@@ -1007,8 +1008,8 @@ void TForm1::loadSettingsDialog()
     if (!loadSettingsFrom(path, &error))
         reportError(error);
     else
-        showResult(QStringLiteral("Настройки загружены из файла %1")
-                       .arg(QDir::toNativeSeparators(path)));
+        showResult(
+            QStringLiteral("Настройки загружены из файла %1").arg(QDir::toNativeSeparators(path)));
 }
 
 void TForm1::about()

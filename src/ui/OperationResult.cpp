@@ -6,10 +6,29 @@
 #include "link/PageRegistry.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QStatusBar>
 
 namespace {
+// A line that shortens itself with "…" where the window is narrow; the tool
+// tip keeps the whole text.
+class ElidedLine : public QLabel
+{
+public:
+    QSize minimumSizeHint() const override { return {40, QLabel::minimumSizeHint().height()}; }
+    QSize sizeHint() const override { return minimumSizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QRect r = contentsRect();
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+    }
+};
+
 QList<int> minus(const QList<int> &all, const QList<int> &taken)
 {
     QList<int> out;
@@ -35,7 +54,7 @@ TOperationResult::TOperationResult(TForm1 *form)
     m_marks = TPageMarks::of(form);
     if (!m_marks)
         m_marks = new TPageMarks(form);
-    m_line = new QLabel;
+    m_line = new ElidedLine;
     m_line->setObjectName(QStringLiteral("lbOperation"));
     m_line->setMinimumWidth(0);
     m_line->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -44,15 +63,16 @@ TOperationResult::TOperationResult(TForm1 *form)
     TDevVelmar *dev = form->device();
     // Worker side: hand everything to the main thread.
     dev->operationStarting = [this](bool write, bool bulk) {
-        QMetaObject::invokeMethod(this, [this, write, bulk] { started(write, bulk); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, write, bulk] { started(write, bulk); }, Qt::QueuedConnection);
     };
     dev->bulkStep = [this](int index, int count, int code, bool write) {
         QMetaObject::invokeMethod(
             this, [=, this] { step(index, count, code, write); }, Qt::QueuedConnection);
     };
     dev->operationEnded = [this](const OperationReport &r) {
-        QMetaObject::invokeMethod(this, [this, r] { ended(r); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, r] { ended(r); }, Qt::QueuedConnection);
     };
     m_previousStop = form->onStop;
     form->onStop = [this] {
@@ -203,7 +223,8 @@ void TOperationResult::ended(const OperationReport &r)
     const QString message = messageText(r, m_stopPressed);
     showStatus(status);
     m_stopPressed = false;
-    if (!message.isEmpty())
+    // Batch mode says what failed in its own words.
+    if (!message.isEmpty() && !m_form->isUnattended())
         m_form->reportError(message);
     Q_EMIT operationShown(status, message);
 }

@@ -170,7 +170,7 @@ private Q_SLOTS:
         QCOMPARE(lines,
                  QStringList({"Общие настройки\tetO\tОбъект: Номер объекта\t0050\t0123",
                               "Коды\tmeMCode\tКод для программирования\t****\t****",
-                              "Настройка GPRS\tEdit1\tInternet: Время ожидания подключения к "
+                              "Настройка GPRS\tEdit1\tИнтернет: Время ожидания подключения к "
                               "серверу\t15\t30"}));
         // Nothing on screen changed, nothing was written.
         QCOMPARE(screen(), before);

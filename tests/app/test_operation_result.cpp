@@ -79,16 +79,24 @@ class TestOperationResult : public QObject
         a->trigger();
         return true;
     }
-    QString status() const
-    {
-        return TOperationResult::of(m_window.get())->statusLine()->text();
-    }
+    QString status() const { return TOperationResult::of(m_window.get())->statusLine()->text(); }
     TPageMarks *marks() const { return TPageMarks::of(m_window.get()); }
     template <typename W = QLineEdit> W *control(int page, const char *name)
     {
         return m_window->page(page)->findChild<W *>(QString::fromLatin1(name));
     }
     bool select(int code) { return m_window->tree()->selectPage(code); }
+    // For a person to look at: VELMAR_SHOTS names a folder for pictures.
+    void shot(const QString &name, QWidget *w = nullptr)
+    {
+        const QString dir = qEnvironmentVariable("VELMAR_SHOTS");
+        if (dir.isEmpty())
+            return;
+        QCoreApplication::processEvents();
+        (w ? w : m_window.get())
+            ->grab()
+            .save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
 
 private Q_SLOTS:
     void init()
@@ -136,6 +144,7 @@ private Q_SLOTS:
                  qPrintable(sent.join(QLatin1Char(' '))));
         QCOMPARE(status(), QStringLiteral("Записано: «Общие настройки» (проверено чтением)"));
         QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(QLatin1Char('\n'))));
+        shot(QStringLiteral("page-write-result"));
     }
 
     void failedPageWriteNamesThePage_data()
@@ -182,6 +191,7 @@ private Q_SLOTS:
                 return line->text().startsWith(QStringLiteral("Чтение 3 из"));
             },
             60000));
+        shot(QStringLiteral("read-all-progress"));
         QVERIFY2(seen.contains(QStringLiteral("Чтение 1 из 15: «Общие настройки»")),
                  qPrintable(seen.join(QLatin1Char('|'))));
         QCOMPARE(m_window->statusProgress()->maximum(), 15);
@@ -204,7 +214,9 @@ private Q_SLOTS:
         QVERIFY(!m_window->tree()->item(PageCode::RadioSystem)->icon(0).isNull());
         QVERIFY(select(PageCode::RadioSystem));
         QVERIFY(marks()->banner()->isVisibleTo(m_window.get()));
-        QVERIFY(marks()->banner()->text().contains(QStringLiteral("«Характеристики радиосистемы»")));
+        QVERIFY(
+            marks()->banner()->text().contains(QStringLiteral("«Характеристики радиосистемы»")));
+        shot(QStringLiteral("stopped-read-all-stale-page"));
         QVERIFY(trigger(TForm1::CmdRead));
         QVERIFY(idle());
         QVERIFY(!marks()->isStale(PageCode::RadioSystem));
@@ -223,9 +235,10 @@ private Q_SLOTS:
         m_panel->linkLossInNextReply();
         QVERIFY(QTest::qWaitFor([this] { return !m_window->hasSession(); }, 40000));
         QVERIFY(idle());
-        const QString shown = m_messages.filter(QStringLiteral("Связь с панелью потеряна")).value(0);
-        QVERIFY2(shown.startsWith(QStringLiteral(
-                     "Связь с панелью потеряна во время чтения. Не прочитаны: ")),
+        const QString shown =
+            m_messages.filter(QStringLiteral("Связь с панелью потеряна")).value(0);
+        QVERIFY2(shown.startsWith(
+                     QStringLiteral("Связь с панелью потеряна во время чтения. Не прочитаны: ")),
                  qPrintable(m_messages.join(QLatin1Char('\n'))));
         QVERIFY(shown.contains(QStringLiteral("«История»")));
         QVERIFY(marks()->isStale(PageCode::History));
@@ -250,6 +263,7 @@ private Q_SLOTS:
                                          ->findChildren<QLabel *>(QRegularExpression("^editMark_"));
         QCOMPARE(dots.size(), 1);
         QVERIFY(dots.first()->isVisible());
+        shot(QStringLiteral("unwritten-edit-marks"));
 
         // Disconnect asks; "Отмена" keeps the session.
         QStringList asked;
@@ -288,7 +302,7 @@ private Q_SLOTS:
         m_marks->answerOverride = [&](const QString &q) {
             ++asked;
             return q.contains(QStringLiteral("перед выходом")) ? TEditMarks::Answer::Cancel
-                                                                : TEditMarks::Answer::DontWrite;
+                                                               : TEditMarks::Answer::DontWrite;
         };
         QVERIFY(!m_window->close());
         QCOMPARE(asked, 1);
@@ -317,6 +331,7 @@ private Q_SLOTS:
                  qPrintable(notice->text()));
         QVERIFY(!m_window->action(TForm1::CmdRead)->isEnabled());
         QVERIFY(!m_window->action(TForm1::CmdWrite)->isEnabled());
+        shot(QStringLiteral("unregistered-relay"));
         QVERIFY(select(PageCode::General));
         QCOMPARE(stack->currentWidget(), m_window->page(PageCode::General));
         QVERIFY(m_window->action(TForm1::CmdWrite)->isEnabled());

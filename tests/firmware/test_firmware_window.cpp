@@ -22,11 +22,11 @@
 
 #include <QAction>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -308,7 +308,8 @@ private Q_SLOTS:
         if (!refuseFirst)
             QVERIFY2(progress.filter(QRegularExpression(
                                          QStringLiteral("^Прошивка из файла: отправлено блоков 1 "
-                                                        "из %1, осталось \\d").arg(blocks)))
+                                                        "из %1, осталось \\d")
+                                             .arg(blocks)))
                              .size() == 1,
                      qPrintable(progress.join(QLatin1Char('|'))));
         QCOMPARE(ended.first().at(0).toBool(), !refuseFirst);

@@ -107,7 +107,7 @@ void TestChannelsPage::typeListsFollowTheFlag()
     page.cb[1]->setCurrentIndex(indexOfCode(SmsSim, false));
     page.cb[2]->setCurrentIndex(indexOfCode(GprsIp2, false));
     QCOMPARE(page.cb[0]->count(), 6);
-    QCOMPARE(page.cb[0]->itemText(5), "SMS на inet-сервер");
+    QCOMPARE(page.cb[0]->itemText(5), "SMS на интернет-сервер");
     QVERIFY(!page.cb[0]->itemIcon(3).isNull());
 
     page.CheckBox1->click();
@@ -126,7 +126,7 @@ void TestChannelsPage::typeListsFollowTheFlag()
     QCOMPARE(page.channelShortName(2), "SMS на inet-сервер");
     page.CheckBox1->click();
     QCOMPARE(page.cb[1]->count(), 6);
-    QCOMPARE(page.cb[1]->itemText(3), "GPRS-offline IP1");
+    QCOMPARE(page.cb[1]->itemText(3), "GPRS-офлайн IP1");
     QCOMPARE(page.channelTypeCode(2), int(SmsInet));
     QCOMPARE(page.channelShortName(2), "SMS на inet-сервер");
     QCOMPARE(page.channelShortName(8), "не исп.");

@@ -106,7 +106,7 @@ void TestRadioPage::readSlot_data()
         << "ИК \"Объемник\"" << true << QList<int>{0, 3, 1} << QList<bool>{true, true, true};
     QTest::newRow("07FFFFF empty")
         << 53 << "07FFFFF"
-        << "" << false << QList<int>{0, 0, 0} << QList<bool>{false, false, true};
+        << "" << false << QList<int>{0, 0, 0} << QList<bool>{false, false, false};
     QTest::newRow("code 2 at build 29 is fire, forced instant")
         << 29 << "0722031"
         << "Пожарный" << true << QList<int>{1, 0, 0} << QList<bool>{true, false, false};

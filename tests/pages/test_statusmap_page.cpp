@@ -103,7 +103,7 @@ void TestStatusMapPage::firstRefreshCoversAll()
         QCOMPARE(r.colours(s), (QList<QRgb>{Green, Green, Green, Green, Green}));
     }
     QCOMPARE(r.page.RzStringGrid1->horizontalHeaderItem(11)->text(),
-             QStringLiteral("Ослабление,dBm"));
+             QStringLiteral("Ослабление, дБм"));
 }
 
 void TestStatusMapPage::halvesInTurn()

@@ -16,9 +16,9 @@ const TypeInfo kTypes[] = {
     {NoType, "Не используется", "не исп."},
     {GsmDigital, "Contact ID через цифровой канал GSM", "GSM цифр."},
     {SmsSim, "SMS - SIM", "SMS"},
-    {GprsIp1, "GPRS-offline IP1", "GPRS IP1"},
-    {GprsIp2, "GPRS-offline IP2", "GPRS IP2"},
-    {SmsInet, "SMS на inet-сервер", "SMS на inet-сервер"},
+    {GprsIp1, "GPRS-офлайн IP1", "GPRS IP1"},
+    {GprsIp2, "GPRS-офлайн IP2", "GPRS IP2"},
+    {SmsInet, "SMS на интернет-сервер", "SMS на inet-сервер"},
 };
 
 const TypeInfo *info(int code)

@@ -133,7 +133,7 @@ TformGPRS::TformGPRS(QWidget *parent)
     lbcb11->hide();
 
     auto *internet = make<QGroupBox>(outer, "GroupInternet");
-    internet->setTitle(QStringLiteral("Internet"));
+    internet->setTitle(QStringLiteral("Интернет"));
     auto *net = new QGridLayout(internet);
     lbGPRSTimeOut = Controls::note(
         internet, "lbGPRSTimeOut",

@@ -56,10 +56,10 @@ TformHistory::TformHistory(QWidget *parent)
     Button4 = make<QPushButton>(this, "Button4", QStringLiteral("+fer"));
     Edit1 = make<QLineEdit>(this, "Edit1");
     Button1 = make<QPushButton>(this, "Button1",
-                                QStringLiteral("Экспорт в Excel открытой страницы истории"));
+                                QStringLiteral("Экспорт в файл .xls открытой страницы истории"));
     Button3 = make<QPushButton>(
         this, "Button3",
-        QStringLiteral("Экспорт в Excel истории, прочитанной за данный сеанс связи"));
+        QStringLiteral("Экспорт в файл .xls истории, прочитанной за данный сеанс связи"));
     StringGrid1 = make<QTableWidget>(this, "StringGrid1");
     rangeLabel = new QLabel(this);
     filterBar = new TEventFilterBar(TEventFilterBar::Kind::History, this);
@@ -431,8 +431,8 @@ void TformHistory::exportClicked(bool session)
     if (!ok)
         QMessageBox::critical(this, caption(), error);
     else if (auto *form = qobject_cast<TForm1 *>(window()))
-        form->showResult(QStringLiteral("История выгружена в файл %1")
-                             .arg(QDir::toNativeSeparators(path)));
+        form->showResult(
+            QStringLiteral("История выгружена в файл %1").arg(QDir::toNativeSeparators(path)));
 }
 
 QList<QStringList> TformHistory::shownGrid() const
@@ -622,8 +622,8 @@ void TformHistory::historyFileJob(TDevVelmar &dev)
     // Written whole or not at all: the old file stays until the new one is complete.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        result.error =
-            QStringLiteral("Не удалось создать файл %1: %2").arg(path, SystemErrors::fileError(file.error(), file.errorString()));
+        result.error = QStringLiteral("Не удалось создать файл %1: %2")
+                           .arg(path, SystemErrors::fileError(file.error(), file.errorString()));
     } else if (const auto pointer = HistoryRequests::readPointer(dev); !pointer) {
         file.cancelWriting();
         result.error = QStringLiteral("Ошибка при чтении указателя истории");
@@ -651,7 +651,8 @@ void TformHistory::historyFileJob(TDevVelmar &dev)
             result.error = QStringLiteral("Ошибка записи в файл %1").arg(path);
         } else if (!file.commit()) {
             result.error =
-                QStringLiteral("Не удалось записать файл %1: %2").arg(path, SystemErrors::fileError(file.error(), file.errorString()));
+                QStringLiteral("Не удалось записать файл %1: %2")
+                    .arg(path, SystemErrors::fileError(file.error(), file.errorString()));
         } else if (result.records < int(*pointer)) {
             // What was read is kept, whole lines only, and the stop is said.
             result.error = QStringLiteral("Запись истории в файл прервана: записано %1 из %2")

@@ -11,9 +11,9 @@
 
 #include "ui/MainForm.h"
 
-#include <QDir>
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -35,10 +35,10 @@ TformHonline::TformHonline(QWidget *parent)
     : TPageBase(PageCode::OnlineLog, parent)
 {
     GroupBox1 = make<QGroupBox>(this, "GroupBox1");
-    GroupBox1->setTitle(QStringLiteral("Журнал событий online"));
+    GroupBox1->setTitle(QStringLiteral("Журнал событий онлайн"));
     btnCon = make<QPushButton>(GroupBox1, "btnCon", kListenOff);
     btnClear = make<QPushButton>(GroupBox1, "btnClear", QStringLiteral("Очистить таблицу истории"));
-    Button1 = make<QPushButton>(GroupBox1, "Button1", QStringLiteral("Экспорт истории в Excel"));
+    Button1 = make<QPushButton>(GroupBox1, "Button1", QStringLiteral("Экспорт в файл .xls"));
     StringGrid1 = make<QTableWidget>(GroupBox1, "StringGrid1");
 
     StringGrid1->setColumnCount(Columns);

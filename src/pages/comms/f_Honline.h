@@ -16,7 +16,7 @@ class QTableWidget;
 class QTimer;
 class TEventFilterBar;
 
-// "Журнал событий online" (page 29): the radio receptions the panel reports,
+// "Журнал событий онлайн" (page 29): the radio receptions the panel reports,
 // one row each, while the configurator listens; clearing and the workbook
 // export. Nothing to read, write or save.
 class TformHonline : public TPageBase

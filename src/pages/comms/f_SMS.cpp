@@ -160,7 +160,8 @@ bool TformSMS::loadTemplate(const QString &path, bool working)
     const QString shown = QDir::toNativeSeparators(path);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        showInfo(QStringLiteral("Не удалось открыть шаблон SMS %1: %2").arg(shown, SystemErrors::fileError(f.error(), f.errorString())),
+        showInfo(QStringLiteral("Не удалось открыть шаблон SMS %1: %2")
+                     .arg(shown, SystemErrors::fileError(f.error(), f.errorString())),
                  true);
         return false;
     }
@@ -338,7 +339,8 @@ bool TformSMS::saveTemplate(const QString &path, QString *error) const
         f.write(SmsTemplate::encodeFile(SmsTemplate::save(groups()))) < 0 || !f.commit()) {
         if (error)
             *error = QStringLiteral("Не удалось сохранить шаблон SMS %1: %2")
-                         .arg(QDir::toNativeSeparators(path), SystemErrors::fileError(f.error(), f.errorString()));
+                         .arg(QDir::toNativeSeparators(path),
+                              SystemErrors::fileError(f.error(), f.errorString()));
         return false;
     }
     return true;

@@ -47,9 +47,9 @@ TformWays::TformWays(QWidget *parent)
 
     // The flag comes first: a settings file sets it before the type lists.
     CheckBox1 = marked(make<QCheckBox>(this, "CheckBox1",
-                                       QStringLiteral("Включить GPRS online (TCP/IP) через SIM")),
+                                       QStringLiteral("Включить GPRS онлайн (TCP/IP) через SIM")),
                        off);
-    Label6 = make<QLabel>(this, "Label6", QStringLiteral("GPRS online"));
+    Label6 = make<QLabel>(this, "Label6", QStringLiteral("GPRS онлайн"));
     Label6->hide(); // carries only the flag's status colour
 
     auto *intro = new QVBoxLayout;

@@ -299,7 +299,7 @@ void TformCommon::buildForm()
     right->addWidget(RzGroupBox9);
 
     IMEIident = make<QGroupBox>(this, "IMEIident");
-    IMEIident->setTitle(QStringLiteral("Протокол IMEI ident"));
+    IMEIident->setTitle(QStringLiteral("Протокол идентификации по IMEI"));
     {
         auto *row = new QHBoxLayout(IMEIident);
         IMEIidentChB = marked(
