@@ -15,6 +15,7 @@
 #include "ui/PageTree.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QDir>
@@ -46,6 +47,24 @@ bool keepsPanelAsRead(quint8 code)
     default:
         return false;
     }
+}
+// «Радиореле 1»–«Радиореле 5» for a run of consecutive child pages.
+QString pageRuns(const QList<int> &codes)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        qsizetype j = i;
+        while (j + 1 < codes.size() && PageRegistry::isRelayPage(codes[j]) &&
+               codes[j + 1] == codes[j] + 1)
+            ++j;
+        const QString first = QStringLiteral("«%1»").arg(PageRegistry::caption(codes[i]));
+        out << (j - i >= 2 ? first + QStringLiteral("–«%1»").arg(PageRegistry::caption(codes[j]))
+                           : first);
+        if (j - i == 1)
+            out << QStringLiteral("«%1»").arg(PageRegistry::caption(codes[j]));
+        i = j;
+    }
+    return out.join(QStringLiteral(", "));
 }
 } // namespace
 
@@ -86,6 +105,8 @@ TSettingsAudit::TSettingsAudit(TForm1 *form, PageFactory factory)
         if (m_shadow)
             m_shadow->cancel();
     };
+    // What the installer edits on a page is the program's value of it.
+    qApp->installEventFilter(this);
     QAction *verify = form->action(TForm1::CmdVerifyWrite);
     const QString kept = form->config().ini().value(kOptions, kVerifyKey).trimmed();
     verify->setChecked(kept.isEmpty() || kept != QLatin1String("0"));
@@ -122,6 +143,20 @@ TSettingsAudit *TSettingsAudit::of(TForm1 *form)
                 : nullptr;
 }
 
+bool TSettingsAudit::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type t = event->type();
+    if ((t == QEvent::KeyPress || t == QEvent::MouseButtonRelease) && m_form &&
+        watched->isWidgetType())
+        for (QWidget *w = static_cast<QWidget *>(watched); w; w = w->parentWidget())
+            if (auto *page = qobject_cast<TPageBase *>(w)) {
+                if (m_form->page(page->pageCode()) == page)
+                    page->sourced = true;
+                break;
+            }
+    return QObject::eventFilter(watched, event);
+}
+
 bool TSettingsAudit::verifies() const
 {
     return m_verify;
@@ -151,6 +186,8 @@ bool TSettingsAudit::compare()
     m_compareOk = false;
     m_compareError.clear();
     m_diffs.clear();
+    m_leftOut.clear();
+    m_leftOutPages.clear();
     m_form->worker()->SetCommand(WorkerCommand::CompareWithPanel);
     return true;
 }
@@ -206,7 +243,42 @@ void TSettingsAudit::compareJob()
     dev.CancelRequested = false;
     dev.LockUi();
     dev.log(QStringLiteral("Сравнение настроек программы с панелью"));
-    const ShadowRead r = shadowRead(auditedPages(), false);
+    // Only pages whose values came from somewhere this run are judged: the
+    // rest would only drown the real differences in empty fields.
+    QList<int> wanted, unread, unloaded;
+    dev.runOnMain([&] {
+        const auto inTree = [&dev](int code) {
+            const PageEntry *e = PageRegistry::find(code);
+            return !e || !e->conditional() || !dev.ui().treeHasPage || dev.ui().treeHasPage(code);
+        };
+        for (int code : auditedPages()) {
+            if (!inTree(code))
+                continue;
+            for (int c : withChildren({code})) {
+                TPageBase *p = m_form->page(c);
+                if (!p || p->sourced) {
+                    if (c == code)
+                        wanted.append(code);
+                    continue;
+                }
+                (p->settingsSection().isEmpty() || !p->loadsSettings() ? unread : unloaded)
+                    .append(c);
+            }
+        }
+    });
+    QStringList why;
+    if (!unloaded.isEmpty())
+        why << pageRuns(unloaded) + QStringLiteral(" — не прочитаны и не загружены из файла");
+    if (!unread.isEmpty())
+        why << pageRuns(unread) + QStringLiteral(" — не прочитаны");
+    const QString leftOut =
+        why.isEmpty() ? QString()
+                      : QStringLiteral("Не сравнивались: ") + why.join(QStringLiteral("; "));
+    if (!leftOut.isEmpty())
+        dev.log(leftOut);
+    ShadowRead r = shadowRead(wanted, false);
+    r.diffs.removeIf(
+        [&](const SettingDiff &d) { return unread.contains(d.page) || unloaded.contains(d.page); });
     bool ok = r.built && r.ok;
     QString error;
     if (!r.failed.isEmpty())
@@ -220,6 +292,8 @@ void TSettingsAudit::compareJob()
         m_compareOk = ok;
         m_compareError = error;
         m_diffs = r.diffs;
+        m_leftOut = leftOut;
+        m_leftOutPages = unloaded + unread;
         // Shown once the worker is free again, not inside its call.
         QMetaObject::invokeMethod(this, &TSettingsAudit::showResult, Qt::QueuedConnection);
     });
@@ -234,7 +308,7 @@ void TSettingsAudit::showResult()
         if (!m_compareOk && !m_compareError.isEmpty())
             m_form->reportError(m_compareError);
         else if (m_compareOk) {
-            TCompareDlg *dlg = TCompareDlg::showFor(m_form, m_diffs, m_compareDlg);
+            TCompareDlg *dlg = TCompareDlg::showFor(m_form, m_diffs, m_compareDlg, m_leftOut);
             // Through the tree, so its selection follows the page shown.
             if (dlg != m_compareDlg)
                 connect(dlg, &TCompareDlg::pageRequested, m_form,

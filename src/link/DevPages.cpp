@@ -18,8 +18,13 @@ void TDevVelmar::runPage(int code, bool write)
     TPanelPage *p = page(code);
     if (p && write)
         m_writtenPages.append(code);
-    if (!p || (write ? p->writeToPanel(*this) : p->readFromPanel(*this)))
+    if (!p)
         return;
+    if (write ? p->writeToPanel(*this) : p->readFromPanel(*this)) {
+        if (!write)
+            p->sourced = true;
+        return;
+    }
     m_operationOk = false;
     if (!m_failedPages.contains(code))
         m_failedPages.append(code);
@@ -36,6 +41,11 @@ void TDevVelmar::readPageRoutine(int code)
     if (entry && single)
         for (int c : entry->readAfter)
             runPage(c, false);
+    if (TPanelPage *p = page(code); p && !p->afterOwnRead(*this)) {
+        m_operationOk = false;
+        if (!m_failedPages.contains(code))
+            m_failedPages.append(code);
+    }
 }
 
 void TDevVelmar::writePageRoutine(int code)

@@ -266,15 +266,20 @@ void TestCommonPage::loadRederivesEnabledStates()
     QVERIFY(page.findChild<QRadioButton *>(outputs)->isChecked());
     QTEST(page.findChild<QWidget *>("RzGroupBox4")->isEnabled(), "valuesEnabled");
     QTEST(page.findChild<QWidget *>("RzComboBox1")->isEnabled(), "lockTimeEnabled");
-    // A missing key brings the default mark; the lock time is not in the file.
+    // A missing key brings the default mark; a file without the lock time
+    // leaves the list as it is.
     QCOMPARE(page.findChild<QLineEdit *>("etO")->text(), "0050");
     QCOMPARE(page.findChild<QComboBox *>("RzComboBox1")->currentIndex(), 3);
 
+    // A write sends the lock time, so the file keeps it (the item index).
     IniFile saved;
     page.saveSettings(saved);
     QVERIFY(saved.contains("formCommon", "etO"));
     QVERIFY(saved.contains("formCommon", "CheckBox1"));
-    QVERIFY(!saved.contains("formCommon", "RzComboBox1"));
+    QCOMPARE(saved.value("formCommon", "RzComboBox1"), "3");
+    TformCommon fresh;
+    fresh.loadSettings(saved);
+    QCOMPARE(fresh.findChild<QComboBox *>("RzComboBox1")->currentIndex(), 3);
 }
 
 void TestCommonPage::writeObjectAndKey_data()

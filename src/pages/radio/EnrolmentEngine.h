@@ -60,6 +60,7 @@ private:
     void show(const Job &job, const QString &message, const QString &caption);
     void reveal(const Job &job);
     void tellAdded(RadioDevice kind, int number, QChar typeCode);
+    void tellPresent(RadioDevice kind, int number);
     void tellDeleted(RadioDevice kind, int number);
     QString shownMode();
     bool toWorkingMode(RadioDevice kind);

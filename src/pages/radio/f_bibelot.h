@@ -40,6 +40,7 @@ public:
     void activated() override;
     // Saved with the other pages, but a file never changes the fobs.
     void loadSettings(const IniFile &) override {}
+    bool loadsSettings() const override { return false; }
 
     bool present(int n) const;
     // The partitions page, for its showcase, 24-hour and assignable partitions.
