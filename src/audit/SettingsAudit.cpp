@@ -237,21 +237,16 @@ TSettingsAudit::ShadowRead TSettingsAudit::shadowRead(const QList<int> &wanted, 
     return r;
 }
 
-void TSettingsAudit::compareJob()
+void TSettingsAudit::splitBySource(const QList<int> &codes, QList<int> &wanted, QList<int> &unread,
+                                   QList<int> &unloaded)
 {
     TDevVelmar &dev = *m_form->device();
-    dev.CancelRequested = false;
-    dev.LockUi();
-    dev.log(QStringLiteral("Сравнение настроек программы с панелью"));
-    // Only pages whose values came from somewhere this run are judged: the
-    // rest would only drown the real differences in empty fields.
-    QList<int> wanted, unread, unloaded;
     dev.runOnMain([&] {
         const auto inTree = [&dev](int code) {
             const PageEntry *e = PageRegistry::find(code);
             return !e || !e->conditional() || !dev.ui().treeHasPage || dev.ui().treeHasPage(code);
         };
-        for (int code : auditedPages()) {
+        for (int code : codes) {
             if (!inTree(code))
                 continue;
             for (int c : withChildren({code})) {
@@ -266,6 +261,18 @@ void TSettingsAudit::compareJob()
             }
         }
     });
+}
+
+void TSettingsAudit::compareJob()
+{
+    TDevVelmar &dev = *m_form->device();
+    dev.CancelRequested = false;
+    dev.LockUi();
+    dev.log(QStringLiteral("Сравнение настроек программы с панелью"));
+    // Only pages whose values came from somewhere this run are judged: the
+    // rest would only drown the real differences in empty fields.
+    QList<int> wanted, unread, unloaded;
+    splitBySource(auditedPages(), wanted, unread, unloaded);
     QStringList why;
     if (!unloaded.isEmpty())
         why << pageRuns(unloaded) + QStringLiteral(" — не прочитаны и не загружены из файла");
@@ -333,8 +340,18 @@ QString TSettingsAudit::verifyJob(const QList<int> &written)
         if (!codes.contains(code))
             codes.append(code);
     TDevVelmar &dev = *m_form->device();
+    // A page that held nothing of this run (a key fob page after a load: its
+    // section is never loaded) wrote nothing of it either.
+    QList<int> held, unread, unloaded;
+    splitBySource(codes, held, unread, unloaded);
+    if (!unread.isEmpty() || !unloaded.isEmpty())
+        dev.log(QStringLiteral("Проверка записи: не проверялись %1 — нет прочитанных или "
+                               "загруженных значений")
+                    .arg(pageRuns(unread + unloaded)));
     dev.log(QStringLiteral("Проверка записи: читаем записанное"));
-    const ShadowRead r = shadowRead(codes, false);
+    ShadowRead r = shadowRead(held, false);
+    r.diffs.removeIf(
+        [&](const SettingDiff &d) { return unread.contains(d.page) || unloaded.contains(d.page); });
     if (!r.built || (!r.ok && r.failed.isEmpty())) {
         dev.log(QStringLiteral("Проверка записи прервана"));
         return {};
@@ -344,14 +361,18 @@ QString TSettingsAudit::verifyJob(const QList<int> &written)
         return QStringLiteral("Ошибка проверки записи! Не удалось прочитать записанное: %1.")
             .arg(PageRegistry::captionList(r.failed));
     }
-    if (r.diffs.isEmpty()) {
+    // What the program did not hold, the write did not send (an empty device
+    // slot, a page's setting it never writes): no refusal.
+    QList<SettingDiff> refused = r.diffs;
+    refused.removeIf([](const SettingDiff &d) { return d.program == QStringLiteral("—"); });
+    if (refused.isEmpty()) {
         dev.log(QStringLiteral("Проверка записи: панель приняла все настройки"));
         return {};
     }
-    dev.log(QStringLiteral("Проверка записи: панель не приняла настроек: %1").arg(r.diffs.size()));
-    for (const SettingDiff &d : r.diffs)
+    dev.log(QStringLiteral("Проверка записи: панель не приняла настроек: %1").arg(refused.size()));
+    for (const SettingDiff &d : refused)
         dev.log(QStringLiteral("  ") + refusedLine(d), true, false);
-    return refusedText(r.diffs);
+    return refusedText(refused);
 }
 
 void TSettingsAudit::captureReadAll()

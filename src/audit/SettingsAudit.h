@@ -63,6 +63,11 @@ Q_SIGNALS:
 
 private:
     void compareJob();
+    // Worker: codes split into pages holding values of this run (read,
+    // loaded, edited) and those that hold none, unread (no file section)
+    // or neither read nor loaded; pages outside the tree are dropped.
+    void splitBySource(const QList<int> &codes, QList<int> &wanted, QList<int> &unread,
+                       QList<int> &unloaded);
     QString verifyJob(const QList<int> &written);
     bool snapshotJob();
     void captureReadAll();

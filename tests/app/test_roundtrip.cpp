@@ -125,6 +125,12 @@ class TestRoundTrip : public QObject
         QSignalSpy done(m_audit, &TSettingsAudit::compared);
         return m_audit->compare() && done.wait(60000) && idle() && m_audit->lastCompareOk();
     }
+    // What went wrong, for a failed step: the messages and the log's end.
+    QString why() const
+    {
+        const QStringList log = m_window->logMemo()->toPlainText().split(QLatin1Char('\n'));
+        return (m_messages + log.mid(qMax(0, int(log.size()) - 12))).join(QLatin1Char('\n'));
+    }
     QString differences() const
     {
         QStringList lines;
@@ -177,6 +183,23 @@ class TestRoundTrip : public QObject
         }
         return out;
     }
+    // A new configuration folder, panel and program.
+    bool fresh()
+    {
+        m_window.reset();
+        m_panel.reset();
+        m_dir = std::make_unique<QTemporaryDir>();
+        if (!m_dir->isValid())
+            return false;
+        setConfigDir(m_dir->path());
+        // The SMS texts live in the working template of the configuration
+        // folder, kept from one run of the program to the next.
+        if (!QFile::copy(QFINDTESTDATA("../../sim/samples/sms_sample.txt"),
+                         m_dir->filePath(QString::fromLatin1(TformSMS::WorkingFile))))
+            return false;
+        m_panel = std::make_unique<sim::PanelSim>();
+        return m_panel->start();
+    }
     QString file(const char *name) const { return m_dir->filePath(QString::fromLatin1(name)); }
 
     // Pages a page command reaches at this build (a relay page needs the
@@ -192,23 +215,8 @@ class TestRoundTrip : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        Timeouts::setScale(0.5);
-    }
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        setConfigDir(m_dir->path());
-        // The SMS texts live in the working template of the configuration
-        // folder, kept from one run of the program to the next.
-        QVERIFY(QFile::copy(QFINDTESTDATA("../../sim/samples/sms_sample.txt"),
-                            m_dir->filePath(QString::fromLatin1(TformSMS::WorkingFile))));
-        m_panel = std::make_unique<sim::PanelSim>();
-        QVERIFY(m_panel->start());
-    }
-    void cleanup()
+    void initTestCase() { Timeouts::setScale(0.5); }
+    void cleanupTestCase()
     {
         m_window.reset();
         m_panel.reset();
@@ -239,10 +247,18 @@ private Q_SLOTS:
         QFETCH(int, build);
         QFETCH(int, trip);
         QFETCH(int, page);
+        // Page rows of one build share a program: a page read and written
+        // after others were is as good a proof.
+        const bool reuse = Trip(trip) == Trip::PageReadWrite && m_window && m_build == build &&
+                           m_window->hasSession();
+        if (!reuse)
+            QVERIFY(fresh());
         m_build = build;
         QVERIFY(setUpPanel());
         const QMap<QString, QString> before = panelSettings();
-        QVERIFY(openWindow());
+        if (!reuse)
+            QVERIFY(openWindow());
+        m_messages.clear();
         const QString saved = file("site.ini");
 
         switch (Trip(trip)) {
@@ -253,7 +269,7 @@ private Q_SLOTS:
             QVERIFY(openWindow());
             QVERIFY(m_window->loadSettingsFrom(saved));
             m_window->action(TForm1::CmdVerifyWrite)->setChecked(Trip(trip) == Trip::FileVerify);
-            QVERIFY2(writeAll(), qPrintable(m_messages.join(QLatin1Char('\n'))));
+            QVERIFY2(writeAll(), qPrintable(why()));
             QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(QLatin1Char('\n'))));
             if (Trip(trip) == Trip::FileVerify)
                 QVERIFY(m_window->logMemo()->toPlainText().contains(
@@ -279,14 +295,14 @@ private Q_SLOTS:
             m_window->page(PageCode::General)
                 ->findChild<QLineEdit *>(QStringLiteral("etO"))
                 ->setText(QStringLiteral("0999"));
-            QVERIFY(writeAll());
+            QVERIFY2(writeAll(), qPrintable(why()));
             QVERIFY(panelSettings().value(QStringLiteral("o")) == QStringLiteral("0999"));
             QVERIFY(openWindow());
             const auto list =
                 SnapshotStore::list(QDir(configDir()).filePath(QStringLiteral("snapshots")));
             QCOMPARE(list.size(), 1);
             QVERIFY(m_audit->restoreSnapshot(list.first().path));
-            QVERIFY(writeAll());
+            QVERIFY2(writeAll(), qPrintable(why()));
             break;
         }
         case Trip::PageReadWrite:
@@ -308,34 +324,44 @@ private Q_SLOTS:
 
     // The inventory behind the settings file: for every page, what its write
     // sends after a read equals what it sends in a fresh program that loaded
-    // the file saved after that read.
-    void fileCarriesWhatEveryPageWrites_data()
-    {
-        QTest::addColumn<int>("page");
-        for (int code : {16, 20, 2, 13, 12, 1, 8, 14, 10, 17, 22})
-            QTest::addRow("page %d", code) << code;
-    }
+    // the file saved after that read. The key fob page is never loaded from
+    // a file: after a load it sends no fob record, so the panel keeps them.
     void fileCarriesWhatEveryPageWrites()
     {
-        QFETCH(int, page);
+        const QList<int> pages{16, 20, 2, 13, 12, 1, 8, 14, 10, 17, 22};
+        QVERIFY(fresh());
         m_build = 53;
         QVERIFY(setUpPanel());
         QVERIFY(openWindow());
         m_window->action(TForm1::CmdVerifyWrite)->setChecked(false);
         QVERIFY(readAll());
-        m_panel->clearCommands();
-        QVERIFY(pageCommand(page, true));
-        const QStringList sent = writesOf(m_panel->commands());
-        QVERIFY(!sent.isEmpty() || page == PageCode::KeyFobs);
+        QHash<int, QStringList> afterRead;
+        for (int page : pages) {
+            m_panel->clearCommands();
+            QVERIFY2(pageCommand(page, true), qPrintable(why()));
+            afterRead[page] = writesOf(m_panel->commands());
+            QVERIFY(!afterRead[page].isEmpty());
+        }
         const QString saved = file("site.ini");
         QVERIFY(m_window->saveSettingsTo(saved));
 
         QVERIFY(openWindow());
         m_window->action(TForm1::CmdVerifyWrite)->setChecked(false);
         QVERIFY(m_window->loadSettingsFrom(saved));
-        m_panel->clearCommands();
-        QVERIFY2(pageCommand(page, true), qPrintable(m_messages.join(QLatin1Char('\n'))));
-        QCOMPARE(writesOf(m_panel->commands()), sent);
+        static const QRegularExpression fob(QStringLiteral("^\\+b[0-9A-F]{2}="));
+        for (int page : pages) {
+            m_panel->clearCommands();
+            QVERIFY2(pageCommand(page, true), qPrintable(why()));
+            const QStringList afterLoad = writesOf(m_panel->commands());
+            QCOMPARE(afterLoad.filter(fob), QStringList());
+            QStringList expected = afterRead[page];
+            expected.removeIf([](const QString &c) { return fob.match(c).hasMatch(); });
+            QVERIFY2(afterLoad == expected,
+                     qPrintable(QStringLiteral("page %1:\n%2\n--- after the load:\n%3")
+                                    .arg(page)
+                                    .arg(expected.join(QLatin1Char(' ')),
+                                         afterLoad.join(QLatin1Char(' ')))));
+        }
     }
 };
 

@@ -43,6 +43,8 @@ public:
     bool loadsSettings() const override { return false; }
 
     bool present(int n) const;
+    // A slot without a fob is never written: its boxes are not the page's to judge.
+    void auditValues(QHash<QString, QString> &values) const override;
     // The partitions page, for its showcase, 24-hour and assignable partitions.
     void setPartitionsPage(TformRazd *page);
     TformRazd *partitionsPage() const;
