@@ -205,9 +205,9 @@ void TestLoopsPage::writeBackBelongsToTheLoopsRead()
     QVERIFY(r.up());
     QVERIFY(r.read());
     QStringList sent = r.sent();
-    QVERIFY(sent.contains("+k0"));
+    QVERIFY(sent.contains("+k"));
     QVERIFY(!r.written().filter("+wz=").isEmpty());
-    QVERIFY(sent.indexOf(QRegularExpression("^\\+wz=.*")) > sent.indexOf("+k0"));
+    QVERIFY(sent.indexOf(QRegularExpression("^\\+wz=.*")) > sent.indexOf("+k"));
 
     r.rig.panel.clearCommands();
     r.rig.dev.setCurrentPage(&r.razd);
@@ -215,7 +215,7 @@ void TestLoopsPage::writeBackBelongsToTheLoopsRead()
     QVERIFY(r.run(3));
     sent = r.sent();
     QVERIFY(sent.contains("+wz"));
-    QVERIFY(sent.contains("+k0"));
+    QVERIFY(sent.contains("+k"));
     QCOMPARE(r.written(), QStringList());
 }
 
