@@ -494,6 +494,9 @@ bool TBatchRunner::compareStep()
     for (const SettingDiff &d : diffs)
         if (infoOut)
             infoOut(differenceLine(d));
+    // Standard output keeps its one line per difference.
+    if (!audit->lastLeftOut().isEmpty() && errorOut)
+        errorOut(audit->lastLeftOut());
     // Differences are an answer, not a failure: the steps go on.
     if (!diffs.isEmpty() && m_exitCode == 0)
         m_exitCode = 3;

@@ -42,13 +42,17 @@ TCompareDlg::TCompareDlg(QWidget *parent)
     resize(900, 480);
 }
 
-void TCompareDlg::setDifferences(const QList<SettingDiff> &diffs)
+void TCompareDlg::setDifferences(const QList<SettingDiff> &diffs, const QString &leftOut)
 {
-    summary->setText(diffs.isEmpty()
-                         ? QStringLiteral("Настройки в программе и в панели совпадают.")
-                         : QStringLiteral("Различаются настроек: %1. Ничего не записано. "
-                                          "Двойной щелчок по строке открывает её страницу.")
-                               .arg(diffs.size()));
+    QString text = diffs.isEmpty()
+                       ? QStringLiteral("Настройки в программе и в панели совпадают.")
+                       : QStringLiteral("Различаются настроек: %1. Ничего не записано. "
+                                        "Двойной щелчок по строке открывает её страницу.")
+                             .arg(diffs.size());
+    if (!leftOut.isEmpty())
+        text += QLatin1Char('\n') + leftOut;
+    summary->setText(text);
+    summary->setWordWrap(true);
     table->setRowCount(int(diffs.size()));
     for (int row = 0; row < diffs.size(); ++row) {
         const SettingDiff &d = diffs.at(row);
@@ -68,13 +72,13 @@ void TCompareDlg::setDifferences(const QList<SettingDiff> &diffs)
     table->setVisible(!diffs.isEmpty());
 }
 
-TCompareDlg *TCompareDlg::showFor(QWidget *parent, const QList<SettingDiff> &diffs,
-                                  QWidget *reuse)
+TCompareDlg *TCompareDlg::showFor(QWidget *parent, const QList<SettingDiff> &diffs, QWidget *reuse,
+                                  const QString &leftOut)
 {
     auto *dlg = qobject_cast<TCompareDlg *>(reuse);
     if (!dlg)
         dlg = new TCompareDlg(parent);
-    dlg->setDifferences(diffs);
+    dlg->setDifferences(diffs, leftOut);
     dlg->show();
     dlg->raise();
     dlg->activateWindow();

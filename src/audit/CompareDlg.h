@@ -14,12 +14,13 @@ class TCompareDlg : public QDialog
     Q_OBJECT
 public:
     explicit TCompareDlg(QWidget *parent = nullptr);
-    void setDifferences(const QList<SettingDiff> &diffs);
+    // leftOut: the pages not compared and why (empty: every page was).
+    void setDifferences(const QList<SettingDiff> &diffs, const QString &leftOut = {});
 
     // Shows the differences in reuse when it is still open, else in a new
     // dialog over parent; returns the dialog shown.
     static TCompareDlg *showFor(QWidget *parent, const QList<SettingDiff> &diffs,
-                                QWidget *reuse = nullptr);
+                                QWidget *reuse = nullptr, const QString &leftOut = {});
 
     QLabel *summary;
     QTableWidget *table;

@@ -15,6 +15,7 @@
 #include "ui/PageTree.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -47,6 +48,24 @@ bool keepsPanelAsRead(quint8 code)
     default:
         return false;
     }
+}
+// «Радиореле 1»–«Радиореле 5» for a run of consecutive child pages.
+QString pageRuns(const QList<int> &codes)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        qsizetype j = i;
+        while (j + 1 < codes.size() && PageRegistry::isRelayPage(codes[j]) &&
+               codes[j + 1] == codes[j] + 1)
+            ++j;
+        const QString first = QStringLiteral("«%1»").arg(PageRegistry::caption(codes[i]));
+        out << (j - i >= 2 ? first + QStringLiteral("–«%1»").arg(PageRegistry::caption(codes[j]))
+                           : first);
+        if (j - i == 1)
+            out << QStringLiteral("«%1»").arg(PageRegistry::caption(codes[j]));
+        i = j;
+    }
+    return out.join(QStringLiteral(", "));
 }
 } // namespace
 
@@ -87,6 +106,8 @@ TSettingsAudit::TSettingsAudit(TForm1 *form, PageFactory factory)
         if (m_shadow)
             m_shadow->cancel();
     };
+    // What the installer edits on a page is the program's value of it.
+    qApp->installEventFilter(this);
     QAction *verify = form->action(TForm1::CmdVerifyWrite);
     const QString kept = form->config().ini().value(kOptions, kVerifyKey).trimmed();
     verify->setChecked(kept.isEmpty() || kept != QLatin1String("0"));
@@ -123,6 +144,20 @@ TSettingsAudit *TSettingsAudit::of(TForm1 *form)
                 : nullptr;
 }
 
+bool TSettingsAudit::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type t = event->type();
+    if ((t == QEvent::KeyPress || t == QEvent::MouseButtonRelease) && m_form &&
+        watched->isWidgetType())
+        for (QWidget *w = static_cast<QWidget *>(watched); w; w = w->parentWidget())
+            if (auto *page = qobject_cast<TPageBase *>(w)) {
+                if (m_form->page(page->pageCode()) == page)
+                    page->sourced = true;
+                break;
+            }
+    return QObject::eventFilter(watched, event);
+}
+
 bool TSettingsAudit::verifies() const
 {
     return m_verify;
@@ -152,6 +187,8 @@ bool TSettingsAudit::compare()
     m_compareOk = false;
     m_compareError.clear();
     m_diffs.clear();
+    m_leftOut.clear();
+    m_leftOutPages.clear();
     m_form->worker()->SetCommand(WorkerCommand::CompareWithPanel);
     return true;
 }
@@ -201,13 +238,55 @@ TSettingsAudit::ShadowRead TSettingsAudit::shadowRead(const QList<int> &wanted, 
     return r;
 }
 
+void TSettingsAudit::splitBySource(const QList<int> &codes, QList<int> &wanted, QList<int> &unread,
+                                   QList<int> &unloaded)
+{
+    TDevVelmar &dev = *m_form->device();
+    dev.runOnMain([&] {
+        const auto inTree = [&dev](int code) {
+            const PageEntry *e = PageRegistry::find(code);
+            return !e || !e->conditional() || !dev.ui().treeHasPage || dev.ui().treeHasPage(code);
+        };
+        for (int code : codes) {
+            if (!inTree(code))
+                continue;
+            for (int c : withChildren({code})) {
+                TPageBase *p = m_form->page(c);
+                if (!p || p->sourced) {
+                    if (c == code)
+                        wanted.append(code);
+                    continue;
+                }
+                (p->settingsSection().isEmpty() || !p->loadsSettings() ? unread : unloaded)
+                    .append(c);
+            }
+        }
+    });
+}
+
 void TSettingsAudit::compareJob()
 {
     TDevVelmar &dev = *m_form->device();
     dev.CancelRequested = false;
     dev.LockUi();
     dev.log(QStringLiteral("Сравнение настроек программы с панелью"));
-    const ShadowRead r = shadowRead(auditedPages(), false);
+    // Only pages whose values came from somewhere this run are judged: the
+    // rest would only drown the real differences in empty fields.
+    QList<int> wanted, unread, unloaded;
+    splitBySource(auditedPages(), wanted, unread, unloaded);
+    QStringList why;
+    if (!unloaded.isEmpty())
+        why << pageRuns(unloaded) + QStringLiteral(" — не прочитаны и не загружены из файла");
+    if (!unread.isEmpty())
+        why << pageRuns(unread) + QStringLiteral(" — не прочитаны");
+    const QString leftOut =
+        why.isEmpty() ? QString()
+                      : QStringLiteral("Не сравнивались: ") + why.join(QStringLiteral("; "));
+    if (!leftOut.isEmpty())
+        dev.log(leftOut);
+    ShadowRead r = shadowRead(wanted, false);
+    r.diffs.removeIf(
+        [&](const SettingDiff &d) { return unread.contains(d.page) || unloaded.contains(d.page); });
     bool ok = r.built && r.ok;
     QString error;
     if (!r.failed.isEmpty())
@@ -221,6 +300,8 @@ void TSettingsAudit::compareJob()
         m_compareOk = ok;
         m_compareError = error;
         m_diffs = r.diffs;
+        m_leftOut = leftOut;
+        m_leftOutPages = unloaded + unread;
         // Shown once the worker is free again, not inside its call.
         QMetaObject::invokeMethod(this, &TSettingsAudit::showResult, Qt::QueuedConnection);
     });
@@ -235,7 +316,7 @@ void TSettingsAudit::showResult()
         if (!m_compareOk && !m_compareError.isEmpty())
             m_form->reportError(m_compareError);
         else if (m_compareOk) {
-            TCompareDlg *dlg = TCompareDlg::showFor(m_form, m_diffs, m_compareDlg);
+            TCompareDlg *dlg = TCompareDlg::showFor(m_form, m_diffs, m_compareDlg, m_leftOut);
             // Through the tree, so its selection follows the page shown.
             if (dlg != m_compareDlg)
                 connect(dlg, &TCompareDlg::pageRequested, m_form,
@@ -260,8 +341,18 @@ QString TSettingsAudit::verifyJob(const QList<int> &written)
         if (!codes.contains(code))
             codes.append(code);
     TDevVelmar &dev = *m_form->device();
+    // A page that held nothing of this run (a key fob page after a load: its
+    // section is never loaded) wrote nothing of it either.
+    QList<int> held, unread, unloaded;
+    splitBySource(codes, held, unread, unloaded);
+    if (!unread.isEmpty() || !unloaded.isEmpty())
+        dev.log(QStringLiteral("Проверка записи: не проверялись %1 — нет прочитанных или "
+                               "загруженных значений")
+                    .arg(pageRuns(unread + unloaded)));
     dev.log(QStringLiteral("Проверка записи: читаем записанное"));
-    const ShadowRead r = shadowRead(codes, false);
+    ShadowRead r = shadowRead(held, false);
+    r.diffs.removeIf(
+        [&](const SettingDiff &d) { return unread.contains(d.page) || unloaded.contains(d.page); });
     if (!r.built || (!r.ok && r.failed.isEmpty())) {
         dev.log(QStringLiteral("Проверка записи прервана"));
         return {};
@@ -271,15 +362,19 @@ QString TSettingsAudit::verifyJob(const QList<int> &written)
         return QStringLiteral("Ошибка проверки записи! Не удалось прочитать записанное: %1.")
             .arg(PageRegistry::captionList(r.failed));
     }
-    if (r.diffs.isEmpty()) {
+    // What the program did not hold, the write did not send (an empty device
+    // slot, a page's setting it never writes): no refusal.
+    QList<SettingDiff> refused = r.diffs;
+    refused.removeIf([](const SettingDiff &d) { return d.program == QStringLiteral("—"); });
+    if (refused.isEmpty()) {
         dev.log(QStringLiteral("Проверка записи: панель приняла все настройки"));
         dev.writeVerified = true;
         return {};
     }
-    dev.log(QStringLiteral("Проверка записи: панель не приняла настроек: %1").arg(r.diffs.size()));
-    for (const SettingDiff &d : r.diffs)
+    dev.log(QStringLiteral("Проверка записи: панель не приняла настроек: %1").arg(refused.size()));
+    for (const SettingDiff &d : refused)
         dev.log(QStringLiteral("  ") + refusedLine(d), true, false);
-    return refusedText(r.diffs);
+    return refusedText(refused);
 }
 
 void TSettingsAudit::captureReadAll()

@@ -45,6 +45,10 @@ public:
     bool lastCompareOk() const { return m_compareOk; }
     QString lastCompareError() const { return m_compareError; }
     QList<SettingDiff> lastDifferences() const { return m_diffs; }
+    // The pages the last comparison left out, as the installer is told
+    // ("Не сравнивались: …"); empty when it compared every page.
+    QString lastLeftOut() const { return m_leftOut; }
+    QList<int> lastLeftOutPages() const { return m_leftOutPages; }
     // How long the last shadow read took, from building the pages to the
     // differences (for the bench).
     qint64 lastShadowMs() const { return m_lastShadowMs; }
@@ -59,9 +63,15 @@ Q_SIGNALS:
 
 private:
     void compareJob();
+    // Worker: codes split into pages holding values of this run (read,
+    // loaded, edited) and those that hold none, unread (no file section)
+    // or neither read nor loaded; pages outside the tree are dropped.
+    void splitBySource(const QList<int> &codes, QList<int> &wanted, QList<int> &unread,
+                       QList<int> &unloaded);
     QString verifyJob(const QList<int> &written);
     bool snapshotJob();
     void captureReadAll();
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showResult();
     // Worker: shadows of codes' pages read from the panel. ok false when a
     // page failed or the job was stopped; *program holds the window's values
@@ -95,5 +105,7 @@ private:
     bool m_compareOk = false;
     QString m_compareError;
     QList<SettingDiff> m_diffs;
+    QString m_leftOut;
+    QList<int> m_leftOutPages;
     QPointer<QWidget> m_compareDlg;
 };

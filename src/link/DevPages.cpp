@@ -19,6 +19,8 @@ void TDevVelmar::runPage(int code, bool write)
     if (p && write)
         m_writtenPages.append(code);
     if (!p || (write ? p->writeToPanel(*this) : p->readFromPanel(*this))) {
+        if (p && !write)
+            p->sourced = true;
         // A page cut short by a cancel or a lost link is not done, whatever it says.
         if (!stopping() && !CancelRequested && !m_donePages.contains(code))
             m_donePages.append(code);
@@ -40,6 +42,11 @@ void TDevVelmar::readPageRoutine(int code)
     if (entry && single)
         for (int c : entry->readAfter)
             runPage(c, false);
+    if (TPanelPage *p = page(code); p && !p->afterOwnRead(*this)) {
+        m_operationOk = false;
+        if (!m_failedPages.contains(code))
+            m_failedPages.append(code);
+    }
 }
 
 void TDevVelmar::writePageRoutine(int code)

@@ -208,5 +208,9 @@ bool loadSettingsFile(const QString &path, QWidget *connectDialog,
         return false;
     }
     readSettings(ini, connectDialog, pages);
+    for (ISettingsPage *page : pages)
+        if (page->loadsSettings() &&
+            ini.sections().contains(page->settingsSection(), Qt::CaseInsensitive))
+            page->settingsLoaded();
     return true;
 }

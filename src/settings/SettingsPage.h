@@ -22,6 +22,10 @@ public:
     virtual QWidget *settingsRoot() = 0;
     // The radio sensor and keypad pages restore their buttons' captions.
     virtual bool loadsButtonCaptions() const { return false; }
+    // A page whose load leaves it as it was (its section is written only).
+    virtual bool loadsSettings() const { return true; }
+    // A file holding the page's section was loaded into it.
+    virtual void settingsLoaded() {}
 
     virtual void saveSettings(IniFile &ini)
     {

@@ -78,6 +78,7 @@ public:
     QString settingsSection() const override;
     PageFamily settingsFamily() const override;
     QWidget *settingsRoot() override { return this; }
+    void settingsLoaded() override { sourced = true; }
 
 Q_SIGNALS:
     // The page ended the session on purpose (a panel reboot): connect again as

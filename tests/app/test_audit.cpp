@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -172,6 +173,17 @@ private Q_SLOTS:
                               "Коды\tmeMCode\tКод для программирования\t****\t****",
                               "Настройка GPRS\tEdit1\tИнтернет: Время ожидания подключения к "
                               "серверу\t15\t30"}));
+        // Pages the file does not fill were not compared, and the result says so.
+        const QString leftOut = m_audit->lastLeftOut();
+        QVERIFY2(leftOut.startsWith(QStringLiteral("Не сравнивались: ")), qPrintable(leftOut));
+        QVERIFY2(leftOut.contains(QStringLiteral("«Радиореле 1»–«Радиореле 5»")),
+                 qPrintable(leftOut));
+        QVERIFY2(leftOut.contains(QStringLiteral("«Настройка радиобрелоков»")),
+                 qPrintable(leftOut));
+        QVERIFY2(leftOut.contains(QStringLiteral(" — не прочитаны")), qPrintable(leftOut));
+        QVERIFY(!leftOut.contains(QStringLiteral("«Общие настройки»")));
+        QVERIFY(log().contains(leftOut));
+        QVERIFY(!m_panel->commands().contains(QStringLiteral("+b01")));
         // Nothing on screen changed, nothing was written.
         QCOMPARE(screen(), before);
         QCOMPARE(panelSettings(), held);
@@ -188,6 +200,7 @@ private Q_SLOTS:
         // Codes differ, their digits are not shown.
         QCOMPARE(dlg->table->item(1, 2)->text(), QStringLiteral("****"));
         QCOMPARE(dlg->table->item(1, 3)->text(), QStringLiteral("****"));
+        QVERIFY(dlg->summary->text().contains(leftOut));
         // A row leads to its page.
         QWidget *cells = dlg->table->viewport();
         const QPoint at = dlg->table->visualItemRect(dlg->table->item(1, 1)).center();
@@ -205,6 +218,9 @@ private Q_SLOTS:
 
     void stopEndsTheComparison()
     {
+        // Compare judges only what the program holds: something read first.
+        QVERIFY(readAll());
+        m_panel->clearCommands();
         m_panel->setPace(true);
         QSignalSpy done(m_audit, &TSettingsAudit::compared);
         QVERIFY(m_audit->compare());

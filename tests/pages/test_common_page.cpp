@@ -266,15 +266,20 @@ void TestCommonPage::loadRederivesEnabledStates()
     QVERIFY(page.findChild<QRadioButton *>(outputs)->isChecked());
     QTEST(page.findChild<QWidget *>("RzGroupBox4")->isEnabled(), "valuesEnabled");
     QTEST(page.findChild<QWidget *>("RzComboBox1")->isEnabled(), "lockTimeEnabled");
-    // A missing key brings the default mark; the lock time is not in the file.
+    // A missing key brings the default mark; a file without the lock time
+    // leaves the list as it is.
     QCOMPARE(page.findChild<QLineEdit *>("etO")->text(), "0050");
     QCOMPARE(page.findChild<QComboBox *>("RzComboBox1")->currentIndex(), 3);
 
+    // A write sends the lock time, so the file keeps it (the item index).
     IniFile saved;
     page.saveSettings(saved);
     QVERIFY(saved.contains("formCommon", "etO"));
     QVERIFY(saved.contains("formCommon", "CheckBox1"));
-    QVERIFY(!saved.contains("formCommon", "RzComboBox1"));
+    QCOMPARE(saved.value("formCommon", "RzComboBox1"), "3");
+    TformCommon fresh;
+    fresh.loadSettings(saved);
+    QCOMPARE(fresh.findChild<QComboBox *>("RzComboBox1")->currentIndex(), 3);
 }
 
 void TestCommonPage::writeObjectAndKey_data()
@@ -371,10 +376,11 @@ void TestCommonPage::armingDelayFromBuild28()
     const qsizetype lock = writes.indexOf("+n=C5");
     QVERIFY(lock > 0);
     QCOMPARE(writes.mid(lock + 1), tail);
-    // The group of the arming delay is never shown, so it is never read.
+    // The group of the arming delay is never shown, yet written: it is read
+    // from the same build, so the write sends back what the panel holds.
     r.rig.panel.clearCommands();
     QVERIFY(r.read());
-    QVERIFY(!r.sent().contains("+dw"));
+    QCOMPARE(r.sent().contains("+dw"), build >= 28);
 }
 
 void TestCommonPage::readValues_data()
@@ -453,8 +459,8 @@ void TestCommonPage::readValues()
         const QVariant actual = r.w(parts[0].toLatin1())->property(parts[1].toLatin1());
         QVERIFY2(actual == it.value(), qPrintable(it.key() + " = " + actual.toString()));
     }
-    QCOMPARE(r.sent(),
-             QStringList({"+o", "+AC", "+FMR", "+AQ", "+e", "+C", "+yt", "+n", "+db", "+P2"}));
+    QCOMPARE(r.sent(), QStringList({"+o", "+AC", "+FMR", "+AQ", "+e", "+C", "+yt", "+n", "+dw",
+                                    "+db", "+P2"}));
     QVERIFY(!r.rig.log().contains(kReadError));
     for (const char *label : {"lbO", "lbetTime", "lbKey", "lSignal", "lbAuto", "lbAlarmBtnOn",
                               "lbSyr", "CheckBox1", "RadioButton1"})
@@ -561,7 +567,8 @@ void TestCommonPage::cancelPoints_data()
     QTest::newRow("read: a cancel point before +FMR")
         << 3 << "+AC" << QByteArray("+AC\r\n10:00:00 01/01/26\r\nOK\r\n") << QStringList();
     QTest::newRow("read: +n and the rest follow +yt")
-        << 3 << "+yt" << QByteArray("+yt\r\n00\r\nOK\r\n") << QStringList{"+n", "+db", "+P2"};
+        << 3 << "+yt" << QByteArray("+yt\r\n00\r\nOK\r\n")
+        << QStringList{"+n", "+dw", "+db", "+P2"};
     QTest::newRow("write: a cancel point before +yt=")
         << 4 << "+C=2" << QByteArray("+C=2\r\nOK\r\n") << QStringList();
     QTest::newRow("write: +n= and the rest follow +yt=")

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void shortPasswordSendsNothing();
     void operatorDefaultsFromCurrentIni();
     void flagFollowsChannelsPage();
+    void gprsClearAndReadKeepTheChannels();
 };
 
 void TestGprsPage::pause_data()
@@ -325,6 +326,49 @@ void TestGprsPage::flagFollowsChannelsPage()
     gprs.cb11->setChecked(false); // a GPRS read of "+GA"
     QVERIFY(!ways.CheckBox1->isChecked());
     QCOMPARE(ways.cb[0]->count(), 6);
+}
+
+// The GPRS page's clear before its read, and its read, set the shared flag
+// off and on: the channels keep their types and rows; only the installer's
+// click on the flag drops the types it no longer allows.
+void TestGprsPage::gprsClearAndReadKeepTheChannels()
+{
+    TOutArray queue;
+    TDevVelmar dev(&queue);
+    TformWays ways;
+    dev.registerPage(&ways);
+    TformGPRS gprs;
+    gprs.attachDevice(&dev);
+    // As a channels read shows them: GPRS online on, then the types.
+    ways.CheckBox1->setChecked(true);
+    const QList<int> shown{WaysCodec::GsmDigital, WaysCodec::SmsInet, WaysCodec::SmsSim};
+    for (int n = 0; n < shown.size(); ++n) {
+        ways.etP[n]->setText(QString::number(n + 1).repeated(3));
+        ways.cb[n]->setCurrentIndex(WaysCodec::indexOfCode(shown[n], true));
+    }
+    const auto types = [&] {
+        QList<int> out;
+        for (int n = 1; n <= 3; ++n)
+            out << ways.channelTypeCode(n);
+        return out;
+    };
+    QCOMPARE(types(), shown);
+
+    gprs.clearPage(0, 0);
+    QVERIFY(!ways.CheckBox1->isChecked());
+    gprs.cb11->setChecked(true); // the read's "+GA" = 1
+    QVERIFY(ways.CheckBox1->isChecked());
+    QCOMPARE(types(), shown);
+    QCOMPARE(ways.etP[1]->text(), "222");
+
+    // The installer switching it off and on again drops "SMS на inet-сервер".
+    ways.CheckBox1->click();
+    QVERIFY(!gprs.cb11->isChecked());
+    QCOMPARE(types(), shown);
+    ways.CheckBox1->click();
+    QVERIFY(gprs.cb11->isChecked());
+    QCOMPARE(types(), QList<int>({WaysCodec::GsmDigital, WaysCodec::SmsSim, WaysCodec::NoType}));
+    QCOMPARE(ways.etP[1]->text(), "333");
 }
 
 QTEST_MAIN(TestGprsPage)

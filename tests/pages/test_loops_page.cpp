@@ -5,6 +5,7 @@
 #include "link/PageRegistry.h"
 #include "pages/general/TTrislider.h"
 #include "pages/general/fSensor.h"
+#include "pages/general/f_Keys.h"
 #include "pages/general/f_razd.h"
 #include "pages/general/f_sh.h"
 #include "settings/IniFile.h"
@@ -17,6 +18,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 
 using IntList = QList<int>;
@@ -78,6 +80,7 @@ private Q_SLOTS:
     void sharedFlags();
     void writeBackOnlyAfterAGoodRead_data();
     void writeBackOnlyAfterAGoodRead();
+    void writeBackBelongsToTheLoopsRead();
     void fireLoop();
     void readThenWriteSendsBackWhatWasRead();
     void entryDelayField();
@@ -210,6 +213,32 @@ void TestLoopsPage::writeBackOnlyAfterAGoodRead()
     QCOMPARE(!r.written().filter("+wz=").isEmpty(), writeBack);
     QCOMPARE(!r.written().filter("+dt=").isEmpty(), writeBack);
     QCOMPARE(r.rig.panel.setting("dt"), byte);
+}
+
+// The write-back follows reading the loops page, after the codes read with
+// it; reading the partitions page (which reads the loops too) writes nothing.
+void TestLoopsPage::writeBackBelongsToTheLoopsRead()
+{
+    LoopsRig r;
+    TformKeys codes;
+    codes.requestTimeoutMs = 300;
+    codes.attachDevice(&r.rig.dev);
+    r.rig.dev.registerPage(&codes);
+    QVERIFY(r.up());
+    QVERIFY(r.read());
+    QStringList sent = r.sent();
+    QVERIFY(sent.contains("+k"));
+    QVERIFY(!r.written().filter("+wz=").isEmpty());
+    QVERIFY(sent.indexOf(QRegularExpression("^\\+wz=.*")) > sent.indexOf("+k"));
+
+    r.rig.panel.clearCommands();
+    r.rig.dev.setCurrentPage(&r.razd);
+    r.razd.prepareRead();
+    QVERIFY(r.run(3));
+    sent = r.sent();
+    QVERIFY(sent.contains("+wz"));
+    QVERIFY(sent.contains("+k"));
+    QCOMPARE(r.written(), QStringList());
 }
 
 void TestLoopsPage::fireLoop()

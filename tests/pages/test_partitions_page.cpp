@@ -71,6 +71,8 @@ private Q_SLOTS:
     void sirenDuration_data();
     void sirenDuration();
     void readThenWriteSendsBackWhatWasRead();
+    void hiddenColumnsGoBackAsHeld_data();
+    void hiddenColumnsGoBackAsHeld();
     void shortSirenModesEndTheRead();
     void buildAdaptation_data();
     void buildAdaptation();
@@ -115,8 +117,9 @@ void TestPartitionsPage::writeRecord()
     r.page.cbR[0]->setCurrentIndex(0);
     r.rig.panel.clearCommands();
     QVERIFY(r.write());
-    QVERIFY(r.written().contains("+p0=11101001E0"));
-    QCOMPARE(r.rig.panel.setting("p0"), "11101001E0");
+    // Quick arming and the empty-log wait go back as read (hidden columns).
+    QVERIFY(r.written().contains("+p0=10001001E0"));
+    QCOMPARE(r.rig.panel.setting("p0"), "10001001E0");
     // Loops follow, as the coupled write.
     QVERIFY(r.written().filter("+wz=").size() == 1);
 }
@@ -292,10 +295,73 @@ void TestPartitionsPage::readThenWriteSendsBackWhatWasRead()
     const QStringList w = r.written();
     const QStringList expected{
         "+CA=14",         "+y=3C",          "+yc=0",          "+ym=120",
-        "+p0=1110100A00", "+p1=0110010001", "+p2=2110000F05", "+p3=0110000002",
+        "+p0=1110100A00", "+p1=0110010001", "+p2=2111000F05", "+p3=0110000002",
         "+p4=0110000003", "+p5=0110000304", "+x=31",          "+da=100001",
         "+dn=09",         "+ds=07",         "+dx=00",         "+dt=07"};
     QCOMPARE(w.mid(0, expected.size()), expected);
+}
+
+void TestPartitionsPage::hiddenColumnsGoBackAsHeld_data()
+{
+    // Quick arming 1, quick arming 2 and the empty-log wait of every record
+    // (columns hidden), and the fire-possibility mask (column hidden below
+    // build 54): as the page holds them, or the fixed values where it holds none.
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("quick"); // three flags written for each partition
+    QTest::addColumn<QString>("dn");
+    QTest::addColumn<bool>("fixedLogged");
+    QTest::newRow("read") << "read"
+                          << "010"
+                          << "+dn=05" << false;
+    QTest::newRow("file with the keys") << "file"
+                                        << "001"
+                                        << "+dn=12" << false;
+    QTest::newRow("file of the older program") << "old file"
+                                               << "110"
+                                               << "+dn=00" << true;
+    QTest::newRow("never read") << "nothing"
+                                << "110"
+                                << "+dn=00" << true;
+}
+
+void TestPartitionsPage::hiddenColumnsGoBackAsHeld()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, quick);
+    QFETCH(QString, dn);
+    QFETCH(bool, fixedLogged);
+    PartitionsRig r(53);
+    QVERIFY(r.up());
+    QVERIFY(!r.page.QuickGroup->isVisibleTo(&r.page));
+    QVERIFY(!r.page.RzGroupBox16->isVisibleTo(&r.page));
+    for (int k = 0; k < 6; ++k)
+        r.rig.panel.setSetting(QString("p%1").arg(k), QString("1010100A0%1").arg(k));
+    r.rig.panel.setSetting("dn", "05");
+    if (source == "read") {
+        QVERIFY(r.read());
+    } else if (source != "nothing") {
+        IniFile ini;
+        ini.setValue("formRazd", "etState1", "Снято");
+        if (source == "file")
+            for (int n = 1; n <= 6; ++n) {
+                ini.setValue("formRazd", QString("cbQuick1%1").arg(n), "0");
+                ini.setValue("formRazd", QString("cbQuick2%1").arg(n), "0");
+                ini.setValue("formRazd", QString("cbEmpty%1").arg(n), "1");
+                ini.setValue("formRazd", QString("pp%1").arg(n), n == 2 || n == 5 ? "1" : "0");
+            }
+        r.page.loadSettings(ini);
+    }
+    r.rig.panel.clearCommands();
+    QVERIFY(r.write());
+    const QStringList w = r.written();
+    for (int k = 0; k < 6; ++k) {
+        const QStringList record = w.filter(QString("+p%1=").arg(k));
+        QCOMPARE(record.size(), 1);
+        QCOMPARE(record.first().mid(5, 3), quick);
+    }
+    QVERIFY2(w.contains(dn), qPrintable(w.join(' ')));
+    QCOMPARE(r.rig.log().contains("записаны по умолчанию (1, 1, 0)"), fixedLogged);
+    QCOMPARE(r.rig.log().contains("Возможность пожара не прочитана"), fixedLogged);
 }
 
 void TestPartitionsPage::shortSirenModesEndTheRead()

@@ -91,6 +91,9 @@ private Q_SLOTS:
     void registrationMarks();
     void clearAndDefaults();
     void settingsFileKeepsPresence();
+    void alreadyRegisteredOnlyMarksPresent();
+    void settingsFileKeepsTypeCodes_data();
+    void settingsFileKeepsTypeCodes();
 };
 
 void TestRadioPage::readSlot_data()
@@ -536,6 +539,69 @@ void TestRadioPage::settingsFileKeepsPresence()
     QVERIFY(r.slot(12).cbR->isEnabled());
     QCOMPARE(r.slot(2).btnAdd->text(), "Добавить");
     QVERIFY(r.numberColour(2) != kGreen);
+}
+
+// "NNRESETADD": the sensor is in slot NN already; the page marks the slot
+// and changes nothing the next write would send.
+void TestRadioPage::alreadyRegisteredOnlyMarksPresent()
+{
+    RadioRig r;
+    QVERIFY(r.connect());
+    r.setSensor(5, "0514051"); // reed, partition 4, entry zone with 20 s
+    QVERIFY(r.readCleared());
+    const QList<int> before = r.lists(5);
+    r.rig.panel.clearCommands();
+    QVERIFY(r.write());
+    const QStringList first = r.written();
+    r.page.radioDevicePresent(r.rig.dev, RadioDevice::Sensor, 5);
+    r.rig.queue.DrainQueue();
+    QCOMPARE(r.slot(5).btnAdd->text(), "Удалить");
+    QCOMPARE(r.numberColour(5), kGreen);
+    QCOMPARE(r.lists(5), before);
+    QCOMPARE(r.slot(5).etT->text(), "СМК \"Геркон\"");
+    r.rig.panel.clearCommands();
+    QVERIFY(r.write());
+    QCOMPARE(r.written(), first);
+    QCOMPARE(r.rig.panel.setting("z05"), "0514051");
+}
+
+void TestRadioPage::settingsFileKeepsTypeCodes_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<bool>("codesInFile");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("code without text, file with codes") << "07B3000" << true << "+z07=07B3000";
+    QTest::newRow("code E, file with codes") << "07E1000" << true << "+z07=07E1000";
+    QTest::newRow("code with text") << "0793002" << true << "+z07=0793002";
+    // A file of the older program: written by the text, as ever.
+    QTest::newRow("code without text, older file") << "07B3000" << false << "+z07=07F3000";
+}
+
+void TestRadioPage::settingsFileKeepsTypeCodes()
+{
+    QFETCH(QString, record);
+    QFETCH(bool, codesInFile);
+    QFETCH(QString, written);
+    RadioRig r;
+    QVERIFY(r.connect());
+    r.setSensor(7, record);
+    QVERIFY(r.readCleared());
+    IniFile saved;
+    r.page.saveSettings(saved);
+    QCOMPARE(saved.value("formRadio", "zType07"), record.mid(2, 1));
+    QCOMPARE(saved.value("formRadio", "zType08"), "F");
+    IniFile file = saved;
+    if (!codesInFile) {
+        file = IniFile();
+        for (const QString &key : saved.keys("formRadio"))
+            if (!key.startsWith("zType"))
+                file.setValue("formRadio", key, saved.value("formRadio", key));
+    }
+    r.page.clearPage(0, 0);
+    r.page.loadSettings(file);
+    r.rig.panel.clearCommands();
+    QVERIFY(r.write());
+    QCOMPARE(r.written().filter("+z07="), QStringList({written}));
 }
 
 QTEST_MAIN(TestRadioPage)

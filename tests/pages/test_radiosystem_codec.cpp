@@ -118,8 +118,9 @@ void TestRadioSystemCodec::repeat_data()
     QTest::addColumn<QString>("written");
     QTest::newRow("1 is 4 hours") << "1" << std::optional<int>(0) << "+q=1";
     QTest::newRow("6 is 24 hours") << "6" << std::optional<int>(5) << "+q=6";
-    QTest::newRow("7 selects nothing, written 0") << "7" << std::optional<int>(-1) << "+q=0";
-    QTest::newRow("0 selects nothing") << "0" << std::optional<int>(-1) << "+q=0";
+    // Nothing selected is nothing to send: the panel keeps what it has.
+    QTest::newRow("7 selects nothing, not written") << "7" << std::optional<int>(-1) << "";
+    QTest::newRow("0 selects nothing, not written") << "0" << std::optional<int>(-1) << "";
     QTest::newRow("garbled") << "Z" << std::optional<int>() << "";
 }
 
@@ -130,7 +131,7 @@ void TestRadioSystemCodec::repeat()
     QFETCH(QString, written);
     QCOMPARE(repeatIndex(payload), index);
     if (index)
-        QCOMPARE(repeatCommand(*index), written);
+        QCOMPARE(repeatCommand(*index).value_or(QString()), written);
 }
 
 void TestRadioSystemCodec::batteryRead_data()

@@ -126,7 +126,7 @@ private Q_SLOTS:
     void buildGates();
     void write_data();
     void write();
-    void unselectedRepeatWritesZero();
+    void unselectedRepeatIsNotSent();
     void reset_data();
     void reset();
     void stopDuringSensorDeletion();
@@ -314,7 +314,10 @@ void TestRadioSystemPage::write()
     QVERIFY(!r.sent().join(' ').contains("+R"));
 }
 
-void TestRadioSystemPage::unselectedRepeatWritesZero()
+// A period the list cannot show (the panel holds 7) is not replaced by one
+// the installer never chose: it is not sent, the error line names it, the
+// rest of the page is written and the write reports the failure.
+void TestRadioSystemPage::unselectedRepeatIsNotSent()
 {
     PageRig r;
     QVERIFY(r.connect());
@@ -323,8 +326,11 @@ void TestRadioSystemPage::unselectedRepeatWritesZero()
     QCOMPARE(r.page.cbF->currentIndex(), -1);
     r.rig.panel.clearCommands();
     QVERIFY(r.write());
-    QVERIFY(!r.rig.dev.lastOperationOk); // the panel does not take it
-    QCOMPARE(r.sent().first(), "+q=0");
+    QVERIFY(!r.rig.dev.lastOperationOk);
+    QCOMPARE(r.sent().filter("+q="), QStringList());
+    QVERIFY(r.sent().contains("+du=000C01"));
+    QCOMPARE(r.rig.panel.setting("q"), "7");
+    QVERIFY(r.rig.log().contains("Не записан период формирования повторной тревоги"));
     QCOMPARE(colour(r.page.lbF), kRed);
     QCOMPARE(colour(r.page.RzLabel1), kBlue);
 }
@@ -623,6 +629,14 @@ void TestRadioSystemPage::settingsFile()
     // A file without the labels leaves them as they are.
     loaded.loadSettings(IniFile());
     QCOMPARE(loaded.rlbRC->text(), "   5");
+    // So does one without the kind of sensors (every older program's file):
+    // a cleared choice would make the next write fail.
+    loaded.rbTypeB->setChecked(true);
+    loaded.loadSettings(IniFile::fromBytes("[formFSettings]\r\ncbF=1\r\n"));
+    QVERIFY(loaded.rbTypeB->isChecked());
+    QVERIFY(!loaded.rbTypeA->isChecked());
+    loaded.loadSettings(IniFile::fromBytes("[formFSettings]\r\nrbTypeA=1\r\nrbTypeB=0\r\n"));
+    QVERIFY(loaded.rbTypeA->isChecked());
 }
 
 QTEST_MAIN(TestRadioSystemPage)

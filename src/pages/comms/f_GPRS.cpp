@@ -195,13 +195,12 @@ void TformGPRS::applyProgramOptions(IniFile *config)
 void TformGPRS::attachDevice(TDevVelmar *dev)
 {
     // One flag on both pages: the channels page's box is the user's, this
-    // hidden one what the GPRS read and write carry.
+    // hidden one what the GPRS read and write carry. Setting either never
+    // runs the channels page's handling of a click.
     auto *ways = dynamic_cast<TformWays *>(dev ? dev->page(PageCode::Channels) : nullptr);
     if (!ways)
         return;
-    cb11->setChecked(ways->gprsOnline());
-    connect(ways, &TformWays::gprsOnlineChanged, cb11, &QCheckBox::setChecked);
-    connect(cb11, &QCheckBox::toggled, ways, &TformWays::setGprsOnline);
+    ways->gprsFlag()->bind(cb11);
 }
 
 void TformGPRS::clearPage(int, int)

@@ -156,7 +156,9 @@ TformWays::TformWays(QWidget *parent)
     chain(rdo1);
     chain(rdo2);
 
-    connect(CheckBox1, &QCheckBox::toggled, this, &TformWays::gprsToggled);
+    m_gprsFlag.bind(CheckBox1);
+    connect(&m_gprsFlag, &GprsOnlineFlag::changed, this, &TformWays::gprsChanged);
+    connect(CheckBox1, &QCheckBox::clicked, this, &TformWays::gprsClicked);
     recolour();
 }
 
@@ -172,24 +174,30 @@ void TformWays::fillTypeList(QComboBox *list, bool online, int code)
 
 bool TformWays::gprsOnline() const
 {
-    return CheckBox1->isChecked();
+    return m_gprsFlag.value();
 }
 
 void TformWays::setGprsOnline(bool on)
 {
-    CheckBox1->setChecked(on);
+    m_gprsFlag.set(on);
 }
 
-void TformWays::gprsToggled(bool on)
+void TformWays::gprsChanged(bool on)
 {
-    for (QComboBox *list : cb) {
-        int code = list->currentData().isValid() ? list->currentData().toInt() : int(NoType);
-        // Switched on: GPRS-offline types and "SMS на inet-сервер" are dropped.
-        if (on && indexOfCode(code, false) > 2)
-            code = NoType;
-        fillTypeList(list, on, code);
-    }
+    rebuildTypeLists();
     Q_EMIT gprsOnlineChanged(on);
+}
+
+void TformWays::gprsClicked(bool on)
+{
+    // Switched on: GPRS-offline types and "SMS на inet-сервер" are dropped.
+    if (on)
+        for (QComboBox *list : cb) {
+            const int code =
+                list->currentData().isValid() ? list->currentData().toInt() : int(NoType);
+            if (indexOfCode(code, false) > 2)
+                fillTypeList(list, on, NoType);
+        }
     compact();
 }
 
@@ -280,6 +288,17 @@ void TformWays::setAllOr()
 {
     for (QRadioButton *b : rbOr)
         b->setChecked(true);
+}
+
+void TformWays::auditValues(QHash<QString, QString> &values) const
+{
+    // A link after the last channel in use is in no direction: the panel
+    // keeps none, a write sends none.
+    for (int n = 0; n < Links; ++n)
+        if (channelTypeCode(n + 2) == NoType) {
+            values.remove(rbAnd[n]->objectName());
+            values.remove(rbOr[n]->objectName());
+        }
 }
 
 void TformWays::clearPage(int, int)

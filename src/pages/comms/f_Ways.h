@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GprsOnlineFlag.h"
 #include "WaysCodec.h"
 
 #include "ui/PageBase.h"
@@ -30,6 +31,7 @@ public:
 
     bool readFromPanel(TDevVelmar &dev) override;
     bool writeToPanel(TDevVelmar &dev) override;
+    void auditValues(QHash<QString, QString> &values) const override;
 
     // For the event history: the panel type code of channel n (1..8),
     // WaysCodec::NoType when it is not in use, and its short name ("GPRS IP1",
@@ -44,6 +46,8 @@ public:
     void rebuildTypeLists();
     void setGprsOnline(bool on);
     bool gprsOnline() const;
+    // The flag the GPRS page shares.
+    GprsOnlineFlag *gprsFlag() { return &m_gprsFlag; }
 
     std::array<QLabel *, WaysCodec::Channels> lb{};
     std::array<QLineEdit *, WaysCodec::Channels> etP{};
@@ -68,10 +72,15 @@ protected:
 
 private:
     void fillTypeList(QComboBox *list, bool gprsOnline, int code);
-    void gprsToggled(bool on);
+    // The flag's value changed, by whatever means: the lists follow it.
+    void gprsChanged(bool on);
+    // The installer clicked the flag: the types it no longer allows go.
+    void gprsClicked(bool on);
     void recolour();
     WaysCodec::Rows rows() const;
     void setRows(const WaysCodec::Rows &rows);
     void setAllNoType();
     void setAllOr();
+
+    GprsOnlineFlag m_gprsFlag;
 };

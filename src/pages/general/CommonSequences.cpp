@@ -108,10 +108,11 @@ const QList<Field> &settings()
                   entry >= 0 && entry < entries.size() ? entries[entry] : QString(), isOn(v[0]));
           },
           NoCancel | Unchecked | Fatal}},
-        // Its group is never shown: never read, but written from build 28 on.
+        // Its group is never shown, yet written from build 28 on: read from
+        // the same build, so the write sends back what the panel holds.
         {{"adelay"},
          {},
-         {"+dw", flagFrom(decodeArmingDelay), NoCancel, {.shownBy = "RzGroupBox8"}},
+         {"+dw", flagFrom(decodeArmingDelay), NoCancel, {.minBuild = 28}},
          {flagTo(armingDelayCommand), NoCancel | Unchecked, {.minBuild = 28}}},
         {{"RadioButton1", "RadioButton2"},
          {"RadioButton1", "RadioButton2"},

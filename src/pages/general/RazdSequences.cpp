@@ -82,6 +82,7 @@ bool readRecords(Run &run, TformRazd *page)
     for (int k = 0; k < Count; ++k) {
         const Partition &r = (*records)[k];
         page->lastState[k] = r.state;
+        page->quickHeld[k] = true;
         // The flags first: their rules set the state text, which the record
         // then overrides with what the panel said.
         run.post({kQuick1[k], kQuick2[k], kEmpty[k], kSiren[k], kDay24[k], kFire[k]},
@@ -98,9 +99,9 @@ bool readRecords(Run &run, TformRazd *page)
 
 // A bit mask into check boxes; garbled is the page's error.
 Step readMask(const QString &command, const QStringList &boxes, unsigned flags, Gate gate,
-              bool enableSet = false)
+              bool enableSet = false, const std::function<void()> &done = {})
 {
-    return {[command, boxes, flags, enableSet](Run &run) {
+    return {[command, boxes, flags, enableSet, done](Run &run) {
                 const auto p = run.ask(command, {}, flags);
                 if (!p) {
                     run.failed();
@@ -112,6 +113,8 @@ Step readMask(const QString &command, const QStringList &boxes, unsigned flags, 
                     return true;
                 }
                 postFlags(run, boxes, *f);
+                if (done)
+                    done();
                 if (enableSet)
                     for (int k = 0; k < Count; ++k)
                         if ((*f)[k])
@@ -254,19 +257,33 @@ bool refreshStates(Run &run, TformRazd *page)
     return true;
 }
 
-bool writeRecords(Run &run, TformRazd *page)
+bool writeRecords(Run &run, TformRazd *page, bool quickShown)
 {
+    QStringList fixed;
     for (int k = 0; k < Count; ++k) {
-        const Partition r =
+        Partition r =
             recordToWrite(run.value(kState[k]), page->lastState[k], run.checked(kSiren[k]),
                           run.checked(kDay24[k]), run.checked(kFire[k]),
                           limitExitDelay(run.value(kExit[k])).toInt(),
                           qBound(0, run.index(kReported[k]), Count - 1));
+        // What the page read, loaded or shows goes back; the fixed values
+        // only where it holds nothing.
+        if (quickShown || page->quickHeld[k]) {
+            r.quick1 = run.checked(kQuick1[k]);
+            r.quick2 = run.checked(kQuick2[k]);
+            r.emptyLog = run.checked(kEmpty[k]);
+        } else {
+            fixed << QString::number(k + 1);
+        }
         if (!run.write(recordCommand(k, r), {})) {
             run.failed();
             break;
         }
     }
+    if (!fixed.isEmpty())
+        run.dev().log(QStringLiteral(" # Разделы %1: быстрая постановка и ожидание пустого журнала "
+                                     "не прочитаны из панели, записаны по умолчанию (1, 1, 0)")
+                          .arg(fixed.join(QStringLiteral(", "))));
     return true;
 }
 
@@ -318,7 +335,9 @@ bool TformRazd::readFromPanel(TDevVelmar &dev)
         readStep(kSirenCancel),
         {readSirenModes, NoCancel, {}, kModeLabels + kModes[0] + kModes[1] + kModes[2]},
         readStep(kOk2Field),
-        readMask(QStringLiteral("+dn"), kFirePossible, Retried, kFireBuilds),
+        // Read, the page holds the panel's mask whether it shows it or not.
+        readMask(QStringLiteral("+dn"), kFirePossible, Retried, kFireBuilds, false,
+                 [this] { firePossibleHeld = true; }),
         readStep(kDetectors),
         readMask(QStringLiteral("+dx"), kShowcase, Retried, kShowcaseBuilds),
         sharedFlags(false),
@@ -329,6 +348,7 @@ bool TformRazd::readFromPanel(TDevVelmar &dev)
 bool TformRazd::writeToPanel(TDevVelmar &dev)
 {
     bool firePossibleShown = false;
+    bool quickShown = false;
     const QList<Step> steps{
         {[this](Run &run) { return refreshStates(run, this); },
          NoCancel,
@@ -349,15 +369,20 @@ bool TformRazd::writeToPanel(TDevVelmar &dev)
          0,
          {},
          QStringList{"cbSyr1", "lbSyr1"} + kModeLabels + kModes[0] + kModes[1] + kModes[2]},
-        {[this](Run &run) { return writeRecords(run, this); },
+        {[this, &quickShown](Run &run) { return writeRecords(run, this, quickShown); },
          NoCancel,
          {},
-         kState + kSiren + kDay24 + kFire + kExit + kReported},
+         kState + kQuick1 + kQuick2 + kEmpty + kSiren + kDay24 + kFire + kExit + kReported},
         {writeExitButton, 0, {}, kExitBoxes + kDay24 + kFire},
         writeStep(kOk2Field),
-        {[&firePossibleShown](Run &run) {
-             // A column the page does not show is written as none set.
-             const Flags f = firePossibleShown ? flags(run, kFirePossible) : Flags{};
+        {[this, &firePossibleShown](Run &run) {
+             // A hidden column goes back as read or loaded; as none set only
+             // where the page holds nothing.
+             const bool held = firePossibleShown || firePossibleHeld;
+             const Flags f = held ? flags(run, kFirePossible) : Flags{};
+             if (!held)
+                 run.dev().log(QStringLiteral(" # Возможность пожара не прочитана из панели, "
+                                              "записано по умолчанию (ни в одном разделе)"));
              if (!run.write(QStringLiteral("+dn=") + maskText(f), {}))
                  run.failed();
              return true;
@@ -385,5 +410,6 @@ bool TformRazd::writeToPanel(TDevVelmar &dev)
     };
     return Run(dev, this, kWriteError).run(steps, [&] {
         firePossibleShown = RzGroupBox16->isVisibleTo(this);
+        quickShown = QuickGroup->isVisibleTo(this);
     });
 }

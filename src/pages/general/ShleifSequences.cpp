@@ -225,11 +225,19 @@ bool TformShleif::readFromPanel(TDevVelmar &dev)
         sharedFlags(false),
     };
     const bool ok = Run(dev, this, kThresholdsRead).run(steps);
+    m_readGaveAll = ok;
+    return ok;
+}
+
+bool TformShleif::afterOwnRead(TDevVelmar &dev)
+{
     // A standard board gets its loop parameters back as the page now shows
-    // them; only after a read that gave every value, or it would write what
-    // was never read.
-    if (!ok || dev.id.BoardKind != 1 || dev.readOnly || dev.CancelRequested || dev.stopping())
-        return ok;
+    // them, once the codes read with the page are in; only after a read that
+    // gave every value, or it would write what was never read. Reading the
+    // loops as the partitions page's coupled page writes nothing.
+    if (!m_readGaveAll || dev.id.BoardKind != 1 || dev.readOnly || dev.CancelRequested ||
+        dev.stopping())
+        return true;
     static const QList<Step> writeBack = loopParamWrites();
     return Run(dev, this, kParamsWrite).run(writeBack);
 }

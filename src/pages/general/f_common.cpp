@@ -395,9 +395,23 @@ void TformCommon::defaults()
     updateEnabledStates();
 }
 
+// The keypad lock time is an extended list the generic rules pass over, yet
+// a write sends it: the file keeps its item index under the list's name.
+void TformCommon::saveSettings(IniFile &ini)
+{
+    TformIncl::saveSettings(ini);
+    ini.setValue(settingsSection(), RzComboBox1->objectName(),
+                 QString::number(RzComboBox1->currentIndex()));
+}
+
 void TformCommon::loadSettings(const IniFile &ini)
 {
     TformIncl::loadSettings(ini);
+    // A file without the key leaves the list as it is.
+    bool ok = false;
+    const int lock = ini.value(settingsSection(), RzComboBox1->objectName()).toInt(&ok);
+    if (ok)
+        RzComboBox1->setCurrentIndex(lock >= 0 && lock < RzComboBox1->count() ? lock : -1);
     if (rbAuto->isChecked())
         rbBothOff->setChecked(true);
     updateEnabledStates();

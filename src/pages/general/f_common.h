@@ -43,6 +43,7 @@ public:
     void attachDevice(TDevVelmar *dev) override;
     QList<QObject *> lockedControls() const override;
     void applyProgramOptions(IniFile *config) override;
+    void saveSettings(IniFile &ini) override;
     void loadSettings(const IniFile &ini) override;
     QStringList secretControls() const override;
 

@@ -519,6 +519,10 @@ void TformRazd::applyTypeRules()
 void TformRazd::clearPage(int a, int b)
 {
     TformIncl::clearPage(a, b);
+    // Emptied: until read again the page holds none of the hidden flags.
+    for (auto &held : quickHeld)
+        held = false;
+    firePossibleHeld = false;
     for (int k = 0; k < Count; ++k) {
         for (QCheckBox *box : {cbEmpty[k], cb24h[k], cbSiren[k]}) {
             box->setEnabled(true);
@@ -618,6 +622,18 @@ void TformRazd::loadSettings(const IniFile &ini)
                QLatin1String("1");
     };
     showColumns(on("showQuickEmpty"), on("showFire"), on("showRazd"));
+    // A file of an older program lacks them: what the page holds then stays.
+    const auto inFile = [&](const char *stem, int n) {
+        return ini.contains(kSection, QString::fromLatin1(stem) + QString::number(n));
+    };
+    for (int k = 0; k < Count; ++k)
+        if (inFile("cbQuick1", k + 1) && inFile("cbQuick2", k + 1) && inFile("cbEmpty", k + 1))
+            quickHeld[k] = true;
+    bool fire = true;
+    for (int k = 0; k < Count; ++k)
+        fire = fire && inFile("pp", k + 1);
+    if (fire)
+        firePossibleHeld = true;
     lca->setEnabled(!cbWithoutLimit->isChecked());
     eca->setEnabled(!cbWithoutLimit->isChecked());
     applyTypeRules();
@@ -627,9 +643,10 @@ void TformRazd::loadSettings(const IniFile &ini)
 
 void TformRazd::auditValues(QHash<QString, QString> &values) const
 {
-    // Quick arming and the empty-log wait are shown, never written: the
-    // write always sends "1", "1" and "0".
-    for (int n = 1; n <= Count; ++n)
-        for (const char *column : {"cbQuick1", "cbQuick2", "cbEmpty"})
-            values.remove(QString::fromLatin1(column) + QString::number(n));
+    // Quick arming and the empty-log wait the page does not hold are not
+    // its to judge: a write sends the fixed "1", "1" and "0" for them.
+    for (int k = 0; k < Count; ++k)
+        if (!quickHeld[k])
+            for (const char *column : {"cbQuick1", "cbQuick2", "cbEmpty"})
+                values.remove(QString::fromLatin1(column) + QString::number(k + 1));
 }

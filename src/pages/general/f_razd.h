@@ -69,6 +69,11 @@ public:
 
     // The state digit each partition had when last read (worker writes, main reads).
     std::array<std::atomic<int>, Count> lastState{};
+    // The page holds the panel's quick-arming and empty-log flags of a
+    // partition (read, or loaded from a file that has them), and the fire
+    // possibility mask: a write sends them even where their columns are hidden.
+    std::array<std::atomic_bool, Count> quickHeld{};
+    std::atomic_bool firePossibleHeld{false};
 
     // Controls by their names, for the tests.
     std::array<QLineEdit *, Count> etState{}, meIN{};

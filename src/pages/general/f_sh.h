@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <array>
+#include <atomic>
 #include <optional>
 
 class QCheckBox;
@@ -34,6 +35,7 @@ public:
     // Worker side (ShleifSequences.cpp).
     bool readFromPanel(TDevVelmar &dev) override;
     bool writeToPanel(TDevVelmar &dev) override;
+    bool afterOwnRead(TDevVelmar &dev) override;
 
     void clearPage(int, int) override;
     void defaults() override;
@@ -80,6 +82,9 @@ public:
     QPushButton *btn1;
 
 private:
+    // The last read gave every value (worker writes and reads it).
+    std::atomic_bool m_readGaveAll{false};
+
     void buildForm();
     QWidget *buildLoops();
     QWidget *buildThresholds();

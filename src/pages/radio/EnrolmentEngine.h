@@ -61,6 +61,7 @@ private:
     void closeIfStopped(const Job &job);
     void reveal(const Job &job);
     void tellAdded(RadioDevice kind, int number, QChar typeCode);
+    void tellPresent(RadioDevice kind, int number);
     void tellDeleted(RadioDevice kind, int number);
     QString shownMode();
     bool toWorkingMode(RadioDevice kind);

@@ -100,6 +100,12 @@ void TEnrolmentEngine::tellAdded(RadioDevice kind, int number, QChar typeCode)
         page->radioDeviceAdded(*m_dev, kind, number, typeCode);
 }
 
+void TEnrolmentEngine::tellPresent(RadioDevice kind, int number)
+{
+    if (auto *page = dynamic_cast<IRadioDevicePage *>(m_dev->page(pageOf(kind))))
+        page->radioDevicePresent(*m_dev, kind, number);
+}
+
 void TEnrolmentEngine::tellDeleted(RadioDevice kind, int number)
 {
     if (auto *page = dynamic_cast<IRadioDevicePage *>(m_dev->page(pageOf(kind))))
@@ -192,8 +198,10 @@ void TEnrolmentEngine::search(RadioDevice kind)
                  v.kind == RadioSearch::Verdict::NotFound || v.kind == RadioSearch::Verdict::Failed
                      ? kShortOk
                      : kOk);
-            if (v.kind == RadioSearch::Verdict::Found || v.kind == RadioSearch::Verdict::Present)
+            if (v.kind == RadioSearch::Verdict::Found)
                 tellAdded(kind, v.number, v.typeCode);
+            else if (v.kind == RadioSearch::Verdict::Present)
+                tellPresent(kind, v.number);
             if (v.ends()) {
                 if (v.kind == RadioSearch::Verdict::Found && kind != RadioDevice::Keypad)
                     m_dev->PanelPause(settings.foundPauseMs);

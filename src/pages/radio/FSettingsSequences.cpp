@@ -107,13 +107,15 @@ Values batteryValues(const BatteryReport &r)
 
 // The edited settings, written in three passes.
 Step written(const QStringList &controls, const QStringList &labels, Gate gate, unsigned flags,
-             const std::function<std::optional<QString>(const Run &)> &encode)
+             const std::function<std::optional<QString>(const Run &)> &encode,
+             const QString &badValue = {})
 {
     return {[=](Run &run) {
                 const auto command = encode(run);
                 if (!command) {
+                    // Not sent: the panel keeps its value; the rest goes on.
                     run.mark(labels, false);
-                    run.fail();
+                    badValue.isEmpty() ? run.fail() : run.fail(badValue);
                     return true;
                 }
                 const bool ok = run.ask(*command, labels).has_value();
@@ -191,8 +193,12 @@ bool TformFSettings::readFromPanel(TDevVelmar &dev)
 bool TformFSettings::writeToPanel(TDevVelmar &dev)
 {
     static const QList<Step> steps{
-        written({"cbF"}, {"lbF"}, {}, 0,
-                [](const Run &run) { return std::optional(repeatCommand(run.index("cbF"))); }),
+        // A period the list does not offer (read as something else) is not
+        // replaced by one the installer never chose.
+        written(
+            {"cbF"}, {"lbF"}, {}, 0, [](const Run &run) { return repeatCommand(run.index("cbF")); },
+            kWriteError + QStringLiteral(" Не записан период формирования повторной тревоги: "
+                                         "значение панели нельзя показать в списке.")),
         // What is not a number counts as minute 0, hour 12, one day.
         written(kBatteryControls, kBatteryLabels, kBattery, 0,
                 [](const Run &run) {

@@ -25,4 +25,10 @@ public:
     {
         Q_UNUSED(dev) Q_UNUSED(kind) Q_UNUSED(number) Q_UNUSED(typeCode)
     }
+    // Worker thread: a registration found the device already in the panel
+    // under this number. Nothing about it changed; by default as added.
+    virtual void radioDevicePresent(TDevVelmar &dev, RadioDevice kind, int number)
+    {
+        radioDeviceAdded(dev, kind, number, QChar());
+    }
 };

@@ -188,3 +188,14 @@ void TformRadio::radioDeviceAdded(TDevVelmar &dev, RadioDevice kind, int number,
         applyZoneRules(0);
     });
 }
+
+void TformRadio::radioDevicePresent(TDevVelmar &dev, RadioDevice kind, int number)
+{
+    if (kind != RadioDevice::Sensor || number < 1 || number > Slots)
+        return;
+    const int n = number - 1;
+    const Slot &s = slot[n];
+    dev.queue()->PostControl(s.btnAdd, QStringLiteral("captionУдалить"));
+    dev.queue()->PostControl(s.lbN, kGreen);
+    dev.runOnMain([this, n] { refreshSlot(n); });
+}

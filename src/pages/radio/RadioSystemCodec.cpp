@@ -93,10 +93,11 @@ std::optional<int> repeatIndex(const QString &payload)
     return *v >= 1 && *v <= 6 ? *v - 1 : -1;
 }
 
-QString repeatCommand(int index)
+std::optional<QString> repeatCommand(int index)
 {
-    const int digit = index >= 0 && index <= 5 ? index + 1 : 0;
-    return QStringLiteral("+q=") + hex(digit, 1);
+    if (index < 0 || index > 5)
+        return std::nullopt;
+    return QStringLiteral("+q=") + hex(index + 1, 1);
 }
 
 BatteryReport batteryReport(const QString &payload)

@@ -44,8 +44,9 @@ std::optional<QString> systemKey(const QString &payload);
 // "+q": the list entry (0..5) of one hexadecimal digit 1..6, -1 for any
 // other number; nothing when it is not a number.
 std::optional<int> repeatIndex(const QString &payload);
-// The entry as the digit, 0 with nothing selected.
-QString repeatCommand(int index);
+// The entry as the digit; nothing with no entry selected (the list cannot
+// show what the panel holds, so nothing is sent).
+std::optional<QString> repeatCommand(int index);
 
 // "+du": minute, hour and days of the low-battery report.
 struct BatteryReport

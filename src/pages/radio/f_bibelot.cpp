@@ -239,3 +239,11 @@ void TformBibelot::addClicked(int n)
     else
         RadioEnrolment::add(*m_dev, this, r);
 }
+
+void TformBibelot::auditValues(QHash<QString, QString> &values) const
+{
+    for (int n = 0; n < Fobs; ++n)
+        if (!present(n))
+            for (int k = 0; k < Partitions; ++k)
+                values.remove(QStringLiteral("cb") + nn(n + 1) + QString::number(k + 1));
+}

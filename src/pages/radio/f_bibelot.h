@@ -40,8 +40,11 @@ public:
     void activated() override;
     // Saved with the other pages, but a file never changes the fobs.
     void loadSettings(const IniFile &) override {}
+    bool loadsSettings() const override { return false; }
 
     bool present(int n) const;
+    // A slot without a fob is never written: its boxes are not the page's to judge.
+    void auditValues(QHash<QString, QString> &values) const override;
     // The partitions page, for its showcase, 24-hour and assignable partitions.
     void setPartitionsPage(TformRazd *page);
     TformRazd *partitionsPage() const;

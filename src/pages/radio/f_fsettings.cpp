@@ -8,6 +8,8 @@
 #include "link/Modem.h"
 #include "link/PageRegistry.h"
 #include "link/WorkerCommand.h"
+#include "settings/ControlRules.h"
+#include "settings/IniFile.h"
 #include "ui/Controls.h"
 
 #include <QCheckBox>
@@ -288,4 +290,19 @@ void TformFSettings::applyNewSystem()
     rlbRC->setText(channelText(d->channel()));
     if (m_connected && m_dev && m_dev->worker())
         m_dev->worker()->SetCommand(WorkerCommand::NewRadioSystem);
+}
+
+void TformFSettings::loadSettings(const IniFile &ini)
+{
+    // The kind of sensors: a file without its keys (every older program's)
+    // leaves the choice as it is rather than clearing it.
+    const bool a = rbTypeA->isChecked();
+    const bool b = rbTypeB->isChecked();
+    TformIncl::loadSettings(ini);
+    const QString section = settingsSection();
+    if (!ini.contains(section, rbTypeA->objectName()) &&
+        !ini.contains(section, rbTypeB->objectName())) {
+        setRadioChecked(rbTypeA, a);
+        setRadioChecked(rbTypeB, b);
+    }
 }

@@ -37,6 +37,7 @@ public:
     // The four value labels are emptied too.
     void clearPage(int, int) override;
     void defaults() override;
+    void loadSettings(const IniFile &ini) override;
     void adaptToPanel(const PanelIdentity &id) override;
     void attachDevice(TDevVelmar *dev) override;
     void sessionChanged(bool connected) override;

@@ -6,6 +6,7 @@
 #include "link/DevVelmar.h"
 #include "link/PageRegistry.h"
 #include "pages/general/f_razd.h"
+#include "settings/IniFile.h"
 #include "ui/Controls.h"
 
 #include <QAction>
@@ -339,13 +340,32 @@ void TformRadio::activated()
         applyZoneRules(n);
 }
 
+namespace {
+// Each slot's type code beside its text: a code without a text of its own
+// (5, 6, 7, B, C, E) is written back with it after a load.
+QString typeKey(int n)
+{
+    return QStringLiteral("zType%1").arg(n + 1, 2, 10, QLatin1Char('0'));
+}
+} // namespace
+
+void TformRadio::saveSettings(IniFile &ini)
+{
+    TformIncl::saveSettings(ini);
+    for (int n = 0; n < Slots; ++n)
+        ini.setValue(settingsSection(), typeKey(n), QString::number(panelType[n], 16).toUpper());
+}
+
 void TformRadio::loadSettings(const IniFile &ini)
 {
     TformIncl::loadSettings(ini);
-    // A file knows texts only: its slots are written by their texts. A
-    // caption or an entry the file got wrong reads as an empty slot's.
+    // A file without the codes knows texts only: its slots are written by
+    // their texts. A caption or an entry the file got wrong reads as an
+    // empty slot's.
     for (int n = 0; n < Slots; ++n) {
-        panelType[n] = Empty;
+        bool ok = false;
+        const int code = ini.value(settingsSection(), typeKey(n)).toInt(&ok, 16);
+        panelType[n] = ok && code >= 0 && code <= Empty ? code : int(Empty);
         markPresent(n, present(n));
         const Lists l = lists(n);
         setLists(n, {qMax(0, l.partition), qMax(0, l.delay), qMax(0, l.zone)});

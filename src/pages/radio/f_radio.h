@@ -37,6 +37,8 @@ public:
     bool writeToPanel(TDevVelmar &dev) override;
     void radioDeviceDeleted(TDevVelmar &dev, RadioDevice kind, int number) override;
     void radioDeviceAdded(TDevVelmar &dev, RadioDevice kind, int number, QChar typeCode) override;
+    // Only marked present: its type, partition and zone stay as the page holds them.
+    void radioDevicePresent(TDevVelmar &dev, RadioDevice kind, int number) override;
 
     void clearPage(int, int) override;
     void defaults() override;
@@ -44,6 +46,7 @@ public:
     QList<QObject *> lockedControls() const override;
     void activated() override;
     bool loadsButtonCaptions() const override { return true; }
+    void saveSettings(IniFile &ini) override;
     void loadSettings(const IniFile &ini) override;
 
     // The zone rules of slot n (0-based), then the fixed-zone rule of every slot.
