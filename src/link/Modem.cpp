@@ -675,16 +675,16 @@ bool TModem::Exchange(const QString &command, QString &reply, int attempts, int 
             found = WaitForMarker(reply, timeoutMs, kCR);
             // The first line is the echo; the answer is the line after it,
             // which may have come in the same read.
-            if (found && reply.contains(echo) && echo != QLatin1String("AT") &&
-                echo != QLatin1String("AT+GMR") && !hasLineAfter(reply, echo)) {
+            const bool echoLine = found && reply.contains(echo) &&
+                                  echo != QLatin1String("AT") && echo != QLatin1String("AT+GMR");
+            if (echoLine && !hasLineAfter(reply, echo)) {
                 m_awaitingReply = true; // the answer line is still to come
                 found = waitLoop(
                     reply, timeoutMs, true, StopCheck::Stopping,
                     [&echo](const QString &t) { return hasLineAfter(t, echo); }, true);
             }
             // As if the answer had been read apart: it starts after the echo's CR.
-            if (found && reply.contains(echo) && echo != QLatin1String("AT") &&
-                echo != QLatin1String("AT+GMR"))
+            if (echoLine)
                 reply = reply.mid(afterEchoLineEnd(reply, echo));
         }
         if (!found && isStopping())
