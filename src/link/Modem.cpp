@@ -27,6 +27,8 @@ constexpr int kWriteTimeoutMs = 6000;
 // Waits of n attempts end a hair short of n times their timeout when scaled
 // timeouts round; the dead-line limit allows for it.
 constexpr int kDeadLineSlackMs = 100;
+// Tries a settings write gets beyond its attempts when only its echo came back wrong.
+constexpr int kExtraDistortionTries = 3;
 
 bool linkLost(const QString &text)
 {
@@ -641,6 +643,9 @@ bool TModem::Exchange(const QString &command, QString &reply, int attempts, int 
     if (logged && attempts == 1)
         LogLine(QStringLiteral("-> com: ") + shown);
     bool failed = true;
+    // A live line that corrupts a setting's echo gets a few more tries than
+    // a silent one: each costs one exchange, not a timeout.
+    int distortions = 0;
     for (int i = 1; i <= attempts; ++i) {
         if (isStopping())
             return true;
@@ -698,6 +703,10 @@ bool TModem::Exchange(const QString &command, QString &reply, int attempts, int 
                     QStringLiteral(" искажено, команда повторяется"));
             reply.clear();
             failed = true;
+            if (distortions < kExtraDistortionTries) {
+                ++distortions;
+                --i;
+            }
             continue;
         }
         const qsizetype at = echo.isEmpty() ? -1 : reply.indexOf(echo);
