@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -92,14 +93,14 @@ int main(int argc, char *argv[])
     panel.saveState(factoryFile);
     for (const auto &kv : kSetUp)
         panel.setSetting(QString::fromUtf8(kv[0]), QString::fromUtf8(kv[1]));
-    const QJsonObject meant = settingsOf(panel, probeFile);
 
     TForm1 window(createPages());
     window.setAutoConnect(false);
     auto *audit = new TSettingsAudit(&window, createPage);
     audit->setSnapshots(false);
     audit->setVerify(true);
-    window.queue()->sinks().message = [](const QString &) {};
+    QStringList told; // the message boxes of a cycle
+    window.queue()->sinks().message = [&told](const QString &m) { told << m; };
     window.show();
     window.connectDialog()->setConnectMode(TdlgConnect::Cable);
     window.connectDialog()->setPortText(panel.portPath());
@@ -120,6 +121,16 @@ int main(int argc, char *argv[])
     window.readAllCommand();
     idle();
     panel.setPace(true);
+    // What the window means is what it writes on a clean line (texts are
+    // trimmed, values normalised): one clean write-all from the factory state.
+    panel.loadState(factoryFile);
+    window.writeAllCommand();
+    idle();
+    if (!dev.lastOperationOk) {
+        std::fprintf(stderr, "the clean write-all failed\n");
+        return 1;
+    }
+    const QJsonObject meant = settingsOf(panel, probeFile);
 
     std::printf("%d cycles a rate, timeouts scaled by %.2f\n", cycles, Timeouts::scale());
     QList<Tally> tallies;
@@ -138,13 +149,31 @@ int main(int argc, char *argv[])
                 }
             }
             panel.loadState(factoryFile);
+            window.logMemo()->clear();
+            told.clear();
             panel.setNoise(rate, quint32(c + 1));
             window.writeAllCommand();
             idle();
             panel.setNoise(0, 0);
             window.queue()->DrainQueue();
             const bool said = dev.lastOperationOk && window.worker();
-            const bool holds = settingsOf(panel, probeFile) == meant;
+            if (!said && qEnvironmentVariableIsSet("SOAK_WHY")) {
+                // What the installer was told, for a look at where retries fall short.
+                for (const QString &line : window.logMemo()->toPlainText().split(u'\n'))
+                    if (line.contains(u"Ошибка") || line.contains(u"Искажение") ||
+                        line.contains(u"!!!"))
+                        std::fprintf(stderr, "  %s\n", qPrintable(line));
+                for (const QString &m : told)
+                    std::fprintf(stderr, "  told: %s\n", qPrintable(m.left(300)));
+            }
+            const QJsonObject held = settingsOf(panel, probeFile);
+            const bool holds = held == meant;
+            if (said && !holds)
+                for (auto it = meant.begin(); it != meant.end(); ++it)
+                    if (held.value(it.key()) != it.value())
+                        std::fprintf(stderr, "  %s: meant \"%s\", holds \"%s\"\n",
+                                     qPrintable(it.key()), qPrintable(it.value().toString()),
+                                     qPrintable(held.value(it.key()).toString()));
             if (!said)
                 ++t.loud;
             else if (holds)

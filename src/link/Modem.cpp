@@ -28,6 +28,8 @@ constexpr int kWriteTimeoutMs = 6000;
 // Waits of n attempts end a hair short of n times their timeout when scaled
 // timeouts round; the dead-line limit allows for it.
 constexpr int kDeadLineSlackMs = 100;
+// Tries a settings write gets beyond its attempts when only its echo came back wrong.
+constexpr int kExtraDistortionTries = 3;
 
 bool linkLost(const QString &text)
 {
@@ -645,6 +647,9 @@ bool TModem::Exchange(const QString &command, QString &reply, int attempts, int 
     if (logged && attempts == 1)
         LogLine(QStringLiteral("-> com: ") + shown);
     bool failed = true;
+    // A live line that corrupts a setting's echo gets a few more tries than
+    // a silent one: each costs one exchange, not a timeout.
+    int distortions = 0;
     for (int i = 1; i <= attempts; ++i) {
         if (isStopping())
             return true;
@@ -679,16 +684,16 @@ bool TModem::Exchange(const QString &command, QString &reply, int attempts, int 
             found = WaitForMarker(reply, timeoutMs, kCR);
             // The first line is the echo; the answer is the line after it,
             // which may have come in the same read.
-            if (found && reply.contains(echo) && echo != QLatin1String("AT") &&
-                echo != QLatin1String("AT+GMR") && !hasLineAfter(reply, echo)) {
+            const bool echoLine = found && reply.contains(echo) &&
+                                  echo != QLatin1String("AT") && echo != QLatin1String("AT+GMR");
+            if (echoLine && !hasLineAfter(reply, echo)) {
                 m_awaitingReply = true; // the answer line is still to come
                 found = waitLoop(
                     reply, timeoutMs, true, StopCheck::Stopping,
                     [&echo](const QString &t) { return hasLineAfter(t, echo); }, true);
             }
             // As if the answer had been read apart: it starts after the echo's CR.
-            if (found && reply.contains(echo) && echo != QLatin1String("AT") &&
-                echo != QLatin1String("AT+GMR"))
+            if (echoLine)
                 reply = reply.mid(afterEchoLineEnd(reply, echo));
         }
         if (!found && isStopping())
@@ -702,6 +707,10 @@ bool TModem::Exchange(const QString &command, QString &reply, int attempts, int 
                     QStringLiteral(" искажено, команда повторяется"));
             reply.clear();
             failed = true;
+            if (distortions < kExtraDistortionTries) {
+                ++distortions;
+                --i;
+            }
             continue;
         }
         const qsizetype at = echo.isEmpty() ? -1 : reply.indexOf(echo);

@@ -302,12 +302,19 @@ private Q_SLOTS:
         }
         QVERIFY(idle());
         d = RadioEnrolment::dialog(dev());
-        QVERIFY(d && d->isVisible());
+        QVERIFY(d);
         QCOMPARE(sent(), addSent);
-        QCOMPARE(d->lbMessage->text(), message);
-        QCOMPARE(d->windowTitle(), QStringLiteral("Сообщение"));
-        QVERIFY2((d->geometry().center() - m_window->geometry().center()).manhattanLength() < 40,
-                 "the dialog stands over the middle of the window");
+        if (outcome == QLatin1String("notfound")) {
+            // "Стоп" ended the search, and its dialog with it.
+            QTRY_VERIFY_WITH_TIMEOUT(!d->isVisible(), 5000);
+        } else {
+            QVERIFY(d->isVisible());
+            QCOMPARE(d->lbMessage->text(), message);
+            QCOMPARE(d->windowTitle(), QStringLiteral("Сообщение"));
+            QVERIFY2((d->geometry().center() - m_window->geometry().center()).manhattanLength() <
+                         40,
+                     "the dialog stands over the middle of the window");
+        }
         QVERIFY(unlocked());
         if (!marked) {
             // A relay search that failed leaves "Отмена": closing it stops nothing more.

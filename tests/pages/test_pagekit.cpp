@@ -111,25 +111,29 @@ void TestPageKit::readAnswers_data()
     QTest::addColumn<bool>("blue");      // lbA blue, else red
     QTest::addColumn<bool>("errorLine"); // the page's error line logged
     QTest::addColumn<bool>("nextRead");  // "+qb" still asked
+    QTest::addColumn<int>("times");      // how often the panel answers so
     const QByteArray empty("+qa\r\nOK\r\n");
     QTest::newRow("value") << QByteArray("+qa\r\n12\r\nOK\r\n") << 0u << "12" << true << false
-                           << true;
+                           << true << 1;
     QTest::newRow("ERR keeps the value")
-        << QByteArray("+qa\r\nERR\r\nOK\r\n") << 0u << "old" << false << false << true;
+        << QByteArray("+qa\r\nERR\r\nOK\r\n") << 0u << "old" << false << false << true << 1;
     QTest::newRow("silence keeps the value")
-        << QByteArray("-") << 0u << "old" << false << false << true;
+        << QByteArray("-") << 0u << "old" << false << false << true << 3;
     QTest::newRow("silence empties when asked to")
-        << QByteArray("-") << unsigned(ClearOnFail) << "" << false << false << true;
-    QTest::newRow("empty keeps the value") << empty << 0u << "old" << true << false << true;
-    QTest::newRow("empty decoded") << empty << unsigned(DecodeEmpty) << "" << true << false << true;
+        << QByteArray("-") << unsigned(ClearOnFail) << "" << false << false << true << 3;
+    QTest::newRow("empty keeps the value") << empty << 0u << "old" << true << false << true << 1;
+    QTest::newRow("empty decoded") << empty << unsigned(DecodeEmpty) << "" << true << false << true << 1;
     QTest::newRow("garbled") << QByteArray("+qa\r\nx1\r\nOK\r\n") << 0u << "old" << false << true
-                             << true;
+                             << true << 3;
     QTest::newRow("garbled, quiet") << QByteArray("+qa\r\nx1\r\nOK\r\n") << unsigned(QuietGarble)
-                                    << "old" << false << false << true;
+                                    << "old" << false << false << true << 3;
     QTest::newRow("garbled, fatal")
-        << QByteArray("+qa\r\nx1\r\nOK\r\n") << unsigned(Fatal) << "old" << false << true << false;
+        << QByteArray("+qa\r\nx1\r\nOK\r\n") << unsigned(Fatal) << "old" << false << true << false << 3;
+    // Line noise: asked again, the panel's true answer is taken.
+    QTest::newRow("garbled once") << QByteArray("+qa\r\nx1\r\nOK\r\n") << 0u << "5" << true
+                                  << false << true << 1;
     QTest::newRow("silence, fatal")
-        << QByteArray("-") << unsigned(Fatal) << "old" << false << true << false;
+        << QByteArray("-") << unsigned(Fatal) << "old" << false << true << false << 3;
 }
 
 void TestPageKit::readAnswers()
@@ -140,13 +144,14 @@ void TestPageKit::readAnswers()
     QFETCH(bool, blue);
     QFETCH(bool, errorLine);
     QFETCH(bool, nextRead);
+    QFETCH(int, times);
     KitRig r;
     r.page.reads = readSteps({fieldA(flags), kFieldB});
     // Silence costs three attempts; an answer must never be retried on a busy machine.
     r.page.requestTimeoutMs = reply == "-" ? 300 : 6000;
     QVERIFY(r.connect());
     r.page.etA->setText(QStringLiteral("old"));
-    for (int attempt = 0; attempt < (reply == "-" ? 3 : 1); ++attempt)
+    for (int attempt = 0; attempt < times; ++attempt)
         r.rig.panel.expect(QStringLiteral("+qa"),
                            reply == "-" ? QList<Chunk>{} : QList<Chunk>{Chunk{reply, 0}});
     QVERIFY(r.run(3));
@@ -284,7 +289,8 @@ void TestPageKit::readAllNamesFailedPages()
     QVERIFY(r.rig.dev.lastOperationOk);
 
     messages.clear();
-    r.rig.panel.expect(QStringLiteral("+qa"), {Chunk{"+qa\r\nx1\r\nOK\r\n", 0}});
+    for (int i = 0; i < 3; ++i) // garbled each time it is asked
+        r.rig.panel.expect(QStringLiteral("+qa"), {Chunk{"+qa\r\nx1\r\nOK\r\n", 0}});
     QVERIFY(r.run(WorkerCommand::ReadAll));
     QCOMPARE(messages,
              QStringList{"Ошибка при чтении всех параметров! Не прочитано: «Общие настройки»."});

@@ -90,7 +90,8 @@ void TestRangesPage::garbledReadKeepsValues()
     PageRig r;
     QVERIFY(r.connect());
     r.page.start[1]->setText("7");
-    r.rig.panel.expect("+Order", {sim::Chunk{reply, 0}});
+    for (int i = 0; i < 3; ++i) // a garbled answer is asked again
+        r.rig.panel.expect("+Order", {sim::Chunk{reply, 0}});
     QVERIFY(r.run(3));
     QCOMPARE(r.starts(), QStringList({"101", "7", "101", "70", "65", "1", "0"}));
     for (const QLabel *l : r.page.lbRow)

@@ -90,8 +90,10 @@ void ModemTest::bearerAnswers_data()
         << 1 << kOk << 300 << "AT+CBST=71,0,1" << false;
     QTest::newRow("ERROR after the echo is an answer too")
         << 0 << QByteArray("\r\nERROR\r\n") << 300 << "AT+CBST=7,0,1" << false;
-    QTest::newRow("echo and answer in one piece: registration poll")
-        << 0 << kOk << 0 << "AT+CBST=7,0,1" << true;
+    QTest::newRow("echo and answer in one piece: no registration poll")
+        << 0 << kOk << 0 << "AT+CBST=7,0,1" << false;
+    QTest::newRow("no answer: registration poll")
+        << 0 << QByteArray() << 0 << "AT+CBST=7,0,1" << true;
 }
 
 void ModemTest::bearerAnswers()
@@ -137,7 +139,7 @@ void ModemTest::registration()
     QFETCH(int, polls);
 
     ModemRig m;
-    m.modem->setAnswer("AT+CBST=7,0,1", kOk, 0); // one piece: the poll runs
+    m.modem->setAnswer("AT+CBST=7,0,1", {}, 0); // the echo only: the poll runs
     if (!answer.isEmpty())
         m.modem->setAnswer("AT+CREG?", answer, 0);
     if (searchingPolls > 0)
