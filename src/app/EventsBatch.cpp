@@ -170,8 +170,8 @@ bool TBatchRunner::eventsStep(const BatchStep &step)
         if (infoOut)
             infoOut(QStringLiteral("Журнал событий онлайн сохранен в файл %1 (%2 из %3 записей)")
                         .arg(path)
-                        .arg(онлайн->shownCount())
-                        .arg(онлайн->rowTotal()));
+                        .arg(online->shownCount())
+                        .arg(online->rowTotal()));
         return true;
     }
     default:

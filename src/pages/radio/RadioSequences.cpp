@@ -195,7 +195,7 @@ void TformRadio::radioDevicePresent(TDevVelmar &dev, RadioDevice kind, int numbe
         return;
     const int n = number - 1;
     const Slot &s = slot[n];
-    dev.queue()->PostControl(s.btnAdd, QStringLiteral("captionУдалить"));
-    dev.queue()->PostControl(s.lbN, kGreen);
+    dev.queue()->PostCaption(s.btnAdd, QStringLiteral("Удалить"));
+    dev.queue()->PostCommand(s.lbN, UiCommand::SetColor, kGreen);
     dev.runOnMain([this, n] { refreshSlot(n); });
 }

@@ -302,7 +302,7 @@ void TformFSettings::loadSettings(const IniFile &ini)
     const QString section = settingsSection();
     if (!ini.contains(section, rbTypeA->objectName()) &&
         !ini.contains(section, rbTypeB->objectName())) {
-        setRadioChecked(rbTypeA, a);
-        setRadioChecked(rbTypeB, b);
+        ControlValue::setChecked(rbTypeA, a);
+        ControlValue::setChecked(rbTypeB, b);
     }
 }
