@@ -286,6 +286,14 @@ void TEditMarks::rebaseAll()
         rebase(p->pageCode());
 }
 
+bool TEditMarks::editedNow(int code)
+{
+    if (!m_form || !tracked(code))
+        return false;
+    check(code);
+    return !m_edited.value(code).isEmpty();
+}
+
 void TEditMarks::refresh()
 {
     if (!m_form)

@@ -33,6 +33,8 @@ public:
     // Control names changed on the page, in the page's order.
     QStringList editedControls(int code) const;
     QList<int> editedPages() const;
+    // Looks at the page now (an edit made just before a command may not have been seen yet).
+    bool editedNow(int code);
     // What the page holds now is what the panel (or the file) holds.
     void rebase(int code);
     void rebaseAll();

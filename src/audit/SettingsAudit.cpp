@@ -1,6 +1,7 @@
 #include "SettingsAudit.h"
 
 #include "audit/CompareDlg.h"
+#include "audit/EditMarks.h"
 #include "audit/ControlValues.h"
 #include "audit/SnapshotDlg.h"
 #include "audit/SnapshotStore.h"
@@ -243,6 +244,8 @@ void TSettingsAudit::splitBySource(const QList<int> &codes, QList<int> &wanted, 
 {
     TDevVelmar &dev = *m_form->device();
     dev.runOnMain([&] {
+        // What the installer typed is the program's, even on a page never read.
+        TEditMarks *marks = TEditMarks::of(m_form);
         const auto inTree = [&dev](int code) {
             const PageEntry *e = PageRegistry::find(code);
             return !e || !e->conditional() || !dev.ui().treeHasPage || dev.ui().treeHasPage(code);
@@ -252,7 +255,7 @@ void TSettingsAudit::splitBySource(const QList<int> &codes, QList<int> &wanted, 
                 continue;
             for (int c : withChildren({code})) {
                 TPageBase *p = m_form->page(c);
-                if (!p || p->sourced) {
+                if (!p || p->sourced || (marks && marks->editedNow(c))) {
                     if (c == code)
                         wanted.append(code);
                     continue;

@@ -127,8 +127,10 @@ Data collect(TForm1 *form, const QString &installer)
             s.rows << Row{captionFor(page->findChild<QWidget *>(v.control), v.control),
                           shownValue(v)};
         }
-        if (!s.rows.isEmpty())
-            d.pages << s;
+        // A page with nothing in play (no device registered) still says so.
+        if (s.rows.isEmpty())
+            s.rows << Row{QStringLiteral("—"), QStringLiteral("нет настроек в работе")};
+        d.pages << s;
     }
     return d;
 }

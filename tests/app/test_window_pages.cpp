@@ -27,7 +27,8 @@ class TestWindowPages : public QObject
     {
         QList<int> codes;
         for (int code : m_window->tree()->codes())
-            if (m_window->tree()->selectPage(code) && m_window->tree()->currentCode() == code)
+            if (m_window->tree()->selectPage(code) && m_window->tree()->currentCode() == code &&
+                m_window->isPageOnScreen()) // an absent relay shows a notice, not its page
                 codes << code;
         return codes;
     }

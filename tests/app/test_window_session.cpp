@@ -294,7 +294,7 @@ private Q_SLOTS:
         m_window->action(TForm1::CmdStop)->trigger();
         QVERIFY(idle());
         QCOMPARE(m_traffic.reads(), (QList<int>{16, 20, 2, 13}));
-        QVERIFY(m_messages.isEmpty());
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(QStringLiteral(" | "))));
         QVERIFY(commandsUnlocked());
         QVERIFY(m_window->hasSession());
     }

@@ -87,7 +87,7 @@ TEventFilterBar::TEventFilterBar(Kind kind, QWidget *parent)
         channelBox->addItem(QStringLiteral("Все каналы"), 0);
         for (int n = 1; n <= 8; ++n)
             channelBox->addItem(QStringLiteral("Канал %1").arg(n), n);
-        channelBox->addItem(QStringLiteral("GPRS online"), EventFilter::GprsOnline);
+        channelBox->addItem(QStringLiteral("GPRS-онлайн"), EventFilter::GprsOnline);
         second->addWidget(channelBox);
     } else {
         second->addWidget(new QLabel(QStringLiteral("Номер устройства:"), this));
