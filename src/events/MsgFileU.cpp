@@ -74,8 +74,19 @@ const QStringList *TMsgFile::find(const QString &key, int column) const
 
 QString TMsgFile::text(const QString &key) const
 {
-    const QStringList *row = find(key, 1);
-    return row ? row->at(1) : QStringLiteral(" ");
+    if (const QStringList *row = find(key, 1))
+        return row->at(1);
+    // A restore the table has no row for is still named after its event, so
+    // the history never shows a bare "Событие" for a code the table knows.
+    if (key.size() > 1 && key.endsWith(u'3')) {
+        if (const QStringList *event = find(key.chopped(1) + u'1', 1)) {
+            QString what = event->at(1);
+            if (what.size() > 1 && !what.at(1).isUpper())
+                what[0] = what.at(0).toLower();
+            return QStringLiteral("Восстановление: ") + what;
+        }
+    }
+    return QStringLiteral(" ");
 }
 
 static int numberOr(const QStringList *row, int column, int fallback)

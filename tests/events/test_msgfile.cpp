@@ -52,6 +52,9 @@ void TestMsgFile::lookups_data()
     QTest::newRow("empty text gives the default") << "1401" << u" "_s << 16777215 << 0;
     QTest::newRow("unknown key") << "9991" << u" "_s << 16777215 << 0;
     QTest::newRow("keys are exact") << "130" << u" "_s << 16777215 << 0;
+    QTest::newRow("restore without a row is named after its event")
+        << "1113" << u"Восстановление: дым"_s << 16777215 << 0;
+    QTest::newRow("no restore text without the event's") << "1403" << u" "_s << 16777215 << 0;
     QTest::newRow("empty key") << "" << u"пустой ключ"_s << 1 << 2;
 }
 
@@ -150,6 +153,8 @@ void TestMsgFile::builtInTable_data()
     QTest::newRow("arm by user") << "4013" << u"Постановка на охрану пользователем"_s
                                  << QColor(210, 230, 255);
     QTest::newRow("periodic test") << "6021" << u"Периодический тест"_s << QColor(235, 235, 235);
+    QTest::newRow("periodic test restore")
+        << "6023" << u"Восстановление: периодический тест"_s << QColor(255, 255, 255);
 }
 
 void TestMsgFile::builtInTable()
