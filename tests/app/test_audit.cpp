@@ -216,6 +216,26 @@ private Q_SLOTS:
         QCOMPARE(dlg->table->isVisible(), false);
     }
 
+    void compareLeavesTheSmsTemplateAlone()
+    {
+        // The installer's working template: the comparison's own copy of the
+        // SMS page must not write the panel's texts into it.
+        const QString working = QDir(configDir()).filePath(QStringLiteral("sms_new.txt"));
+        QVERIFY(QFile::copy(QFINDTESTDATA("../../sim/samples/sms_sample.txt"), working));
+        QVERIFY(QFile::setPermissions(working, QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(openWindow());
+        QFile file(working);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        QVERIFY(readAll());
+        m_panel->setSetting(QStringLiteral("o"), QStringLiteral("0123"));
+        QVERIFY(compare());
+        QCOMPARE(m_audit->lastDifferences().size(), 1);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+
     void stopEndsTheComparison()
     {
         // Compare judges only what the program holds: something read first.

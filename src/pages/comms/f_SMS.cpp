@@ -128,6 +128,12 @@ TformSMS::~TformSMS()
         qWarning("%s", qPrintable(error));
 }
 
+void TformSMS::attachDevice(TDevVelmar *dev)
+{
+    if (dev && dev->readOnly)
+        m_writeBack = false;
+}
+
 void TformSMS::setStartTemplate(const QString &path)
 {
     startTemplate() = path;

@@ -27,6 +27,8 @@ public:
     // folder: where the two template files live (empty: the configuration folder).
     explicit TformSMS(QWidget *parent = nullptr, const QString &folder = {});
     ~TformSMS() override;
+    // A copy read by a comparison is not the installer's: it keeps its texts to itself.
+    void attachDevice(TDevVelmar *dev) override;
 
     // A template to show instead of the working one for this run only (the
     // demo's sample); it is never written back as the working template.
