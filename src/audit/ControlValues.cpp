@@ -65,47 +65,10 @@ QString plain(QString text)
     return text.trimmed();
 }
 
-QString labelText(QLayoutItem *item)
+QLabel *textLabel(QLayoutItem *item)
 {
     auto *label = item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
-    return label ? plain(label->text()) : QString();
-}
-
-// The label before the control in the layout that holds it.
-QString rowLabel(QWidget *w)
-{
-    QWidget *parent = w->parentWidget();
-    if (!parent)
-        return {};
-    std::function<QString(QLayout *)> search = [&](QLayout *layout) -> QString {
-        if (!layout)
-            return {};
-        const int at = layout->indexOf(w);
-        if (at >= 0) {
-            if (auto *grid = qobject_cast<QGridLayout *>(layout)) {
-                int row = 0, col = 0, rs = 0, cs = 0;
-                grid->getItemPosition(at, &row, &col, &rs, &cs);
-                for (int c = col - 1; c >= 0; --c)
-                    if (const QString t = labelText(grid->itemAtPosition(row, c)); !t.isEmpty())
-                        return t;
-                return {};
-            }
-            if (auto *form = qobject_cast<QFormLayout *>(layout)) {
-                int row = 0;
-                QFormLayout::ItemRole role;
-                form->getItemPosition(at, &row, &role);
-                return labelText(form->itemAt(row, QFormLayout::LabelRole));
-            }
-            if (qobject_cast<QBoxLayout *>(layout) && at > 0)
-                return labelText(layout->itemAt(at - 1));
-            return {};
-        }
-        for (int i = 0; i < layout->count(); ++i)
-            if (const QString t = search(layout->itemAt(i)->layout()); !t.isEmpty())
-                return t;
-        return {};
-    };
-    return search(parent->layout());
+    return label && !plain(label->text()).isEmpty() ? label : nullptr;
 }
 
 QString groupTitle(QWidget *w)
@@ -116,8 +79,8 @@ QString groupTitle(QWidget *w)
         if (auto *g = qobject_cast<QGroupBox *>(p); g && !g->title().isEmpty())
             return plain(g->title());
         // A tab's page: its tab text.
-        if (auto *tabs = qobject_cast<QTabWidget *>(p->parentWidget() ? p->parentWidget()->parentWidget()
-                                                                      : nullptr)) {
+        if (auto *tabs = qobject_cast<QTabWidget *>(
+                p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr)) {
             const int i = tabs->indexOf(p);
             if (i >= 0 && !tabs->tabText(i).isEmpty())
                 return plain(tabs->tabText(i));
@@ -151,16 +114,53 @@ bool hiddenOnPurpose(QWidget *w, QWidget *page)
 
 namespace ControlValues {
 
+QLabel *rowLabel(QWidget *w)
+{
+    QWidget *parent = w->parentWidget();
+    if (!parent)
+        return nullptr;
+    std::function<QLabel *(QLayout *)> search = [&](QLayout *layout) -> QLabel * {
+        if (!layout)
+            return nullptr;
+        const int at = layout->indexOf(w);
+        if (at >= 0) {
+            if (auto *grid = qobject_cast<QGridLayout *>(layout)) {
+                int row = 0, col = 0, rs = 0, cs = 0;
+                grid->getItemPosition(at, &row, &col, &rs, &cs);
+                for (int c = col - 1; c >= 0; --c)
+                    if (QLabel *l = textLabel(grid->itemAtPosition(row, c)))
+                        return l;
+                return nullptr;
+            }
+            if (auto *form = qobject_cast<QFormLayout *>(layout)) {
+                int row = 0;
+                QFormLayout::ItemRole role;
+                form->getItemPosition(at, &row, &role);
+                return textLabel(form->itemAt(row, QFormLayout::LabelRole));
+            }
+            if (qobject_cast<QBoxLayout *>(layout) && at > 0)
+                return textLabel(layout->itemAt(at - 1));
+            return nullptr;
+        }
+        for (int i = 0; i < layout->count(); ++i)
+            if (QLabel *l = search(layout->itemAt(i)->layout()))
+                return l;
+        return nullptr;
+    };
+    return search(parent->layout());
+}
+
 QString captionOf(QWidget *w)
 {
     QString own;
-    if (auto *b = qobject_cast<QAbstractButton *>(w); b && !qobject_cast<QToolButton *>(w) &&
-                                                       !qobject_cast<QPushButton *>(w))
+    if (auto *b = qobject_cast<QAbstractButton *>(w);
+        b && !qobject_cast<QToolButton *>(w) && !qobject_cast<QPushButton *>(w))
         own = plain(b->text());
     if (own.isEmpty())
         own = buddyText(w);
     if (own.isEmpty())
-        own = rowLabel(w);
+        if (const QLabel *l = rowLabel(w))
+            own = plain(l->text());
     if (own.isEmpty())
         own = w->toolTip().isEmpty() ? w->objectName() : plain(w->toolTip());
     const QString group = groupTitle(w);

@@ -1,5 +1,7 @@
 #pragma once
 
+class QLabel;
+
 #include "audit/SettingsDiff.h"
 
 #include <QList>
@@ -25,6 +27,8 @@ void assign(TPageBase *page, const SettingsDump &values);
 // The text an installer reads for the control: its own text, its buddy
 // label, the label before it in its row, with the group's title in front.
 QString captionOf(QWidget *control);
+// The label with text before the control in the layout row that holds it.
+QLabel *rowLabel(QWidget *control);
 // Fills the captions of the page's differences from its controls.
 void addCaptions(TPageBase *page, QList<SettingDiff> &diffs);
 

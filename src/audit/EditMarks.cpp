@@ -42,42 +42,7 @@ QWidget *labelFor(QWidget *w, QWidget *page)
     for (QLabel *l : page->findChildren<QLabel *>())
         if (l->buddy() == w)
             return l;
-    QWidget *parent = w->parentWidget();
-    if (!parent)
-        return w;
-    const auto label = [](QLayoutItem *item) -> QWidget * {
-        auto *l = item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
-        return l && !l->text().trimmed().isEmpty() ? l : nullptr;
-    };
-    std::function<QWidget *(QLayout *)> search = [&](QLayout *layout) -> QWidget * {
-        if (!layout)
-            return nullptr;
-        const int at = layout->indexOf(w);
-        if (at >= 0) {
-            if (auto *grid = qobject_cast<QGridLayout *>(layout)) {
-                int row = 0, col = 0, rs = 0, cs = 0;
-                grid->getItemPosition(at, &row, &col, &rs, &cs);
-                for (int c = col - 1; c >= 0; --c)
-                    if (QWidget *l = label(grid->itemAtPosition(row, c)))
-                        return l;
-                return nullptr;
-            }
-            if (auto *form = qobject_cast<QFormLayout *>(layout)) {
-                int row = 0;
-                QFormLayout::ItemRole role;
-                form->getItemPosition(at, &row, &role);
-                return label(form->itemAt(row, QFormLayout::LabelRole));
-            }
-            if (qobject_cast<QBoxLayout *>(layout) && at > 0)
-                return label(layout->itemAt(at - 1));
-            return nullptr;
-        }
-        for (int i = 0; i < layout->count(); ++i)
-            if (QWidget *l = search(layout->itemAt(i)->layout()))
-                return l;
-        return nullptr;
-    };
-    QWidget *found = search(parent->layout());
+    QWidget *found = ControlValues::rowLabel(w);
     return found ? found : w;
 }
 
