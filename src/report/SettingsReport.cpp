@@ -1,6 +1,7 @@
 #include "SettingsReport.h"
 
 #include "audit/ControlValues.h"
+#include "audit/EditMarks.h"
 #include "audit/ShadowPages.h"
 #include "link/DevVelmar.h"
 #include "link/PageRegistry.h"
@@ -110,6 +111,7 @@ Data collect(TForm1 *form, const QString &installer)
             object = edit->text();
     d.identity << Row{QStringLiteral("Номер объекта"), orDash(object)};
 
+    TEditMarks *marks = TEditMarks::of(form);
     for (int code : withChildren(auditedPages())) {
         TPageBase *page = form->page(code);
         // Pages the panel does not have (another build, an absent relay) are left out.
@@ -121,6 +123,14 @@ Data collect(TForm1 *form, const QString &installer)
                 continue;
         Section s;
         s.title = PageRegistry::caption(code);
+        // Values nobody read, loaded or typed are the program's defaults, not
+        // the panel's: a handover report must not pass them off as settings.
+        if (!page->sourced && !(marks && marks->editedNow(code))) {
+            s.rows << Row{QStringLiteral("—"),
+                          QStringLiteral("не прочитана из панели и не загружена из файла")};
+            d.pages << s;
+            continue;
+        }
         for (const SettingValue &v : ControlValues::dump(page)) {
             if (!v.active)
                 continue;

@@ -2,6 +2,7 @@
 // the real window with the real pages, without a panel.
 #include "app/Pages.h"
 
+#include "audit/EditMarks.h"
 #include "link/PageRegistry.h"
 #include "report/DefaultsDiff.h"
 #include "report/DefaultsDiffDlg.h"
@@ -45,6 +46,7 @@ private Q_SLOTS:
         m_window->setAutoConnect(false);
         m_tools = new TReportTools(m_window.get(), createPage);
         m_window->allDefaultsCommand();
+        new TEditMarks(m_window.get()); // as the program has them: typed values count
     }
     void cleanup() { m_window.reset(); }
 
@@ -117,6 +119,23 @@ private Q_SLOTS:
         QVERIFY(html.contains(u"****"_s));
         QVERIFY(html.contains(u"Иванов"_s));
         QVERIFY(html.contains(u"<h2>Коды</h2>"_s));
+    }
+
+    void unreadPagesGiveNoValues()
+    {
+        // Nothing read, loaded or typed: the window holds the program's
+        // defaults, which a report must not present as the panel's settings.
+        edit(PageCode::General, u"etO"_s)->setText(u"4711"_s);
+        const SettingsReport::Data data = SettingsReport::collect(m_window.get(), u"Иванов"_s);
+        QVERIFY(!data.pages.isEmpty());
+        for (const SettingsReport::Section &s : data.pages) {
+            if (s.title == PageRegistry::caption(PageCode::General)) {
+                QVERIFY(s.rows.size() > 1); // typed: the page is the installer's
+                continue;
+            }
+            QCOMPARE(s.rows.size(), 1);
+            QCOMPARE(s.rows[0].value, u"не прочитана из панели и не загружена из файла"_s);
+        }
     }
 
     void reportTextsEscaped()
