@@ -1,5 +1,7 @@
 #pragma once
 
+class QAbstractButton;
+class QObject;
 class QLabel;
 
 #include "audit/SettingsDiff.h"
@@ -25,10 +27,33 @@ SettingsDump dump(TPageBase *page, bool whole = false);
 // skipped.
 void assign(TPageBase *page, const SettingsDump &values);
 // The text an installer reads for the control: its own text, its buddy
-// label, the label before it in its row, with the group's title in front.
+// label, its row and column headings in a table, the label before it in its
+// row, with the group's title in front. A radio button reads as its group's
+// caption and its own choice.
 QString captionOf(QWidget *control);
 // The label with text before the control in the layout row that holds it.
 QLabel *rowLabel(QWidget *control);
+
+// A control in a table of rows and columns: a grid whose leading rows hold
+// only labels (the column headings) and whose rows start with a label, or a
+// page's table built of columns of cells.
+struct Cell
+{
+    QObject *table = nullptr;
+    int row = 0;
+    int column = 0;
+    QString rowText;     // the row's first label ("3", "Канал 1")
+    QString rowHeading;  // the heading above that label ("№ датчика")
+    QStringList heading; // the column's headings, top down
+};
+bool tableCell(QWidget *control, Cell *cell);
+QString cellCaption(const Cell &cell);
+
+// The radio buttons one choice is made among (the button alone, or none
+// for another control), the choice's caption and one choice's text.
+QList<QAbstractButton *> radioGroup(QWidget *radio);
+QString groupCaption(QWidget *radio);
+QString choiceText(QWidget *radio);
 // Fills the captions of the page's differences from its controls.
 void addCaptions(TPageBase *page, QList<SettingDiff> &diffs);
 

@@ -17,10 +17,20 @@ struct Row
     QString setting;
     QString value;
 };
+// Devices and other rows of a page's table: one row per slot in use, its
+// number first, then the slot's settings under the page's headings.
+struct Table
+{
+    QString title;
+    QStringList columns;
+    QList<QStringList> rows;
+    int at = 0; // stands after this many of the section's rows
+};
 struct Section
 {
     QString title;
     QList<Row> rows;
+    QList<Table> tables = {};
 };
 struct Data
 {

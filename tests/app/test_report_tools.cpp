@@ -2,7 +2,9 @@
 // the real window with the real pages, without a panel.
 #include "app/Pages.h"
 
+#include "audit/ControlValues.h"
 #include "audit/EditMarks.h"
+#include "audit/ShadowPages.h"
 #include "link/PageRegistry.h"
 #include "report/DefaultsDiff.h"
 #include "report/DefaultsDiffDlg.h"
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +39,14 @@ class TestReportTools : public QObject
     QLineEdit *edit(int code, const QString &name)
     {
         return m_window->page(code)->findChild<QLineEdit *>(name);
+    }
+
+    static bool hiddenByPage(QWidget *w, QWidget *page)
+    {
+        for (QWidget *p = w; p && p != page; p = p->parentWidget())
+            if (p->isHidden() && !qobject_cast<QStackedWidget *>(p->parentWidget()))
+                return true;
+        return false;
     }
 
 private Q_SLOTS:
@@ -136,6 +147,92 @@ private Q_SLOTS:
             QCOMPARE(s.rows.size(), 1);
             QCOMPARE(s.rows[0].value, u"не прочитана из панели и не загружена из файла"_s);
         }
+    }
+
+    void captions_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("caption");
+        const auto row = [](const char *tag, int page, const QString &control,
+                            const QString &caption) {
+            QTest::newRow(tag) << page << control << caption;
+        };
+        // A cell of the partition table: the partition and the column's heading.
+        row("partition siren", PageCode::Partitions, u"cbSiren2"_s, u"Раздел 2: Сирена, зуммер"_s);
+        row("partition exit delay", PageCode::Partitions, u"meIN6"_s,
+            u"Раздел 6: Задержка на выход (сек.)"_s);
+        // A check box captioned by the label beside it, not the row above.
+        row("unlimited events", PageCode::Partitions, u"cbWithoutLimit"_s,
+            u"Общие настройки разделов: Количество событий по разделу без ограничений"_s);
+        // A choice in a column of choices: the column, then the choice.
+        row("siren mode", PageCode::Partitions, u"rb32"_s,
+            u"Режимы работы сирены и зуммера: Охранная тревога: Работает с частотой 1Гц"_s);
+        row("alarm buttons", PageCode::General, u"rbAlarmBtnOn4"_s,
+            u"Режимы работы тревожных кнопок: Непрерывно держать 4 секунды"_s);
+        row("siren on keypad button", PageCode::General, u"cbSyr"_s,
+            u"Включение сирены при нажатии: кнопки \"Экстренная помощь\" на клавиатуре"_s);
+        row("keypad lock time", PageCode::General, u"RzComboBox1"_s,
+            u"Блокировка клавиатуры: Время блокировки"_s);
+        row("extra autotest hours", PageCode::SystemEvents, u"DeltaHours"_s,
+            u"Дополнительный автотест: часы"_s);
+        row("autotest minutes", PageCode::SystemEvents, u"cbM2"_s,
+            u"Автотесты: Автотест 2, минуты"_s);
+        row("tamper event", PageCode::SystemEvents, u"CheckBox1"_s,
+            u"Отключение события \"Сработал тампер прибора\""_s);
+        row("reboot event", PageCode::SystemEvents, u"cbRstEvent"_s,
+            u"Генерация событий: событие \"Перезагрузка\""_s);
+        row("battery report minutes", PageCode::RadioSystem, u"MBox"_s,
+            u"Сообщать о разряде батареи датчика в указанное время, минуты"_s);
+        // A device table: the row's number under its heading, then the column.
+        row("sensor zone type", PageCode::RadioSensors, u"cbZn03"_s,
+            u"Настройка радиодатчиков с 1 по 16: № датчика 3, Тип зоны"_s);
+        row("sensor partition", PageCode::RadioSensors, u"cbR20"_s,
+            u"Настройка радиодатчиков с 17 по 32: № датчика 20, № раздела"_s);
+        row("code partition", PageCode::Codes, u"cbRazd12"_s, u"Коды: Код 1, раздел 2"_s);
+        // One group on each tab of a relay's outputs: the tab comes first.
+        row("relay reaction", PageCode::Relay1 + 1, u"R3R2S1"_s,
+            u"Реле 3: Реакция на события: Постановка раздела под охрану, Номера разделов 2"_s);
+        row("relay state", PageCode::Relay1 + 1, u"R3S2"_s,
+            u"Реле 3: Состояния реле: Состояние реле при потере связи с панелью \"Вельмар\""_s);
+    }
+
+    void captions()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, control);
+        QFETCH(QString, caption);
+        TPageBase *p = m_window->page(page);
+        QVERIFY(p);
+        auto *w = p->findChild<QWidget *>(control);
+        QVERIFY2(w, qPrintable(control));
+        QCOMPARE(ControlValues::captionOf(w), caption);
+    }
+
+    void everySettingHasItsOwnCaption()
+    {
+        // No setting is named by its control's name, and no two settings of a
+        // page read the same.
+        QStringList faults;
+        for (int code : withChildren(auditedPages())) {
+            TPageBase *page = m_window->page(code);
+            QVERIFY(page);
+            QHash<QString, QString> seen;
+            for (const SettingValue &v : ControlValues::dump(page, true)) {
+                auto *w = page->findChild<QWidget *>(v.control);
+                // Action buttons are no settings; what the page hides is not shown.
+                if (!w || qobject_cast<QPushButton *>(w) || hiddenByPage(w, page))
+                    continue;
+                const QString caption = ControlValues::captionOf(w);
+                if (caption.contains(v.control))
+                    faults << u"%1 %2: %3"_s.arg(page->pageCode()).arg(v.control, caption);
+                else if (seen.contains(caption))
+                    faults << u"%1 %2 and %3: %4"_s.arg(page->pageCode())
+                                  .arg(seen.value(caption), v.control, caption);
+                seen.insert(caption, v.control);
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
     void reportTextsEscaped()
