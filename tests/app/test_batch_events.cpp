@@ -259,6 +259,57 @@ private Q_SLOTS:
         const QString remembered = QStringDecoder("windows-1251").decode(ini.readAll());
         QVERIFY(remembered.contains(u"Installer=Петров П.П."_s));
     }
+
+    void reportReadsAsTables()
+    {
+        // A fully set-up panel: the report names every setting by what the
+        // page shows and lists the devices in use as tables.
+        QFile state(QFINDTESTDATA("full_panel.json"));
+        QVERIFY(state.open(QIODevice::ReadOnly));
+        QVERIFY(startSim(state.readAll()));
+        const QString html = m_dir.filePath(u"full.html"_s);
+        const Run run = runApp({u"--port"_s, m_port, u"--read-all"_s, u"--installer"_s, u"Петров"_s,
+                                u"--report"_s, html, u"--quit"_s});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QFile page(html);
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(page.readAll());
+
+        const auto tableRow = [](const QStringList &cells, const char *tag) {
+            QString row;
+            for (const QString &c : cells)
+                row += u"<%1>%2</%1>"_s.arg(QLatin1String(tag), c.toHtmlEscaped());
+            return row;
+        };
+        const QList<QStringList> headers{
+            {u"№ датчика"_s, u"Тип датчика"_s, u"№ раздела"_s, u"Задержка на вход"_s,
+             u"Тип зоны"_s},
+            {u"Раздел"_s, u"Сирена, зуммер"_s, u"OK2"_s, u"24 часа"_s, u"Витрина"_s,
+             u"Возможность пожара"_s, u"Задержка на выход (сек.)"_s},
+            {u"№ брелока"_s, u"Номер раздела"_s},
+            {u"№"_s, u"Код"_s, u"Номера разделов"_s, u"Снятие под принуждением"_s},
+        };
+        for (const QStringList &h : headers)
+            QVERIFY2(text.contains(tableRow(h, "th")), qPrintable(h.join(u" | "_s)));
+        const QList<QStringList> rows{
+            {u"3"_s, u"Разбития"_s, u"3"_s, u"16 сек"_s, u"входная"_s},
+            {u"4"_s, u"нет"_s, u"нет"_s, u"нет"_s, u"нет"_s, u"нет"_s, u"060"_s},
+            {u"2"_s, u"1, 4, 5"_s},
+            {u"2"_s, u"****"_s, u"1, 4"_s, u"нет"_s},
+        };
+        for (const QStringList &r : rows)
+            QVERIFY2(text.contains(tableRow(r, "td")), qPrintable(r.join(u" | "_s)));
+        // A choice is one setting: its caption, then the chosen button's text.
+        QVERIFY(text.contains(tableRow(
+            {u"Режимы работы сирены и зуммера: Охранная тревога"_s, u"Выключена"_s}, "td")));
+        // Only the keypads present; the empty slot is left out.
+        QVERIFY(text.contains(tableRow({u"Клавиатура"_s, u"1, 2, 3, 4, 5"_s}, "td")));
+        // Action buttons are no values, and no setting goes by its control's name.
+        for (const QString &word :
+             {u"Удалить"_s, u"Добавить"_s, u"rb32"_s, u"cbSiren1"_s, u"meIN1"_s, u"DeltaHours"_s,
+              u"ewi"_s, u"CheckBox1"_s, u"MBox"_s, u"RzComboBox1"_s})
+            QVERIFY2(!text.contains(u">"_s + word), qPrintable(word));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBatchEvents)

@@ -15,15 +15,21 @@
 #include "ui/PageBase.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -39,6 +45,22 @@ class TestReportTools : public QObject
     QLineEdit *edit(int code, const QString &name)
     {
         return m_window->page(code)->findChild<QLineEdit *>(name);
+    }
+
+    // Runs the step on the modal dialog of the type once it is open.
+    template <typename Dialog> QPointer<QTimer> whenOpen(std::function<void(Dialog *)> step)
+    {
+        auto *timer = new QTimer(this);
+        timer->setInterval(10);
+        connect(timer, &QTimer::timeout, this, [timer, step] {
+            if (auto *d = qobject_cast<Dialog *>(QApplication::activeModalWidget())) {
+                timer->stop();
+                timer->deleteLater();
+                step(d);
+            }
+        });
+        timer->start();
+        return timer;
     }
 
     static bool hiddenByPage(QWidget *w, QWidget *page)
@@ -147,6 +169,46 @@ private Q_SLOTS:
             QCOMPARE(s.rows.size(), 1);
             QCOMPARE(s.rows[0].value, u"не прочитана из панели и не загружена из файла"_s);
         }
+    }
+
+    void reportThroughItsDialogs()
+    {
+        // "Отчёт о настройках…": the installer's name, then the file.
+        edit(PageCode::General, u"etO"_s)->setText(u"4711"_s);
+        const QString path = m_dir.filePath(u"handover.html"_s);
+        whenOpen<QInputDialog>([](QInputDialog *d) {
+            d->setTextValue(u"Сидоров"_s);
+            d->accept();
+        });
+        whenOpen<QFileDialog>([path](QFileDialog *d) {
+            d->selectFile(path);
+            static_cast<QDialog *>(d)->accept();
+        });
+        m_tools->reportAction()->trigger();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(file.readAll());
+        QVERIFY(html.contains(u"Сидоров"_s));
+        QVERIFY(html.contains(u"<td>Объект: Номер объекта</td><td>4711</td>"_s));
+        QCOMPARE(SettingsReport::rememberedInstaller(m_window->config().ini()), u"Сидоров"_s);
+
+        // The next time the name is offered; a cancel there writes nothing.
+        QFile::remove(path);
+        QString offered;
+        bool fileAsked = false;
+        whenOpen<QInputDialog>([&offered](QInputDialog *d) {
+            offered = d->textValue();
+            d->reject();
+        });
+        QPointer<QTimer> fileWatch = whenOpen<QFileDialog>([&fileAsked](QFileDialog *d) {
+            fileAsked = true;
+            d->reject();
+        });
+        m_tools->reportAction()->trigger();
+        delete fileWatch;
+        QCOMPARE(offered, u"Сидоров"_s);
+        QVERIFY(!fileAsked);
+        QVERIFY(!QFile::exists(path));
     }
 
     void captions_data()
