@@ -6,12 +6,15 @@
 #include "ui/MainForm.h"
 #include "ui/PageBase.h"
 
+#include <QAbstractButton>
 #include <QHash>
+#include <QSet>
 
 namespace DefaultsDiff {
 
 namespace {
 const QString kSecret = QStringLiteral("****");
+const QString kNone = QStringLiteral("—");
 
 QString shown(const SettingValue &v)
 {
@@ -66,7 +69,40 @@ QList<Row> differences(const QList<TPageBase *> &livePages, const PageFactory &f
         QHash<QString, SettingValue> defaults;
         for (const SettingValue &v : ControlValues::dump(shadows.page(code)))
             defaults.insert(v.control, v);
-        for (const SettingValue &v : ControlValues::dump(live)) {
+        const SettingsDump values = ControlValues::dump(live);
+        QHash<QString, QString> liveValues;
+        for (const SettingValue &v : values)
+            liveValues.insert(v.control, v.value);
+        QSet<QString> choicesDone;
+        for (const SettingValue &v : values) {
+            QWidget *w = live->findChild<QWidget *>(v.control);
+            // A choice among radio buttons is one setting: the button chosen.
+            if (const QList<QAbstractButton *> choices = ControlValues::radioGroup(w);
+                v.active && choices.size() > 1) {
+                if (choicesDone.contains(choices.first()->objectName()))
+                    continue;
+                choicesDone.insert(choices.first()->objectName());
+                QAbstractButton *chosen = nullptr;
+                QAbstractButton *byDefault = nullptr;
+                for (QAbstractButton *b : choices) {
+                    if (liveValues.value(b->objectName()) == QLatin1String("true"))
+                        chosen = b;
+                    if (defaults.value(b->objectName()).value == QLatin1String("true"))
+                        byDefault = b;
+                }
+                if (chosen == byDefault)
+                    continue;
+                Row r;
+                r.page = code;
+                r.pageCaption = PageRegistry::caption(code);
+                r.control = (byDefault ? byDefault : chosen)->objectName();
+                r.caption = ControlValues::groupCaption(w);
+                r.defaultValue = byDefault ? QStringLiteral("true") : QStringLiteral("false");
+                r.defaultShown = byDefault ? ControlValues::choiceText(byDefault) : kNone;
+                r.valueShown = chosen ? ControlValues::choiceText(chosen) : kNone;
+                rows.append(r);
+                continue;
+            }
             const auto it = defaults.constFind(v.control);
             if (!v.active || it == defaults.constEnd() || it->value == v.value)
                 continue;
@@ -74,7 +110,6 @@ QList<Row> differences(const QList<TPageBase *> &livePages, const PageFactory &f
             r.page = code;
             r.pageCaption = PageRegistry::caption(code);
             r.control = v.control;
-            QWidget *w = live->findChild<QWidget *>(v.control);
             r.caption = w ? ControlValues::captionOf(w) : v.control;
             r.defaultValue = it->value;
             r.defaultShown = shown(*it);

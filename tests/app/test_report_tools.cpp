@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -123,6 +124,28 @@ private Q_SLOTS:
         QCOMPARE(back->text(), u"Вернуть по умолчанию"_s);
         back->click();
         QCOMPARE(object->text(), u"0050"_s);
+        QCOMPARE(dlg.grid->rowCount(), 0);
+    }
+
+    void choiceListedAsOneSetting()
+    {
+        // A choice among radio buttons is one row: the chosen button's text.
+        TPageBase *general = m_window->page(PageCode::General);
+        auto *on = general->findChild<QRadioButton *>(u"RadioButton1"_s);
+        auto *off = general->findChild<QRadioButton *>(u"RadioButton2"_s);
+        QVERIFY(on && off && on->isChecked());
+        off->setChecked(true);
+        const auto rows = DefaultsDiff::differences(m_window.get(), createPage);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(DefaultsDiff::line(rows.first()),
+                 u"Общие настройки\tРабота зуммера\tВключен\tВыключен"_s);
+        TDefaultsDiffDlg dlg(m_window.get(), createPage);
+        QCOMPARE(dlg.grid->rowCount(), 1);
+        auto *back = qobject_cast<QPushButton *>(dlg.grid->cellWidget(0, 4));
+        QVERIFY(back);
+        back->click();
+        QVERIFY(on->isChecked());
+        QVERIFY(!off->isChecked());
         QCOMPARE(dlg.grid->rowCount(), 0);
     }
 
