@@ -10,6 +10,7 @@
 #include "ui/PageBase.h"
 #include "ui/PageTree.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -123,6 +124,7 @@ Table tableOf(const Grid &g)
         QList<int> sources;
         QStringList parts;
         bool list = false;
+        QString heading;
     };
     QList<Column> columns;
     for (auto it = g.headings.constBegin(); it != g.headings.constEnd(); ++it) {
@@ -140,6 +142,11 @@ Table tableOf(const Grid &g)
         Column c;
         c.list = flags && h.size() > 1;
         c.title = c.list ? h.first() : h.join(QLatin1Char(' '));
+        // A run of columns under one heading: the heading once, then the numbers.
+        if (!c.list && h.size() > 1 && !columns.isEmpty() && !columns.last().list &&
+            columns.last().heading == h.first())
+            c.title = h.mid(1).join(QLatin1Char(' '));
+        c.heading = h.size() > 1 ? h.first() : QString();
         c.sources << it.key();
         c.parts << h.mid(1).join(QLatin1Char(' '));
         columns << c;
@@ -460,7 +467,11 @@ bool write(const QString &path, const Data &data, QString *error)
         writer.setTitle(QStringLiteral("Отчёт о настройках панели"));
         writer.setCreator(QStringLiteral("velmar-config"));
         QTextDocument doc;
+        // Laid out for the writer's own resolution: measured against the
+        // screen's, the text took half the page's width.
+        doc.documentLayout()->setPaintDevice(&writer);
         doc.setHtml(text);
+        doc.setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());
         doc.print(&writer);
     } else if (file.write(text.toUtf8()) < 0) {
         file.cancelWriting();
