@@ -11,6 +11,7 @@
 #include "ui/PageTree.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -108,6 +109,23 @@ void addShownState(QGridLayout *grid, Grid &g)
         g.headings.insert(cell.column, cell.heading);
         g.cells[cell.row][cell.column] = edit->text();
     }
+}
+
+// A check box numbered by its text, in a titled group of nothing else.
+QGroupBox *numberedBoxes(QWidget *w)
+{
+    auto *box = qobject_cast<QCheckBox *>(w);
+    auto *group = box ? qobject_cast<QGroupBox *>(box->parentWidget()) : nullptr;
+    if (!group || group->title().isEmpty())
+        return nullptr;
+    for (QWidget *child : group->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        auto *b = qobject_cast<QCheckBox *>(child);
+        if (!b && !qobject_cast<QLabel *>(child))
+            return nullptr;
+        if (b && !b->isHidden() && !numeric(b->text()))
+            return nullptr;
+    }
+    return group;
 }
 
 Table tableOf(const Grid &g)
@@ -300,6 +318,7 @@ Data collect(TForm1 *form, const QString &installer)
         for (const SettingValue &v : values)
             byName.insert(v.control, v.value);
         QSet<QWidget *> choicesDone;
+        QHash<QGroupBox *, int> numbered;
         QList<QObject *> gridOrder;
         QHash<QObject *, Grid> grids;
         for (const SettingValue &v : values) {
@@ -352,8 +371,24 @@ Data collect(TForm1 *form, const QString &installer)
                 s.rows << Row{ControlValues::groupCaption(w), chosen};
                 continue;
             }
+            // A group of numbered boxes (partitions on a button): the numbers set.
+            if (QGroupBox *group = numberedBoxes(w)) {
+                if (!numbered.contains(group)) {
+                    numbered.insert(group, int(s.rows.size()));
+                    s.rows << Row{plainText(group->title()), QString()};
+                }
+                if (v.value == QLatin1String("true")) {
+                    QString &set = s.rows[numbered.value(group)].value;
+                    set += (set.isEmpty() ? QString() : QStringLiteral(", ")) +
+                           ControlValues::choiceText(w);
+                }
+                continue;
+            }
             s.rows << Row{ControlValues::captionOf(w), shownValue(v, w)};
         }
+        for (const int at : std::as_const(numbered))
+            if (s.rows[at].value.isEmpty())
+                s.rows[at].value = QStringLiteral("—");
         for (QObject *key : gridOrder) {
             Grid &g = grids[key];
             if (auto *grid = qobject_cast<QGridLayout *>(key); grid && !g.headings.isEmpty())

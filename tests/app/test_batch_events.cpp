@@ -302,6 +302,9 @@ private Q_SLOTS:
         // A choice is one setting: its caption, then the chosen button's text.
         QVERIFY(text.contains(tableRow(
             {u"Режимы работы сирены и зуммера: Охранная тревога"_s, u"Выключена"_s}, "td")));
+        // Numbered boxes of one group: the numbers set.
+        QVERIFY(text.contains(
+            tableRow({u"Разделы назначенные на кнопку \"EXIT\""_s, u"1, 4, 5"_s}, "td")));
         // Only the keypads present; the empty slot is left out.
         QVERIFY(text.contains(tableRow({u"Клавиатура"_s, u"1, 2, 3, 4, 5"_s}, "td")));
         // Action buttons are no values, and no setting goes by its control's name.
