@@ -447,10 +447,11 @@ QString html(const Data &data)
         QString g;
         if (!t.title.isEmpty())
             g += QStringLiteral("<h3>%1</h3>").arg(esc(t.title));
-        g += QStringLiteral("<table border=\"1\" cellspacing=\"0\" width=\"100%\"><tr>");
+        // The heading row repeats on every page a long table runs over.
+        g += QStringLiteral("<table border=\"1\" cellspacing=\"0\" width=\"100%\"><thead><tr>");
         for (const QString &c : t.columns)
             g += QStringLiteral("<th>%1</th>").arg(esc(c));
-        g += QStringLiteral("</tr>");
+        g += QStringLiteral("</tr></thead>");
         for (const QStringList &r : t.rows) {
             g += QStringLiteral("<tr>");
             for (const QString &v : r)
