@@ -18,7 +18,7 @@ namespace CommandState {
 States decide(const Inputs &in)
 {
     States s;
-    const bool free = !in.exchangeLock && !in.hold;
+    const bool free = !in.locked;
     const bool session = in.connected && free;
     const bool page = session && !in.noticeShown;
     auto &c = s.command;
@@ -50,8 +50,7 @@ void TForm1::applyCommandState()
         in.connected = m_session->isConnected();
         in.leaving = m_session->isLeaving();
     }
-    in.exchangeLock = m_exchangeLock;
-    in.hold = m_hold;
+    in.locked = m_locked;
     in.bulkFirmware = m_device && m_device->id.FirmwareLine == 10;
     if (m_current) {
         const PageEntry *entry = PageRegistry::find(m_current->pageCode());

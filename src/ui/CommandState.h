@@ -12,11 +12,12 @@ namespace CommandState {
 
 struct Inputs
 {
-    bool worker = false;       // a worker thread exists (connecting, connected or ending)
-    bool connected = false;    // the connect finished and the session runs
-    bool leaving = false;      // a connect, a join or a disconnect is under way
-    bool exchangeLock = false; // an exchange holds the commands
-    bool hold = false;         // the firmware update holds every command
+    bool worker = false;    // a worker thread exists (connecting, connected or ending)
+    bool connected = false; // the connect finished and the session runs
+    bool leaving = false;   // a connect, a join or a disconnect is under way
+    // An exchange or the firmware update holds the commands; whichever ends
+    // first frees them (the update's worker unlocks when its transfer ends).
+    bool locked = false;
     bool bulkFirmware = false; // the panel's firmware line takes the bulk commands and the tree
     bool pageReadWrite = true; // the current page reads and writes on its own
     bool noticeShown = false;  // a notice stands in place of the page

@@ -498,7 +498,7 @@ void TForm1::wireSession()
 void TForm1::postLock(bool locked)
 {
     m_queue->PostCall([this, locked] {
-        m_exchangeLock = locked;
+        m_locked = locked;
         applyCommandState();
         for (QObject *c : std::as_const(m_lockedControls))
             TOutArray::applyControlCommand(c, UiCommand::SetEnabled, {}, locked ? 0 : 1);
@@ -507,7 +507,7 @@ void TForm1::postLock(bool locked)
 
 void TForm1::setAllCommandsEnabled(bool enabled)
 {
-    m_hold = !enabled;
+    m_locked = !enabled;
     applyCommandState();
 }
 

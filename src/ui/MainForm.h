@@ -225,8 +225,7 @@ private:
     QList<QObject *> m_lockedControls;
     TPageBase *m_current = nullptr;
     SessionController *m_session = nullptr;
-    bool m_exchangeLock = false; // an exchange holds the commands
-    bool m_hold = false;         // the firmware update holds every command
+    bool m_locked = false; // an exchange or the firmware update holds the commands
     bool m_autoConnect = true;
     bool m_unattended = false;
     bool m_activatedOnce = false;

@@ -28,7 +28,7 @@ void SessionController::setConnected(bool connected)
     m_connected = connected;
     // A new session starts with every command free, whatever an update left.
     if (connected)
-        m_window.m_hold = false;
+        m_window.m_locked = false;
     m_window.applyCommandState();
     // Nothing shown may belong to a panel that is gone.
     if (!connected)

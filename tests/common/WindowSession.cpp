@@ -8,6 +8,7 @@
 #include "ui/ConnectDlg.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTest>
 
 bool WindowSession::makeSettingsFolder()
@@ -75,17 +76,29 @@ bool WindowSession::idle(int timeoutMs)
 
 bool WindowSession::settled(int timeoutMs, bool runPosted)
 {
-    const bool done = QTest::qWaitFor(
-        [this] {
-            return !m_window->worker() || (m_window->worker()->CurrentCommand() == 0 &&
-                                           !m_window->device()->BulkRunning);
-        },
-        timeoutMs);
+    const auto done = [this] {
+        return !m_window->worker() ||
+               (m_window->worker()->CurrentCommand() == 0 && !m_window->device()->BulkRunning);
+    };
+    if (!runPosted) {
+        // Looked at before any event is let through: what the end of the
+        // operation posted to the window is still waiting.
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            if (done()) {
+                m_window->queue()->DrainQueue();
+                return true;
+            }
+            QTest::qWait(10);
+        }
+        return false;
+    }
+    const bool ok = QTest::qWaitFor(done, timeoutMs);
     m_window->queue()->DrainQueue();
     // The end of an operation reaches the window through the event queue.
-    if (runPosted)
-        QCoreApplication::processEvents();
-    return done;
+    QCoreApplication::processEvents();
+    return ok;
 }
 
 bool WindowSession::readAllDone(int timeoutMs)

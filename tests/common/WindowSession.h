@@ -39,9 +39,9 @@ protected:
     bool showAndConnect();
     // The worker idle with no bulk operation running, the queue drained.
     bool idle(int timeoutMs);
-    // As idle, and a session that ended counts as idle; unless told
-    // otherwise, the window's own reaction to the end (posted events) has
-    // run too.
+    // As idle, and a session that ended counts as idle. With runPosted the
+    // window's own reaction to the end (posted events) has run too; without,
+    // it has not started yet.
     bool settled(int timeoutMs, bool runPosted = true);
     // Read-all or write-all to its successful end; its closing message is
     // taken out of m_messages.
