@@ -34,6 +34,9 @@ bool WindowSession::startPanel(int build)
 
 TForm1 &WindowSession::makeWindow(bool catchMessages)
 {
+    // The old window goes before the new pages are made: its pages write
+    // back what the new ones start from (the SMS working template).
+    m_window.reset();
     return makeWindow(createPages(), catchMessages);
 }
 
