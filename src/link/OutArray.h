@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UiCommand.h"
+
 #include <QColor>
 #include <QObject>
 #include <QPointer>
@@ -25,7 +27,7 @@ public:
     enum Kind : quint8 {
         Memo = 1,
         Control = 2,
-        Comp = 3,
+        Call = 3,
         TriSlider = 6,
         Msg = 9,
         Status = 10,
@@ -41,32 +43,6 @@ public:
 
 private:
     Kind m_kind;
-};
-
-// What a queued control update does (kind 2). The value travels beside the
-// command, never inside it: no text a user typed or the panel sent can act
-// as a command.
-enum class UiCommand : quint8 {
-    SetValue,   // a page's value in the control's own terms (see TOutArray::PostValue)
-    SetText,    // edit, label, panel, button text, combo edit text, memo contents
-    SetChecked, // check box, radio button; an extended radio button is clicked
-    SetIndex,   // combo box, radio group, checked combo (-1: none), tree node
-    SetNumber,  // spin box, progress bar; a speed button's tag
-    SetEnabled,
-    SetCaption, // button, label
-    SetTag,     // extended button
-    SetColor,   // shape: the colour it is filled with (text: the colour's name)
-    Click,
-    Show,
-    Hide,
-    Repaint,
-    SelectPage, // tree: the node of this page code
-    GridText,   // string grid: cell (number, row) := text
-    GridRefresh,
-    GridMarkRow,      // string grid: the row's second cell turns red
-    AppendLine,       // memo
-    RefreshRelay,     // the radio relay page (number 1..5) refreshes its display
-    RepaintStatusBar, // main window
 };
 
 // Where the few window-level elements land; the main window fills these in.
@@ -115,7 +91,8 @@ public:
     void PostClick(QObject *control);
     void PostShow(QObject *control);
     void PostColor(QObject *control, const QColor &color);
-    void PostMenu(QObject *component, const QString &text);
+    // Runs fn on the main thread in its turn among the updates; nobody waits for it.
+    void PostCall(std::function<void()> fn);
     void PostStatus(const QString &text, int panel);
     void PostGridCell(QObject *grid, const QString &text, int column, int row);
     void PostGridRow(QObject *grid, const QString &text);

@@ -8,6 +8,7 @@
 #include "PageArea.h"
 #include "PageBase.h"
 #include "PageTree.h"
+#include "SessionController.h"
 #include "SplashDlg.h"
 #include "WindowFit.h"
 
@@ -56,15 +57,6 @@ namespace {
 constexpr int kPanelWidths[TForm1::StatusPanelCount] = {120, 100, 140, 90, 140, 200, 200};
 const char *const kPanelTexts[TForm1::StatusPanelCount] = {
     "Com-порт:", "Телефон:", "Версия прошивки:", "", "Режим работы:", "", "IMEI:"};
-// An unattended connect gives up after this long (a modem call included).
-constexpr int kUnattendedConnectMs = 180000;
-const QString kAutoRefresh = QStringLiteral("Обновлять автоматически");
-
-bool readWriteAllowedOn(int code)
-{
-    const PageEntry *entry = PageRegistry::find(code);
-    return !entry || entry->readWrite;
-}
 } // namespace
 
 TForm1::TForm1(const QList<TPageBase *> &pages, QWidget *parent)
@@ -87,6 +79,7 @@ TForm1::TForm1(const QList<TPageBase *> &pages, QWidget *parent)
     TDevVelmar::programBuild = 999;
     TDevVelmar::programLine = 999;
 
+    m_session = new SessionController(*this);
     buildActions();
     buildMenus();
     buildToolBar();
@@ -147,8 +140,9 @@ TForm1::TForm1(const QList<TPageBase *> &pages, QWidget *parent)
     const int natural = m_tree->minimumWidth() + m_pageArea->widthForWidestPage() + 120;
     WindowFit::place(this, windowsIniPath(), QSize(qMax(natural, 1100), 800));
 
-    setSessionCommands(false);
-    updateConnectButtons();
+    applyCommandState();
+    for (TPageBase *p : m_pageList)
+        p->sessionChanged(false);
     m_queue->startTimer();
 }
 
@@ -263,13 +257,8 @@ void TForm1::buildActions()
     }
 
     connect(m_actions[CmdConnect], &QAction::triggered, this, [this] { connectCommand(); });
-    connect(m_actions[CmdDisconnect], &QAction::triggered, this, [this] {
-        // A session that ended by itself has nothing left to ask about.
-        if (m_worker && !m_worker->stopRequested() && !m_unattended && confirmUnwritten &&
-            !confirmUnwritten(Leave::Disconnect))
-            return;
-        disconnectCommand();
-    });
+    connect(m_actions[CmdDisconnect], &QAction::triggered, m_session,
+            &SessionController::disconnectRequested);
     connect(m_actions[CmdRead], &QAction::triggered, this, &TForm1::readPageCommand);
     connect(m_actions[CmdWrite], &QAction::triggered, this, &TForm1::writePageCommand);
     connect(m_actions[CmdReadAll], &QAction::triggered, this, &TForm1::readAllCommand);
@@ -496,7 +485,7 @@ void TForm1::wireSession()
         // Asked later, not inside this call: the worker waits for it to return.
         if (remote && onFirmwareOffer && !m_unattended)
             QTimer::singleShot(0, this, [this] {
-                if (m_worker && onFirmwareOffer)
+                if (worker() && onFirmwareOffer)
                     onFirmwareOffer();
             });
     };
@@ -504,46 +493,22 @@ void TForm1::wireSession()
     ui.postLock = [this](bool locked) { postLock(locked); };
 }
 
-// Worker thread: only posts. Pointers and the locked list are fixed after start.
+// Worker thread: only posts, so the lock takes its place among the updates
+// posted before and after it. The locked list is fixed after start.
 void TForm1::postLock(bool locked)
 {
-    const bool on = !locked;
-    const auto flag = [](bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); };
-    TPanelPage *current = m_device->currentPage();
-    const bool rw = on && (!current || readWriteAllowedOn(current->pageCode()));
-    const bool line10 = m_device->id.FirmwareLine == 10;
-
-    m_queue->PostEnabled(m_tree, on && line10);
-    m_queue->PostMenu(m_actions[CmdDisconnect], flag(on));
-    m_queue->PostMenu(m_actions[CmdRead], flag(rw));
-    m_queue->PostMenu(m_actions[CmdWrite], flag(rw));
-    m_queue->PostMenu(m_actions[CmdReadAll], flag(on && line10));
-    m_queue->PostMenu(m_actions[CmdWriteAll], flag(on && line10));
-    m_queue->PostMenu(m_actions[CmdCompare], flag(on && line10));
-    m_queue->PostMenu(m_actions[CmdDefaults], flag(on));
-    m_queue->PostMenu(m_actions[CmdAllDefaults], flag(on));
-    for (QMenu *m : m_menus)
-        m_queue->PostMenu(m->menuAction(), flag(on));
-    m_queue->PostMenu(m_actions[CmdFirmwareFromFile], flag(on));
-    for (QObject *c : m_lockedControls) {
-        if (qobject_cast<QAction *>(c))
-            m_queue->PostMenu(c, flag(on));
-        else
-            m_queue->PostEnabled(c, on);
-    }
+    m_queue->PostCall([this, locked] {
+        m_locked = locked;
+        applyCommandState();
+        for (QObject *c : std::as_const(m_lockedControls))
+            TOutArray::applyControlCommand(c, UiCommand::SetEnabled, {}, locked ? 0 : 1);
+    });
 }
 
 void TForm1::setAllCommandsEnabled(bool enabled)
 {
-    m_tree->setEnabled(enabled);
-    for (Command c : {CmdDisconnect, CmdReadAll, CmdWriteAll, CmdCompare, CmdDefaults,
-                      CmdAllDefaults, CmdFirmwareFromFile})
-        m_actions[c]->setEnabled(enabled);
-    for (QMenu *m : m_menus)
-        m->menuAction()->setEnabled(enabled);
-    const bool rw = enabled && (!m_current || readWriteAllowedOn(m_current->pageCode()));
-    m_actions[CmdRead]->setEnabled(rw);
-    m_actions[CmdWrite]->setEnabled(rw);
+    m_locked = !enabled;
+    applyCommandState();
 }
 
 void TForm1::showPage(int code)
@@ -557,6 +522,7 @@ void TForm1::showPage(int code)
     const bool changed = m_current != p;
     m_current = p;
     m_device->setCurrentPage(p);
+    applyCommandState();
     if (changed)
         p->activated();
     Q_EMIT pageShown(code);
@@ -564,12 +530,10 @@ void TForm1::showPage(int code)
 
 void TForm1::onPageSelected(int code)
 {
-    if (hasSession() && !m_device->BulkRunning) {
-        m_actions[CmdRead]->setEnabled(true);
-        m_actions[CmdWrite]->setEnabled(true);
-    }
-    if (!page(code))
+    if (!page(code)) {
+        applyCommandState();
         return;
+    }
     // A relay the overview does not list has nothing to show: say so in its place.
     const PageEntry *entry = PageRegistry::find(code);
     if (entry && entry->parent != 0) {
@@ -581,18 +545,12 @@ void TForm1::onPageSelected(int code)
                                "прочитайте её, если реле уже есть в панели.")
                     .arg(entry->captionText(), PageRegistry::caption(entry->parent)));
             m_pageArea->setCurrentPage(m_notice);
-            for (Command c : {CmdRead, CmdWrite, CmdDefaults})
-                m_actions[c]->setEnabled(false);
+            applyCommandState();
             Q_EMIT pageShown(code);
             return;
         }
     }
-    m_actions[CmdDefaults]->setEnabled(hasSession() && !m_device->BulkRunning);
     showPage(code);
-    if (!readWriteAllowedOn(code)) {
-        m_actions[CmdRead]->setEnabled(false);
-        m_actions[CmdWrite]->setEnabled(false);
-    }
 }
 
 bool TForm1::isPageOnScreen() const
@@ -607,259 +565,30 @@ void TForm1::showResult(const QString &text)
     logLine(text);
 }
 
-void TForm1::setReadWriteForPage()
+TModem *TForm1::worker() const
 {
-    const bool rw = hasSession() && (!m_current || readWriteAllowedOn(m_current->pageCode()));
-    m_actions[CmdRead]->setEnabled(rw);
-    m_actions[CmdWrite]->setEnabled(rw);
+    return m_session ? m_session->worker() : nullptr;
 }
 
-void TForm1::setSessionCommands(bool connected)
+QString TForm1::lastConnectMessage() const
 {
-    // Everything that needs a panel follows the session from here.
-    m_actions[CmdConnect]->setEnabled(!connected);
-    for (Command c :
-         {CmdDisconnect, CmdReadAll, CmdWriteAll, CmdCompare, CmdDefaults, CmdAllDefaults, CmdStop})
-        m_actions[c]->setEnabled(connected);
-    setReadWriteForPage();
-    if (!connected) {
-        m_actions[CmdRead]->setEnabled(false);
-        m_actions[CmdWrite]->setEnabled(false);
-        // Nothing shown may belong to a panel that is gone.
-        for (int panel : {PanelPort, PanelPhone, PanelFirmware, PanelChip, PanelMode, PanelImei})
-            m_panels[panel]->setText(QString::fromUtf8(kPanelTexts[panel]));
-    }
-    for (TPageBase *p : m_pageList)
-        p->sessionChanged(connected);
-}
-
-void TForm1::updateConnectButtons()
-{
-    m_actions[CmdDisconnect]->setEnabled(m_worker != nullptr);
-    m_actions[CmdConnect]->setEnabled(m_worker == nullptr);
-}
-
-void TForm1::joinWorker()
-{
-    TModem *w = m_worker;
-    if (!w || m_joining)
-        return;
-    m_joining = true;
-    // The worker's closing click must not start a second disconnect meanwhile.
-    m_actions[CmdDisconnect]->setEnabled(false);
-    JoinWorker(*w, *m_queue);
-    m_device->attach(nullptr);
-    m_worker = nullptr;
-    // Later, not now: a page may be waiting for this same thread further up.
-    // Parented, so it goes with the window if the event loop does not come back.
-    w->setParent(this);
-    w->deleteLater();
-    m_joining = false;
+    return m_session->lastConnectMessage();
 }
 
 bool TForm1::connectCommand(ConnectHow how)
 {
-    if (m_connecting || m_ending || m_joining || m_shutDown)
-        return false;
-    m_connecting = true;
-    struct Done
-    {
-        bool &flag;
-        ~Done() { flag = false; }
-    } done{m_connecting};
-    m_lastConnectMessage.clear();
-
-    if (how == ConnectHow::Interactive && m_connectDlg->exec() != QDialog::Accepted) {
-        updateConnectButtons();
-        return false;
-    }
-    if (m_worker) {
-        // No click of a finishing worker may start a disconnect meanwhile.
-        m_actions[CmdDisconnect]->setEnabled(false);
-        joinWorker();
-        setSessionCommands(false);
-    }
-
-    const QString portText = m_connectDlg->portText();
-    const QString port = TdlgConnect::portNameOf(portText);
-    if (m_connectDlg->connectMode() == TdlgConnect::Cable) {
-        m_worker = new TModem(port, true, true, m_device, m_queue);
-        m_panels[PanelPhone]->setText(QString());
-    } else {
-        const QString phone = m_connectDlg->phoneText();
-        m_device->modemBearer = m_connectDlg->modemBearer();
-        m_worker = new TModem(port, m_config.rts(), true, m_device, m_queue, phone);
-        m_panels[PanelPhone]->setText(phone);
-    }
-    m_panels[PanelPort]->setText(portText);
-    for (TPageBase *p : m_pageList)
-        p->sessionStarting();
-
-    m_device->attach(m_worker);
-    m_splash->setStatusText(QString());
-    m_actions[CmdDisconnect]->setEnabled(false);
-    m_actions[CmdConnect]->setEnabled(false);
-    m_worker->start();
-
-    QTimer watch;
-    QElapsedTimer clock;
-    if (how == ConnectHow::Unattended) {
-        // Nobody will press "Отмена": close the dialog once the worker gave up.
-        clock.start();
-        TModem *w = m_worker;
-        connect(&watch, &QTimer::timeout, this, [this, w, &clock] {
-            if (!w->isFinished() && clock.elapsed() < kUnattendedConnectMs)
-                return;
-            m_queue->DrainQueue();
-            if (m_splash->isVisible())
-                m_splash->reject();
-        });
-        watch.start(50);
-    }
-    // Nobody sees the dialog unattended: its texts go out as they change.
-    const QMetaObject::Connection progress =
-        how == ConnectHow::Unattended
-            ? connect(m_queue, &TOutArray::controlApplied, this,
-                      [this](QObject *control, const QString &text) {
-                          if (control == m_splash->statusPanel() && !text.isEmpty())
-                              Q_EMIT connectProgress(text);
-                      })
-            : QMetaObject::Connection();
-    const int result = m_splash->exec();
-    watch.stop();
-    disconnect(progress);
-
-    const bool ok = result == QDialog::Accepted && m_worker && !m_worker->isFinished();
-    if (ok) {
-        setSessionCommands(true);
-        setReadWriteForPage();
-        updateConnectButtons();
-        Q_EMIT sessionChanged(true);
-        return true;
-    }
-    if (m_worker) {
-        m_worker->Stop();
-        joinWorker();
-    }
-    m_queue->DrainQueue();
-    m_lastConnectMessage = m_splash->statusText();
-    if (m_lastConnectMessage.isEmpty())
-        m_lastConnectMessage = QStringLiteral("Подключение отменено");
-    setSessionCommands(false);
-    updateConnectButtons();
-    return false;
+    return m_session->connectPanel(how);
 }
 
 void TForm1::disconnectCommand()
 {
-    if (m_ending || m_joining)
-        return;
-    m_ending = true;
-    const bool had = m_worker != nullptr;
-    for (TPageBase *p : m_pageList)
-        p->sessionEnding();
-    if (m_worker) {
-        m_actions[CmdDisconnect]->setEnabled(false);
-        m_device->CancelRequested = true;
-        // The reboot is the worker's last exchange, never beside another one.
-        m_worker->StopWithReboot();
-        joinWorker();
-    }
-    setSessionCommands(false);
-    updateConnectButtons();
-    m_ending = false;
-    if (had)
-        Q_EMIT sessionChanged(false);
+    m_session->disconnectPanel();
 }
 
-void TForm1::readPageCommand()
+void TForm1::clearPanelStatus()
 {
-    if (!m_worker || !m_current)
-        return;
-    TPageBase *statusMap = page(PageCode::StatusMap);
-    QCheckBox *autoRefresh = nullptr;
-    if (statusMap) {
-        for (QCheckBox *c : statusMap->findChildren<QCheckBox *>())
-            if (c->text() == kAutoRefresh)
-                autoRefresh = c;
-    }
-    const bool autoWas = autoRefresh && autoRefresh->isChecked();
-    if (statusMap)
-        statusMap->pageReadRequested();
-
-    m_current->prepareForRead(PageRegistry::find(m_current->pageCode()), false);
-    m_worker->SetCommand(WorkerCommand::ReadPage);
-    if (autoRefresh)
-        autoRefresh->setChecked(autoWas);
-}
-
-void TForm1::writePageCommand()
-{
-    if (!m_worker || !m_current)
-        return;
-    const PageEntry *entry = PageRegistry::find(m_current->pageCode());
-    if (!entry || entry->resetMarksOnWrite)
-        m_current->resetMarks();
-    m_worker->SetCommand(WorkerCommand::WritePage);
-}
-
-void TForm1::readAllCommand()
-{
-    if (!m_worker)
-        return;
-    for (const PageEntry &entry : PageRegistry::all())
-        if (TPageBase *p = page(entry.code))
-            p->prepareForRead(&entry, true);
-    m_worker->SetCommand(WorkerCommand::ReadAll);
-}
-
-void TForm1::writeAllCommand()
-{
-    if (!m_worker)
-        return;
-    for (const PageEntry &entry : PageRegistry::all())
-        if (TPageBase *p = page(entry.code); p && entry.bulkResetMarks)
-            p->resetMarks();
-    m_worker->SetCommand(WorkerCommand::WriteAll);
-}
-
-void TForm1::defaultsPageCommand()
-{
-    const PageEntry *entry = m_current ? PageRegistry::find(m_current->pageCode()) : nullptr;
-    if (entry && entry->defaults)
-        m_current->defaults();
-}
-
-void TForm1::allDefaultsCommand()
-{
-    for (int code : PageRegistry::allDefaultsOrder())
-        if (TPageBase *p = page(code))
-            p->defaults();
-}
-
-void TForm1::stopCommand()
-{
-    m_device->CancelRequested = true;
-    if (onStop)
-        onStop();
-}
-
-void TForm1::firmwareUpdateCommand()
-{
-    const QString text = QStringLiteral(
-        "Внимание: в момент перепрошивки необходимо обеспечить постоянное питание прибора!\n"
-        "Во избежание поломки прибора не прерывайте связь между программой и прибором\n"
-        "во время перепрошивки!\n"
-        "Настройки прибора после перепрошивки останутся прежними.\n"
-        "После окончания перепрошивки необходимо подождать 10 минут перед подключением\n"
-        "к прибору, после того как вы убедитесь что версия прошивки изменилась, очистите "
-        "историю прибора.\n\nПродолжить?");
-    QMessageBox box(QMessageBox::Question, windowTitle(), text, QMessageBox::Yes | QMessageBox::No,
-                    this);
-    box.setObjectName(QStringLiteral("msgFirmwareConfirm"));
-    box.setDefaultButton(QMessageBox::No);
-    if (box.exec() == QMessageBox::Yes && onFirmwareUpdate)
-        onFirmwareUpdate();
+    for (int panel : {PanelPort, PanelPhone, PanelFirmware, PanelChip, PanelMode, PanelImei})
+        m_panels[panel]->setText(QString::fromUtf8(kPanelTexts[panel]));
 }
 
 void TForm1::adaptToPanel()
@@ -870,7 +599,7 @@ void TForm1::adaptToPanel()
     TDevVelmar::programLine = id.FirmwareLine;
 
     m_tree->adaptToBuild(build);
-    m_tree->setEnabled(true);
+    applyCommandState();
     m_tree->show();
     QList<int> sizes = m_horizontal->sizes();
     if (!sizes.isEmpty() && sizes[0] == 0) {
@@ -927,91 +656,6 @@ void TForm1::reportError(const QString &text)
     QMessageBox::warning(this, windowTitle(), text);
 }
 
-bool TForm1::saveSettingsTo(const QString &path, QString *error)
-{
-    return saveSettingsFile(path, m_connectDlg, settingsPages(), error);
-}
-
-bool TForm1::loadSettingsFrom(const QString &path, QString *error, bool *blank)
-{
-    if (!loadSettingsFile(path, m_connectDlg, settingsPages(), error, blank))
-        return false;
-    Q_EMIT settingsLoaded(path);
-    return true;
-}
-
-bool TForm1::saveLogTo(const QString &path, QString *error) const
-{
-    QString text = m_log->toPlainText();
-    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    if (!text.isEmpty())
-        text += QLatin1String("\r\n");
-    QStringEncoder encoder("windows-1251");
-    const QByteArray bytes = encoder.encode(text);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("Не удалось записать файл %1: %2")
-                         .arg(QDir::toNativeSeparators(path),
-                              SystemErrors::fileError(file.error(), file.errorString()));
-        return false;
-    }
-    return true;
-}
-
-void TForm1::saveLogDialog()
-{
-    QFileDialog dialog(this, QStringLiteral("Сохранить"), configDir(),
-                       QStringLiteral("Текстовые файлы (*.txt)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    QString error;
-    const QString path = dialog.selectedFiles().first();
-    if (!saveLogTo(path, &error))
-        reportError(error);
-    else
-        showResult(
-            QStringLiteral("Журнал обмена сохранён в файл %1").arg(QDir::toNativeSeparators(path)));
-}
-
-void TForm1::saveSettingsDialog()
-{
-    QFileDialog dialog(this, QStringLiteral("Сохранить"), configDir(),
-                       QStringLiteral("Файл настроек(*.ini)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("ini"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    QString error;
-    const QString path = dialog.selectedFiles().first();
-    if (!saveSettingsTo(path, &error))
-        reportError(error);
-    else
-        showResult(
-            QStringLiteral("Настройки сохранены в файл %1").arg(QDir::toNativeSeparators(path)));
-}
-
-void TForm1::loadSettingsDialog()
-{
-    if (hasSession() && confirmUnwritten && !confirmUnwritten(Leave::LoadFile))
-        return;
-    QFileDialog dialog(this, QStringLiteral("Загрузить"), configDir(),
-                       QStringLiteral("Файл настроек (*.ini);;Все файлы (*.*)"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    QString error;
-    const QString path = dialog.selectedFiles().first();
-    if (!loadSettingsFrom(path, &error))
-        reportError(error);
-    else
-        showResult(
-            QStringLiteral("Настройки загружены из файла %1").arg(QDir::toNativeSeparators(path)));
-}
-
 void TForm1::about()
 {
     m_about->exec();
@@ -1029,13 +673,14 @@ void TForm1::changeEvent(QEvent *event)
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    if (m_worker && !m_worker->stopRequested() && !m_unattended && !m_shutDown &&
-        confirmUnwritten && !confirmUnwritten(Leave::Close)) {
+    TModem *w = worker();
+    if (w && !w->stopRequested() && !m_unattended && !m_shutDown && confirmUnwritten &&
+        !confirmUnwritten(Leave::Close)) {
         event->ignore();
         return;
     }
     // A session still running (even mid-operation) ends with the panel rebooted.
-    if (m_worker)
+    if (w)
         disconnectCommand();
     shutdown();
     event->accept();
@@ -1049,8 +694,7 @@ void TForm1::shutdown()
     QString error;
     if (!saveWindowPlacement(windowsIniPath(), this, &error))
         reportError(error);
-    if (m_worker)
-        joinWorker();
+    m_session->joinWorker();
     if (!m_config.writeBack(m_connectDlg, settingsPages(), &error))
         reportError(error);
 }

@@ -19,6 +19,7 @@ class QSplitter;
 class QStackedWidget;
 class QToolBar;
 class ISettingsPage;
+class SessionController;
 class TAboutBox;
 class TDevVelmar;
 class TFormWaiting;
@@ -91,8 +92,8 @@ public:
     QToolBar *toolBar() const { return m_toolBar; }
     CurrentIni &config() { return m_config; }
 
-    TModem *worker() const { return m_worker; }
-    bool hasSession() const { return m_worker != nullptr; }
+    TModem *worker() const;
+    bool hasSession() const { return worker() != nullptr; }
     TPageBase *page(int code) const { return m_pages.value(code); }
     QList<TPageBase *> pages() const { return m_pageList; }
     TPageBase *currentPage() const { return m_current; }
@@ -108,7 +109,7 @@ public:
     // Commands; the menus, the toolbar and batch mode share these.
     bool connectCommand(ConnectHow how = ConnectHow::Interactive);
     // What the progress dialog showed when the last connect failed.
-    QString lastConnectMessage() const { return m_lastConnectMessage; }
+    QString lastConnectMessage() const;
     void disconnectCommand();
     void readPageCommand();
     void writePageCommand();
@@ -133,6 +134,8 @@ public:
     void copyImei();
     // The firmware update turns every command off while it runs.
     void setAllCommandsEnabled(bool enabled);
+    // Sets every command's enabled state from the session's state (main thread).
+    void applyCommandState();
     // Appends a stamped line to the exchange log (main thread, no worker posting).
     void logLine(const QString &text);
     // Shows an error: the queue's message sink when set, else a message box
@@ -180,6 +183,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class SessionController;
+
     void buildActions();
     void buildMenus();
     void buildToolBar();
@@ -188,10 +193,7 @@ private:
     void wireSession();
     void onPageSelected(int code);
     void postLock(bool locked);
-    void joinWorker();
-    void setSessionCommands(bool connected);
-    void updateConnectButtons();
-    void setReadWriteForPage();
+    void clearPanelStatus();
     void placeProgress();
     void shutdown();
     void saveLogDialog();
@@ -222,13 +224,10 @@ private:
     QList<TPageBase *> m_pageList;
     QList<QObject *> m_lockedControls;
     TPageBase *m_current = nullptr;
-    TModem *m_worker = nullptr;
-    QString m_lastConnectMessage;
+    SessionController *m_session = nullptr;
+    bool m_locked = false; // an exchange or the firmware update holds the commands
     bool m_autoConnect = true;
     bool m_unattended = false;
     bool m_activatedOnce = false;
-    bool m_connecting = false;
-    bool m_ending = false;
-    bool m_joining = false;
     bool m_shutDown = false;
 };

@@ -3,6 +3,7 @@
 // panel: what the panel is sent, what the installer is shown, what the
 // simulator holds afterwards.
 #include "app/Pages.h"
+#include "common/WindowSession.h"
 
 #include "audit/CompareDlg.h"
 #include "audit/ControlValues.h"
@@ -41,48 +42,20 @@ namespace {
 const QString kImei = QStringLiteral("356938035643809");
 }
 
-class TestAudit : public QObject
+class TestAudit : public QObject, public WindowSession
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<sim::PanelSim> m_panel;
-    std::unique_ptr<TForm1> m_window;
     TSettingsAudit *m_audit = nullptr;
-    QStringList m_messages;
 
     bool openWindow()
     {
-        m_window.reset();
-        m_messages.clear();
-        m_window = std::make_unique<TForm1>(createPages());
-        m_window->setAutoConnect(false);
+        makeWindow();
         m_audit = new TSettingsAudit(m_window.get(), createPage);
-        m_window->queue()->sinks().message = [this](const QString &text) { m_messages << text; };
-        m_window->resize(1366, 768);
-        m_window->show();
-        m_window->connectDialog()->setConnectMode(TdlgConnect::Cable);
-        m_window->connectDialog()->setPortText(m_panel->portPath());
-        return m_window->connectCommand(TForm1::ConnectHow::Unattended);
+        return showAndConnect();
     }
-    bool idle(int timeoutMs = 30000)
-    {
-        const bool done = QTest::qWaitFor(
-            [this] {
-                return m_window->worker() && m_window->worker()->CurrentCommand() == 0 &&
-                       !m_window->device()->BulkRunning;
-            },
-            timeoutMs);
-        m_window->queue()->DrainQueue();
-        return done;
-    }
-    bool readAll()
-    {
-        m_window->readAllCommand();
-        const bool ok = idle() && m_window->device()->lastOperationOk;
-        m_messages.removeAll(QStringLiteral("Чтение всех параметров завершено!"));
-        return ok;
-    }
+    bool idle(int timeoutMs = 30000) { return WindowSession::idle(timeoutMs); }
+    bool readAll() { return readAllDone(30000); }
     bool writeAll()
     {
         m_window->writeAllCommand();
@@ -96,12 +69,6 @@ class TestAudit : public QObject
     template <typename W = QLineEdit> W *control(int page, const char *name)
     {
         return m_window->page(page)->findChild<W *>(QString::fromLatin1(name));
-    }
-    QMap<QString, QString> panelSettings()
-    {
-        QMap<QString, QString> out;
-        m_panel->withModel([&](sim::PanelModel &m) { out = m.settings(); });
-        return out;
     }
     // The panel's settings that are not as given: "name: was -> now".
     QStringList changed(const QMap<QString, QString> &was)
@@ -133,20 +100,11 @@ class TestAudit : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        setConfigDir(m_dir->path());
-        m_panel = std::make_unique<sim::PanelSim>();
-        QVERIFY(m_panel->start());
-        m_panel->setBuild(53);
+        QVERIFY(startPanel(53));
         m_panel->setImei(kImei);
         QVERIFY(openWindow());
     }
-    void cleanup()
-    {
-        m_window.reset();
-        m_panel.reset();
-    }
+    void cleanup() { closeSession(); }
 
     void compareListsTheDifferencesAndTouchesNothing()
     {

@@ -1,6 +1,8 @@
 // Batch mode: the command line, and whole runs of velmar-config against
 // velmar-panel-sim, as an installer's script would run them.
 #include "app/BatchMode.h"
+#include "common/Files.h"
+#include "common/Programs.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,19 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-QString decode(const QByteArray &bytes)
-{
-    return QString::fromLocal8Bit(bytes);
-}
-} // namespace
+using TestPrograms::Run;
 
 class TestBatch : public QObject
 {
@@ -34,39 +24,15 @@ class TestBatch : public QObject
 
     bool startSim(const QStringList &args)
     {
-        m_sim.setProgram(QStringLiteral(SIM_BINARY));
-        m_sim.setArguments(
+        m_port = TestPrograms::startSim(
+            m_sim, QStringLiteral(SIM_BINARY),
             args + QStringList{QStringLiteral("--log"), m_dir.filePath(QStringLiteral("sim.log"))});
-        m_sim.start();
-        if (!m_sim.waitForStarted(5000))
-            return false;
-        QElapsedTimer clock;
-        clock.start();
-        while (!m_sim.canReadLine() && clock.elapsed() < 5000)
-            m_sim.waitForReadyRead(100);
-        m_port = QString::fromLocal8Bit(m_sim.readLine()).trimmed();
         return !m_port.isEmpty();
     }
 
     Run runApp(const QStringList &args)
     {
-        QProcess app;
-        app.setProgram(QStringLiteral(APP_BINARY));
-        app.setArguments(QStringList{QStringLiteral("--config-dir"), m_dir.path()} + args +
-                         QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")});
-        app.setWorkingDirectory(m_dir.path());
-        app.start();
-        Run run;
-        if (!app.waitForFinished(60000)) {
-            app.kill();
-            app.waitForFinished(5000);
-            run.err = QStringLiteral("timed out");
-            return run;
-        }
-        run.exitCode = app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1;
-        run.out = decode(app.readAllStandardOutput());
-        run.err = decode(app.readAllStandardError());
-        return run;
+        return TestPrograms::runApp(QStringLiteral(APP_BINARY), m_dir.path(), args);
     }
 
     QStringList simCommands()
@@ -80,12 +46,7 @@ class TestBatch : public QObject
 private Q_SLOTS:
     void cleanup()
     {
-        if (m_sim.state() != QProcess::NotRunning) {
-            m_sim.terminate();
-            if (!m_sim.waitForFinished(5000))
-                m_sim.kill();
-            m_sim.waitForFinished(2000);
-        }
+        TestPrograms::stopSim(m_sim);
         QFile::remove(m_dir.filePath(QStringLiteral("sim.log")));
     }
 
@@ -211,11 +172,11 @@ private Q_SLOTS:
 
     void radioSystemPageByCode()
     {
-        QFile state(m_dir.filePath(QStringLiteral("radio.json")));
-        QVERIFY(state.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        state.write(R"({"settings": {"Rc": "05", "Ri": "0", "q": "3", "z01": "0112031"}})");
-        state.close();
-        QVERIFY(startSim({"--build", "53", "--state", state.fileName()}));
+        const QString state = TestFiles::writeState(
+            m_dir, R"({"settings": {"Rc": "05", "Ri": "0", "q": "3", "z01": "0112031"}})",
+            QStringLiteral("radio.json"));
+        QVERIFY(!state.isEmpty());
+        QVERIFY(startSim({"--build", "53", "--state", state}));
         const QString out = m_dir.filePath(QStringLiteral("radio.ini"));
         const Run run = runApp(
             {"--port", m_port, "--read-page", "2", "--save", out, "--write-page", "2", "--quit"});
@@ -344,12 +305,8 @@ private Q_SLOTS:
 
     bool writeState(const QByteArray &json, QString *path)
     {
-        QFile f(m_dir.filePath(QStringLiteral("state.json")));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        f.write(json);
-        *path = f.fileName();
-        return true;
+        *path = TestFiles::writeState(m_dir, json);
+        return !path->isEmpty();
     }
 
     void codesByCode()
@@ -395,13 +352,13 @@ private Q_SLOTS:
     {
         // Relay 1 present with its current states; relay 3's output 2 switches
         // on for five seconds at the alarm of partition 4.
-        QFile state(m_dir.filePath(QStringLiteral("relays.json")));
-        QVERIFY(state.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        state.write(R"({"settings": {"dl0": "1", "df0": "050100020300000000000000000000000000",
+        const QString state = TestFiles::writeState(
+            m_dir, R"({"settings": {"dl0": "1", "df0": "050100020300000000000000000000000000",
                      "dr02FB": "FFFFFFFFFFFFFFFFFFFFFFFFFF0DFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
-                     "dz": "0300000000"}})");
-        state.close();
-        QVERIFY(startSim({"--build", "53", "--state", state.fileName()}));
+                     "dz": "0300000000"}})",
+            QStringLiteral("relays.json"));
+        QVERIFY(!state.isEmpty());
+        QVERIFY(startSim({"--build", "53", "--state", state}));
         const Run run = runApp({"--port", m_port, "--read-page", "500", "--read-page", "501",
                                 "--write-page", "501", "--write-page", "500", "--quit"});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
@@ -437,12 +394,12 @@ private Q_SLOTS:
     void radioDevicePagesByCode()
     {
         QFETCH(QStringList, steps);
-        QFile state(m_dir.filePath(QStringLiteral("devices.json")));
-        QVERIFY(state.open(QIODevice::WriteOnly | QIODevice::Truncate));
         // Sensor 9 is of a type that has no text: it must come back as it was.
-        state.write(R"({"settings": {"z07": "0741031", "z09": "0962000", "b03": "0305"}})");
-        state.close();
-        QVERIFY(startSim({"--build", "53", "--state", state.fileName()}));
+        const QString state = TestFiles::writeState(
+            m_dir, R"({"settings": {"z07": "0741031", "z09": "0962000", "b03": "0305"}})",
+            QStringLiteral("devices.json"));
+        QVERIFY(!state.isEmpty());
+        QVERIFY(startSim({"--build", "53", "--state", state}));
         const QString out = m_dir.filePath(QStringLiteral("devices.ini"));
         const Run run =
             runApp(QStringList{"--port", m_port} + steps + QStringList{"--save", out, "--quit"});
@@ -471,20 +428,20 @@ private Q_SLOTS:
 
     void rangesAndKeypadsByCode()
     {
-        QFile state(m_dir.filePath(QStringLiteral("ranges.json")));
-        QVERIFY(state.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        state.write(R"({"settings": {"Order2": "00C8", "L1": "0", "L4": "3"}})");
-        state.close();
-        QVERIFY(startSim({"--build", "54", "--state", state.fileName()}));
+        const QString state = TestFiles::writeState(
+            m_dir, R"({"settings": {"Order2": "00C8", "L1": "0", "L4": "3"}})",
+            QStringLiteral("ranges.json"));
+        QVERIFY(!state.isEmpty());
+        QVERIFY(startSim({"--build", "54", "--state", state}));
         const QString out = m_dir.filePath(QStringLiteral("keypads.ini"));
-        const Run run = runApp({"--port", m_port, "--read-page", "76", "--write-page", "76",
-                                "--read-page", "45", "--write-page", "45", "--save", out,
-                                "--quit"});
+        const Run run =
+            runApp({"--port", m_port, "--read-page", "76", "--write-page", "76", "--read-page",
+                    "45", "--write-page", "45", "--save", out, "--quit"});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         const QStringList sent = simCommands();
         // What was read is written back, the keypads' write sends nothing.
-        for (const char *c : {"+Order", "+Order0=0065", "+Order2=00C8", "+Order6=0000", "+L0=?",
-                              "+L5=?"})
+        for (const char *c :
+             {"+Order", "+Order0=0065", "+Order2=00C8", "+Order6=0000", "+L0=?", "+L5=?"})
             QVERIFY2(sent.contains(QString::fromLatin1(c)), c);
         QCOMPARE(sent.filter(QRegularExpression(QStringLiteral("^\\+L"))).size(), 6);
 
@@ -500,16 +457,16 @@ private Q_SLOTS:
     void historyAndOnlineLog()
     {
         // A ring of 40 records, and receptions every second while the run listens.
-        QFile state(m_dir.filePath(QStringLiteral("history.json")));
-        QVERIFY(state.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        state.write(R"({"history": {"pointer": 40, "generate": 40}})");
-        state.close();
+        const QString state =
+            TestFiles::writeState(m_dir, R"({"history": {"pointer": 40, "generate": 40}})",
+                                  QStringLiteral("history.json"));
+        QVERIFY(!state.isEmpty());
         QFile timetable(m_dir.filePath(QStringLiteral("receptions.txt")));
         QVERIFY(timetable.open(QIODevice::WriteOnly | QIODevice::Truncate));
         timetable.write("0.2 01B0501 -75\n0.4 01Z0711 -90:5\n");
         timetable.close();
-        QVERIFY(startSim({"--build", "53", "--state", state.fileName(), "--receptions",
-                          timetable.fileName(), "--receptions-repeat", "1"}));
+        QVERIFY(startSim({"--build", "53", "--state", state, "--receptions", timetable.fileName(),
+                          "--receptions-repeat", "1"}));
         const QString text = m_dir.filePath(QStringLiteral("history.txt"));
         const QString session = m_dir.filePath(QStringLiteral("session.xls"));
         const QString online = m_dir.filePath(QStringLiteral("online.xls"));
@@ -528,9 +485,10 @@ private Q_SLOTS:
         QCOMPARE(all.size(), 81); // 40 records, two lines each, and nothing after the last
         QVERIFY(all.first().startsWith("39 "));
         // The session holds what the page read and what the file job read.
-        QVERIFY2(run.out.contains(QStringLiteral("История сеанса сохранена в файл %1 (40 записей)")
-                                      .arg(session)),
-                 qPrintable(run.out));
+        QVERIFY2(
+            run.out.contains(
+                QStringLiteral("История сеанса сохранена в файл %1 (40 записей)").arg(session)),
+            qPrintable(run.out));
         QVERIFY(QFileInfo(session).size() > 512);
         QVERIFY(QFileInfo(online).size() > 512);
     }
@@ -644,7 +602,8 @@ private Q_SLOTS:
         QVERIFY(app.waitForFinished(20000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 0);
-        QVERIFY(decode(app.readAllStandardOutput()).contains(QStringLiteral("--read-all")));
+        QVERIFY(QString::fromLocal8Bit(app.readAllStandardOutput())
+                    .contains(QStringLiteral("--read-all")));
     }
 
     void connectProgressOnStderr()

@@ -3,6 +3,9 @@
 // velmar-panel-sim, the files read back by independent readers (Python's
 // csv module, openpyxl, pdftotext).
 #include "app/BatchMode.h"
+#include "common/Files.h"
+#include "common/Programs.h"
+#include "common/TableDump.h"
 #include "events/EventFilter.h"
 
 #include <QDir>
@@ -18,24 +21,12 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using TestPrograms::Run;
 
+namespace {
 QList<QStringList> rowsOf(const QJsonObject &o)
 {
-    QList<QStringList> out;
-    for (const QJsonValue &row : o.value(u"rows"_s).toArray()) {
-        QStringList cells;
-        for (const QJsonValue &c : row.toArray())
-            cells << c.toString();
-        out << cells;
-    }
-    return out;
+    return tableRowsOf(o);
 }
 } // namespace
 
@@ -49,42 +40,18 @@ class TestBatchEvents : public QObject
 
     bool startSim(const QByteArray &state)
     {
-        QFile f(m_dir.filePath(u"state.json"_s));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(state) < 0)
+        const QString path = TestFiles::writeState(m_dir, state);
+        if (path.isEmpty())
             return false;
-        f.close();
-        m_sim.setProgram(QStringLiteral(SIM_BINARY));
-        m_sim.setArguments({u"--build"_s, u"54"_s, u"--state"_s, f.fileName(), u"--log"_s,
-                            m_dir.filePath(u"sim.log"_s)});
-        m_sim.start();
-        if (!m_sim.waitForStarted(5000))
-            return false;
-        QDeadlineTimer deadline(5000);
-        while (!m_sim.canReadLine() && !deadline.hasExpired())
-            m_sim.waitForReadyRead(100);
-        m_port = QString::fromLocal8Bit(m_sim.readLine()).trimmed();
+        m_port = TestPrograms::startSim(
+            m_sim, QStringLiteral(SIM_BINARY),
+            {u"--build"_s, u"54"_s, u"--state"_s, path, u"--log"_s, m_dir.filePath(u"sim.log"_s)});
         return !m_port.isEmpty();
     }
 
     Run runApp(const QStringList &args, int timeoutMs = 120000)
     {
-        QProcess app;
-        app.setProgram(QStringLiteral(APP_BINARY));
-        app.setArguments(QStringList{u"--config-dir"_s, m_dir.path()} + args +
-                         QStringList{u"-platform"_s, u"offscreen"_s});
-        app.setWorkingDirectory(m_dir.path());
-        app.start();
-        Run run;
-        if (!app.waitForFinished(timeoutMs)) {
-            app.kill();
-            app.waitForFinished(5000);
-            run.err = u"timed out"_s;
-            return run;
-        }
-        run.exitCode = app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1;
-        run.out = QString::fromLocal8Bit(app.readAllStandardOutput());
-        run.err = QString::fromLocal8Bit(app.readAllStandardError());
-        return run;
+        return TestPrograms::runApp(QStringLiteral(APP_BINARY), m_dir.path(), args, timeoutMs);
     }
 
     static QJsonObject readBack(const QString &path)
@@ -109,15 +76,7 @@ class TestBatchEvents : public QObject
     }
 
 private Q_SLOTS:
-    void cleanup()
-    {
-        if (m_sim.state() != QProcess::NotRunning) {
-            m_sim.terminate();
-            if (!m_sim.waitForFinished(3000))
-                m_sim.kill();
-            m_sim.waitForFinished(3000);
-        }
-    }
+    void cleanup() { TestPrograms::stopSim(m_sim, 3000); }
 
     void filterOptions_data()
     {

@@ -2,6 +2,7 @@
 // against the simulated panel: the installer's clicks, what the panel is
 // sent, what the search dialog says and how the slot looks afterwards.
 #include "app/Pages.h"
+#include "common/WindowSession.h"
 
 #include "link/DevVelmar.h"
 #include "link/Modem.h"
@@ -61,13 +62,9 @@ QColor background(const QWidget *w)
 
 } // namespace
 
-class TestEnrolmentPages : public QObject
+class TestEnrolmentPages : public QObject, public WindowSession
 {
     Q_OBJECT
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<sim::PanelSim> m_panel;
-    std::unique_ptr<TForm1> m_window;
 
     TDevVelmar &dev() { return *m_window->device(); }
     template <typename P> P *page(Kind kind)
@@ -79,20 +76,8 @@ class TestEnrolmentPages : public QObject
     TForm6 *keypads() { return page<TForm6>(Keypad); }
     TFormRadioReleAll *relays() { return page<TFormRadioReleAll>(Relay); }
 
-    bool connected()
-    {
-        m_window->connectDialog()->setConnectMode(TdlgConnect::Cable);
-        m_window->connectDialog()->setPortText(m_panel->portPath());
-        return m_window->connectCommand(TForm1::ConnectHow::Unattended);
-    }
-    bool idle(int timeoutMs = 15000)
-    {
-        const bool done = QTest::qWaitFor(
-            [this] { return m_window->worker() && m_window->worker()->CurrentCommand() == 0; },
-            timeoutMs);
-        m_window->queue()->DrainQueue();
-        return done;
-    }
+    bool connected() { return connectWindow(); }
+    bool idle(int timeoutMs = 15000) { return WindowSession::idle(timeoutMs); }
     bool unlocked() const
     {
         return m_window->action(TForm1::CmdRead)->isEnabled() &&
@@ -177,26 +162,16 @@ class TestEnrolmentPages : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        setConfigDir(m_dir->path());
-        m_panel = std::make_unique<sim::PanelSim>();
-        QVERIFY(m_panel->start());
-        m_panel->setBuild(53);
+        QVERIFY(startPanel(53));
         m_panel->setSetting(QStringLiteral("enrol.waitMs"), QStringLiteral("300"));
-        m_window = std::make_unique<TForm1>(createPages());
-        m_window->setAutoConnect(false);
+        makeWindow(false);
         RadioEnrolment::attach(m_window->device());
         RadioEnrolment::settings(dev())->foundPauseMs = 50;
         m_window->resize(1366, 768);
         m_window->show();
         QVERIFY(connected());
     }
-    void cleanup()
-    {
-        m_window.reset();
-        m_panel.reset();
-    }
+    void cleanup() { closeSession(); }
 
     void addAndDelete_data()
     {

@@ -2,6 +2,8 @@
 // command, the first of the job, the middle, the last), by falling silent or
 // by closing: the program must end with exit 1, never claim that the job was
 // done, and stop in bounded time. Timeouts run at a tenth of their length.
+#include "common/Programs.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -15,15 +17,9 @@ const QString kScale = QStringLiteral("0.1");
 constexpr qint64 kSilentBoundMs = 4500 + 15000;
 // A closed line is noticed at once.
 constexpr qint64 kClosedBoundMs = 500 + 15000;
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-    qint64 ms = 0;
-};
 } // namespace
+
+using TestPrograms::Run;
 
 class TestLineSweep : public QObject
 {
@@ -39,57 +35,22 @@ class TestLineSweep : public QObject
     {
         stopSim();
         QFile::remove(simLog());
-        m_sim.setProgram(QStringLiteral(SIM_BINARY));
-        m_sim.setArguments(QStringList{QStringLiteral("--build"), QStringLiteral("53"),
-                                       QStringLiteral("--log"), simLog()} +
-                           args);
-        m_sim.start();
-        if (!m_sim.waitForStarted(5000))
-            return false;
-        QElapsedTimer clock;
-        clock.start();
-        while (!m_sim.canReadLine() && clock.elapsed() < 5000)
-            m_sim.waitForReadyRead(100);
-        m_port = QString::fromLocal8Bit(m_sim.readLine()).trimmed();
+        m_port = TestPrograms::startSim(m_sim, QStringLiteral(SIM_BINARY),
+                                        QStringList{QStringLiteral("--build"), QStringLiteral("53"),
+                                                    QStringLiteral("--log"), simLog()} +
+                                            args);
         return !m_port.isEmpty();
     }
 
-    void stopSim()
-    {
-        if (m_sim.state() == QProcess::NotRunning)
-            return;
-        m_sim.terminate();
-        if (!m_sim.waitForFinished(5000))
-            m_sim.kill();
-        m_sim.waitForFinished(2000);
-    }
+    void stopSim() { TestPrograms::stopSim(m_sim); }
 
     Run runApp(const QString &job)
     {
-        QProcess app;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VELMAR_TIMEOUT_SCALE"), kScale);
-        app.setProcessEnvironment(env);
-        app.setProgram(QStringLiteral(APP_BINARY));
-        app.setArguments({QStringLiteral("--config-dir"), m_dir.path(), QStringLiteral("--port"),
-                          m_port, job, QStringLiteral("--quit"), QStringLiteral("-platform"),
-                          QStringLiteral("offscreen")});
-        app.setWorkingDirectory(m_dir.path());
-        Run run;
-        QElapsedTimer clock;
-        clock.start();
-        app.start();
-        if (!app.waitForFinished(120000)) {
-            app.kill();
-            app.waitForFinished(5000);
-            run.err = QStringLiteral("timed out");
-        } else {
-            run.exitCode = app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1;
-        }
-        run.ms = clock.elapsed();
-        run.out = QString::fromLocal8Bit(app.readAllStandardOutput());
-        run.err += QString::fromLocal8Bit(app.readAllStandardError());
-        return run;
+        return TestPrograms::runApp(
+            QStringLiteral(APP_BINARY), m_dir.path(),
+            {QStringLiteral("--port"), m_port, job, QStringLiteral("--quit")}, 120000, env);
     }
 
     QStringList simCommands() const

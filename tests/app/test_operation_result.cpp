@@ -4,6 +4,7 @@
 // the middle, the marks of unwritten edits and the question before leaving,
 // a relay node with nothing to show, and the file confirmations.
 #include "app/Pages.h"
+#include "common/WindowSession.h"
 
 #include "audit/EditMarks.h"
 #include "audit/SettingsAudit.h"
@@ -33,44 +34,20 @@
 
 #include <memory>
 
-class TestOperationResult : public QObject
+class TestOperationResult : public QObject, public WindowSession
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<sim::PanelSim> m_panel;
-    std::unique_ptr<TForm1> m_window;
     TEditMarks *m_marks = nullptr;
-    QStringList m_messages;
 
     bool openWindow()
     {
-        m_window.reset();
-        m_messages.clear();
-        m_window = std::make_unique<TForm1>(createPages());
-        m_window->setAutoConnect(false);
+        makeWindow();
         new TSettingsAudit(m_window.get(), createPage);
         m_marks = new TEditMarks(m_window.get());
-        m_window->queue()->sinks().message = [this](const QString &text) { m_messages << text; };
-        m_window->resize(1366, 768);
-        m_window->show();
-        m_window->connectDialog()->setConnectMode(TdlgConnect::Cable);
-        m_window->connectDialog()->setPortText(m_panel->portPath());
-        return m_window->connectCommand(TForm1::ConnectHow::Unattended);
+        return showAndConnect();
     }
-    bool idle(int timeoutMs = 40000)
-    {
-        const bool done = QTest::qWaitFor(
-            [this] {
-                return !m_window->worker() || (m_window->worker()->CurrentCommand() == 0 &&
-                                               !m_window->device()->BulkRunning);
-            },
-            timeoutMs);
-        m_window->queue()->DrainQueue();
-        // The end of an operation reaches the window through the event queue.
-        QCoreApplication::processEvents();
-        return done;
-    }
+    bool idle(int timeoutMs = 40000) { return settled(timeoutMs); }
     bool trigger(TForm1::Command c)
     {
         QAction *a = m_window->action(c);
@@ -101,19 +78,10 @@ class TestOperationResult : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        setConfigDir(m_dir->path());
-        m_panel = std::make_unique<sim::PanelSim>();
-        QVERIFY(m_panel->start());
-        m_panel->setBuild(53);
+        QVERIFY(startPanel(53));
         QVERIFY(openWindow());
     }
-    void cleanup()
-    {
-        m_window.reset();
-        m_panel.reset();
-    }
+    void cleanup() { closeSession(); }
 
     void pageWriteIsReadBackAndSaysSo_data()
     {

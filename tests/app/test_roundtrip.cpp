@@ -4,6 +4,7 @@
 // saves, loads, compares or writes and then asks the simulator whether any
 // setting moved, or the comparison whether it found anything.
 #include "app/Pages.h"
+#include "common/WindowSession.h"
 
 #include "audit/SettingsAudit.h"
 #include "audit/SnapshotDlg.h"
@@ -62,56 +63,22 @@ QString comparable(const QString &name, const QString &value)
 
 } // namespace
 
-class TestRoundTrip : public QObject
+class TestRoundTrip : public QObject, public WindowSession
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<sim::PanelSim> m_panel;
-    std::unique_ptr<TForm1> m_window;
     TSettingsAudit *m_audit = nullptr;
-    QStringList m_messages;
     int m_build = 0;
 
     bool openWindow()
     {
-        m_window.reset();
-        m_messages.clear();
-        m_window = std::make_unique<TForm1>(createPages());
-        m_window->setAutoConnect(false);
+        makeWindow();
         m_audit = new TSettingsAudit(m_window.get(), createPage);
-        m_window->queue()->sinks().message = [this](const QString &text) { m_messages << text; };
-        m_window->resize(1366, 768);
-        m_window->show();
-        m_window->connectDialog()->setConnectMode(TdlgConnect::Cable);
-        m_window->connectDialog()->setPortText(m_panel->portPath());
-        return m_window->connectCommand(TForm1::ConnectHow::Unattended);
+        return showAndConnect();
     }
-    bool idle(int timeoutMs = 60000)
-    {
-        const bool done = QTest::qWaitFor(
-            [this] {
-                return m_window->worker() && m_window->worker()->CurrentCommand() == 0 &&
-                       !m_window->device()->BulkRunning;
-            },
-            timeoutMs);
-        m_window->queue()->DrainQueue();
-        return done;
-    }
-    bool readAll()
-    {
-        m_window->readAllCommand();
-        const bool ok = idle() && m_window->device()->lastOperationOk;
-        m_messages.removeAll(QStringLiteral("Чтение всех параметров завершено!"));
-        return ok;
-    }
-    bool writeAll()
-    {
-        m_window->writeAllCommand();
-        const bool ok = idle() && m_window->device()->lastOperationOk;
-        m_messages.removeAll(QStringLiteral("Запись всех параметров завершена!"));
-        return ok;
-    }
+    bool idle(int timeoutMs = 60000) { return WindowSession::idle(timeoutMs); }
+    bool readAll() { return readAllDone(60000); }
+    bool writeAll() { return writeAllDone(60000); }
     bool pageCommand(int code, bool write)
     {
         m_window->showPage(code);
@@ -137,12 +104,6 @@ class TestRoundTrip : public QObject
         for (const SettingDiff &d : m_audit->lastDifferences())
             lines << differenceLine(d);
         return lines.join(QLatin1Char('\n'));
-    }
-    QMap<QString, QString> panelSettings()
-    {
-        QMap<QString, QString> out;
-        m_panel->withModel([&](sim::PanelModel &m) { out = m.settings(); });
-        return out;
     }
     // The panel's settings that moved: "name: was -> now".
     QStringList changed(const QMap<QString, QString> &was)
@@ -186,19 +147,15 @@ class TestRoundTrip : public QObject
     // A new configuration folder, panel and program.
     bool fresh()
     {
-        m_window.reset();
-        m_panel.reset();
-        m_dir = std::make_unique<QTemporaryDir>();
-        if (!m_dir->isValid())
+        closeSession();
+        if (!startPanel())
             return false;
-        setConfigDir(m_dir->path());
         // The SMS texts live in the working template of the configuration
         // folder, kept from one run of the program to the next.
         if (!QFile::copy(QFINDTESTDATA("../../sim/samples/sms_sample.txt"),
                          m_dir->filePath(QString::fromLatin1(TformSMS::WorkingFile))))
             return false;
-        m_panel = std::make_unique<sim::PanelSim>();
-        return m_panel->start();
+        return true;
     }
     QString file(const char *name) const { return m_dir->filePath(QString::fromLatin1(name)); }
 
@@ -216,11 +173,7 @@ class TestRoundTrip : public QObject
 
 private Q_SLOTS:
     void initTestCase() { Timeouts::setScale(0.5); }
-    void cleanupTestCase()
-    {
-        m_window.reset();
-        m_panel.reset();
-    }
+    void cleanupTestCase() { closeSession(); }
 
     void roundTripChangesNothing_data()
     {

@@ -4,6 +4,7 @@
 // words outside the few the trade uses as they are.
 #include "app/AppInfo.h"
 #include "app/Pages.h"
+#include "common/WindowSession.h"
 
 #include "audit/CompareDlg.h"
 #include "audit/EditMarks.h"
@@ -187,13 +188,10 @@ QStringList scan(QWidget *top)
 }
 } // namespace
 
-class TestRussianTexts : public QObject
+class TestRussianTexts : public QObject, public WindowSession
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<sim::PanelSim> m_panel;
-    std::unique_ptr<TForm1> m_window;
     QStringList m_found;
 
     void scanInto(QWidget *w)
@@ -231,29 +229,17 @@ private Q_SLOTS:
     {
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
         QVERIFY(installQtRussian());
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        setConfigDir(m_dir->path());
-        m_panel = std::make_unique<sim::PanelSim>();
-        QVERIFY(m_panel->start());
-        m_panel->setBuild(59);
+        QVERIFY(startPanel(59));
         m_panel->setImei(QStringLiteral("356938035643809"));
-        m_window = std::make_unique<TForm1>(createPages());
-        m_window->setAutoConnect(false);
+        makeWindow(false);
         new TSettingsAudit(m_window.get(), createPage);
         new TFirmwareUpdater(m_window.get());
         new TEditMarks(m_window.get());
         m_window->resize(1366, 768);
         m_window->show();
-        m_window->connectDialog()->setConnectMode(TdlgConnect::Cable);
-        m_window->connectDialog()->setPortText(m_panel->portPath());
-        QVERIFY(m_window->connectCommand(TForm1::ConnectHow::Unattended));
+        QVERIFY(connectWindow());
     }
-    void cleanupTestCase()
-    {
-        m_window.reset();
-        m_panel.reset();
-    }
+    void cleanupTestCase() { closeSession(); }
 
     void everyPageOfTheWindow()
     {

@@ -2,6 +2,7 @@
 // over the window, the window locked while the panel listens, the working
 // mode read from the status bar after a deletion.
 #include "app/Pages.h"
+#include "common/WindowSession.h"
 
 #include "link/DevVelmar.h"
 #include "link/Modem.h"
@@ -24,29 +25,13 @@
 
 #include <memory>
 
-class TestWindowEnrolment : public QObject
+class TestWindowEnrolment : public QObject, public WindowSession
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<sim::PanelSim> m_panel;
-    std::unique_ptr<TForm1> m_window;
-
-    bool connected()
-    {
-        m_window->connectDialog()->setConnectMode(TdlgConnect::Cable);
-        m_window->connectDialog()->setPortText(m_panel->portPath());
-        return m_window->connectCommand(TForm1::ConnectHow::Unattended);
-    }
+    bool connected() { return connectWindow(); }
     TDevVelmar &dev() { return *m_window->device(); }
-    bool idle(int timeoutMs = 15000)
-    {
-        const bool done = QTest::qWaitFor(
-            [this] { return m_window->worker() && m_window->worker()->CurrentCommand() == 0; },
-            timeoutMs);
-        m_window->queue()->DrainQueue();
-        return done;
-    }
+    bool idle(int timeoutMs = 15000) { return WindowSession::idle(timeoutMs); }
     QStringList sent() const
     {
         QStringList out = m_panel->commands();
@@ -57,15 +42,9 @@ class TestWindowEnrolment : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        setConfigDir(m_dir->path());
-        m_panel = std::make_unique<sim::PanelSim>();
-        QVERIFY(m_panel->start());
-        m_panel->setBuild(53);
+        QVERIFY(startPanel(53));
         m_panel->setSetting(QStringLiteral("enrol.waitMs"), QStringLiteral("500"));
-        m_window = std::make_unique<TForm1>(createPages());
-        m_window->setAutoConnect(false);
+        makeWindow(false);
         RadioEnrolment::attach(m_window->device());
         // A second attach of the same device object changes nothing.
         RadioEnrolment::attach(m_window->device());
@@ -73,11 +52,7 @@ private Q_SLOTS:
         m_window->resize(1100, 700);
         m_window->show();
     }
-    void cleanup()
-    {
-        m_window.reset();
-        m_panel.reset();
-    }
+    void cleanup() { closeSession(); }
 
     void searchLocksTheWindow()
     {

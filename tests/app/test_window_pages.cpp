@@ -2,6 +2,7 @@
 // a page that fits shows no scroll bar, and every page opens at its top
 // whatever another page was scrolled to.
 #include "app/Pages.h"
+#include "common/WindowSession.h"
 #include "link/PageRegistry.h"
 #include "settings/ConfigPaths.h"
 #include "ui/MainForm.h"
@@ -15,12 +16,10 @@
 
 #include <memory>
 
-class TestWindowPages : public QObject
+class TestWindowPages : public QObject, public WindowSession
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TForm1> m_window;
     QScrollArea *m_area = nullptr;
 
     QList<int> treePages() const
@@ -42,11 +41,8 @@ class TestWindowPages : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        setConfigDir(m_dir->path());
-        m_window = std::make_unique<TForm1>(createPages());
-        m_window->setAutoConnect(false);
+        QVERIFY(makeSettingsFolder());
+        makeWindow(false);
         m_window->showNormal();
         // The laptop screen: 1366x768 less a panel.
         m_window->setGeometry(0, 0, 1366, 738);

@@ -1,6 +1,7 @@
 // The main window against the simulated panel over a pty: connect, read and
 // write a page, read all and write all in their orders, cancel between pages,
 // disconnect with the reboot, a second connect to a lower build.
+#include "common/WindowSession.h"
 #include "session_fixture.h"
 
 #include "link/DevVelmar.h"
@@ -33,38 +34,19 @@ const QList<int> kReadAll30 = {16, 20, 2, 13, 12, 1, 8, 14, 10, 17, 21, 22, 15};
 const QList<int> kWriteAll = {16, 20, 17, 2, 12, 8, 1, 13, 10, 22, 14, 21};
 } // namespace
 
-class TestWindowSession : public QObject
+class TestWindowSession : public QObject, public WindowSession
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<sim::PanelSim> m_panel;
-    std::unique_ptr<TForm1> m_window;
     PageTraffic m_traffic;
-    QStringList m_messages;
 
     bool connectTo(int build)
     {
         m_panel->setBuild(build);
-        m_window->connectDialog()->setConnectMode(TdlgConnect::Cable);
-        m_window->connectDialog()->setPortText(m_panel->portPath());
-        return m_window->connectCommand(TForm1::ConnectHow::Unattended);
+        return connectWindow();
     }
     // The worker is idle again and the queue drained.
-    bool idle(int timeoutMs = 10000)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < timeoutMs) {
-            TModem *w = m_window->worker();
-            if (!w || (w->CurrentCommand() == 0 && !m_window->device()->BulkRunning)) {
-                m_window->queue()->DrainQueue();
-                return true;
-            }
-            QTest::qWait(10);
-        }
-        return false;
-    }
+    bool idle(int timeoutMs = 10000) { return settled(timeoutMs, false); }
     bool commandsUnlocked() const
     {
         for (TForm1::Command c : {TForm1::CmdDisconnect, TForm1::CmdReadAll, TForm1::CmdWriteAll,
@@ -80,24 +62,13 @@ class TestWindowSession : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        setConfigDir(m_dir->path());
-        m_panel = std::make_unique<sim::PanelSim>();
-        QVERIFY(m_panel->start());
+        QVERIFY(startPanel());
         m_traffic.clear();
         m_traffic.holdCode = 0;
-        m_window = std::make_unique<TForm1>(trafficPages(&m_traffic));
-        m_window->setAutoConnect(false);
-        m_messages.clear();
-        m_window->queue()->sinks().message = [this](const QString &t) { m_messages.append(t); };
+        makeWindow(trafficPages(&m_traffic));
         m_window->show();
     }
-    void cleanup()
-    {
-        m_window.reset();
-        m_panel.reset();
-    }
+    void cleanup() { closeSession(); }
 
     // Nothing in the status bar belongs to a panel: only the captions.
     bool statusCleared() const

@@ -26,4 +26,12 @@ inline QString writeFile(const QTemporaryDir &dir, const QString &name, const QB
     writeAll(path, bytes);
     return path;
 }
+// A state file for the panel simulator (its "--state" or loadState): the
+// JSON as given, in dir. Empty when it could not be written.
+inline QString writeState(const QTemporaryDir &dir, const QByteArray &json,
+                          const QString &name = QStringLiteral("state.json"))
+{
+    const QString path = dir.filePath(name);
+    return writeAll(path, json) ? path : QString();
+}
 } // namespace TestFiles

@@ -1,5 +1,6 @@
 // The CSV and XLSX exports read back by independent readers: Python's csv
 // module and openpyxl (Debian's python3-openpyxl), cell by cell.
+#include "common/TableDump.h"
 #include "events/EventFilter.h"
 #include "events/HistoryGrid.h"
 #include "events/HistoryRecord.h"
@@ -30,14 +31,7 @@ QJsonObject readBack(const QString &path)
 
 QList<QStringList> rowsOf(const QJsonObject &o)
 {
-    QList<QStringList> out;
-    for (const QJsonValue &row : o.value(u"rows"_s).toArray()) {
-        QStringList cells;
-        for (const QJsonValue &c : row.toArray())
-            cells << c.toString();
-        out << cells;
-    }
-    return out;
+    return tableRowsOf(o);
 }
 
 // The history table as the session export builds it, over a few records.

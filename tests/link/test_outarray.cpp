@@ -112,6 +112,7 @@ private Q_SLOTS:
     void treeErrors_data();
     void treeErrors();
     void componentCommands();
+    void callsRunInTheirTurn();
 
     // Grids
     void gridRowAppend();
@@ -789,32 +790,37 @@ void TestOutArray::treeErrors()
 
 void TestOutArray::componentCommands()
 {
-    QTimer timer;
-    timer.setInterval(1000);
+    // Menu items and the tree take the same typed commands as any control.
     QAction action(nullptr);
     QTreeWidget tree;
     fillTree(tree);
 
-    m_queue->PostMenu(&timer, QStringLiteral("true"));
-    m_queue->PostMenu(&action, QStringLiteral("false"));
-    m_queue->PostMenu(&tree, QStringLiteral("4"));
+    m_queue->PostEnabled(&action, false);
+    m_queue->PostIndex(&tree, 4);
     m_queue->DrainQueue();
-    QVERIFY(timer.isActive());
     QVERIFY(!action.isEnabled());
     QCOMPARE(tree.currentItem()->text(0), QStringLiteral("Датчики"));
 
-    m_queue->PostMenu(&timer, QStringLiteral("TRUE")); // only "true" runs it
-    m_queue->PostMenu(&action, QStringLiteral("1"));
-    m_queue->PostMenu(&tree, QStringLiteral("99")); // errors ignored, no message
+    m_queue->PostEnabled(&action, true);
+    m_queue->PostCommand(&tree, UiCommand::SelectPage, {}, 99); // not in this tree: no message
     m_queue->DrainQueue();
-    QVERIFY(!timer.isActive());
     QVERIFY(action.isEnabled());
     QCOMPARE(tree.currentItem()->text(0), QStringLiteral("Датчики"));
     QVERIFY(m_messages.isEmpty());
+}
 
-    m_queue->PostMenu(&action, QStringLiteral("junk"));
+void TestOutArray::callsRunInTheirTurn()
+{
+    // A posted call sees every update posted before it and none posted after.
+    QLineEdit edit;
+    QStringList seen;
+    m_queue->PostText(&edit, QStringLiteral("before"));
+    m_queue->PostCall([&] { seen << edit.text(); });
+    m_queue->PostText(&edit, QStringLiteral("after"));
+    QVERIFY(seen.isEmpty());
     m_queue->DrainQueue();
-    QVERIFY(!action.isEnabled());
+    QCOMPARE(seen, QStringList{QStringLiteral("before")});
+    QCOMPARE(edit.text(), QStringLiteral("after"));
 }
 
 void TestOutArray::gridRowAppend()

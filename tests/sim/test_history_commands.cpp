@@ -1,5 +1,6 @@
 // The simulated panel's event history ("+FP", "+fer", "+FH"), its state file
 // part, and the radio receptions it sends unasked.
+#include "common/Files.h"
 #include "pty_fixture.h"
 #include "sim/PanelSim.h"
 #include "sim/Receptions.h"
@@ -26,14 +27,7 @@ class TestHistoryCommands : public QObject
 private:
     QTemporaryDir m_dir;
 
-    QString writeFile(const QByteArray &content)
-    {
-        const QString path = m_dir.filePath(QStringLiteral("state.json"));
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(content);
-        return path;
-    }
+    QString writeFile(const QByteArray &content) { return TestFiles::writeState(m_dir, content); }
     // A state file holding only the history object with these members.
     static QByteArray state(const char *members, const QStringList &records)
     {

@@ -1,3 +1,4 @@
+#include "common/Files.h"
 #include "pty_fixture.h"
 
 #include <QFile>
@@ -76,13 +77,11 @@ private Q_SLOTS:
 
     void stateFileAndExitOnClose()
     {
-        const QString state = m_dir.filePath("panel.json");
+        const QString state = TestFiles::writeState(
+            m_dir, R"({"version": "14.010.040", "mode": 1, "settings": {"o": "0050"}})",
+            QStringLiteral("panel.json"));
+        QVERIFY(!state.isEmpty());
         const QString saved = m_dir.filePath("saved.json");
-        {
-            QFile f(state);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(R"({"version": "14.010.040", "mode": 1, "settings": {"o": "0050"}})");
-        }
         QProcess p;
         const QString path =
             startSim(p, {"--state", state, "--exit-on-close", "--save-state", saved});
@@ -102,19 +101,20 @@ private Q_SLOTS:
 
     void historyAndReceptions()
     {
-        QFile state(m_dir.filePath("history.json"));
-        QVERIFY(state.open(QIODevice::WriteOnly));
-        state.write("{\"history\": {\"pointer\": 1, \"records\": "
-                    "[\"12:30:45 13/12/26 7F00 5678181130010018\"]}}");
-        state.close();
+        const QString state =
+            TestFiles::writeState(m_dir,
+                                  "{\"history\": {\"pointer\": 1, \"records\": "
+                                  "[\"12:30:45 13/12/26 7F00 5678181130010018\"]}}",
+                                  QStringLiteral("history.json"));
+        QVERIFY(!state.isEmpty());
         QFile table(m_dir.filePath("receptions.txt"));
         QVERIFY(table.open(QIODevice::WriteOnly));
         table.write("# fob, then keypad\n0 01B0501 -75\n0.05 01K0335 -90:5\n");
         table.close();
 
         QProcess p;
-        const QString path = startSim(p, {"--state", state.fileName(), "--receptions",
-                                          table.fileName(), "--receptions-repeat", "0.2"});
+        const QString path = startSim(
+            p, {"--state", state, "--receptions", table.fileName(), "--receptions-repeat", "0.2"});
         QVERIFY(!path.isEmpty());
         PtyClient client;
         QVERIFY(client.open(path));
