@@ -141,6 +141,8 @@ TformGPRS::TformGPRS(QWidget *parent)
     cbTime = marked(make<QComboBox>(internet, "cbTime"), QStringLiteral("0"));
     for (int m = 5; m <= 10; ++m)
         cbTime->addItem(QStringLiteral("%1 минут").arg(m));
+    // The panel's own pause, when it has one, is a longer item added later.
+    cbTime->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     lbGPRSTimeOut->setBuddy(cbTime);
     net->addWidget(lbGPRSTimeOut, 0, 0, 1, 2);
     net->addWidget(cbTime, 1, 0, 1, 2, Qt::AlignLeft);
