@@ -26,6 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(*pause >= 0 && *pause < GprsCodec::PauseItems);
         FUZZ_CHECK(GprsCodec::pauseCommand(*pause).has_value());
     }
+    if (const auto between = GprsCodec::pauseBetweenItems(p)) {
+        FUZZ_CHECK(GprsCodec::pauseIndex(p).has_value() && *between % 100 != 0);
+        FUZZ_CHECK(GprsCodec::pauseValueCommand(*between) == QStringLiteral("+GT=") + p.trimmed());
+    }
     GprsCodec::compression(p);
     GprsCodec::waitSeconds(p);
     const auto [seconds, command] = GprsCodec::waitCommand(p);

@@ -11,5 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(parsed.error.isEmpty() == (parsed.errorLine == 0));
     // What was read can always be saved.
     SmsTemplate::save(parsed.groups);
+    // The texts as the panel keeps them come back the same from a save.
+    const SmsTemplate::Parsed again =
+        SmsTemplate::parse(SmsTemplate::save(parsed.groups, parsed.panelTexts));
+    FUZZ_CHECK(again.panelTexts == parsed.panelTexts);
+    for (auto it = parsed.panelTexts.cbegin(); it != parsed.panelTexts.cend(); ++it)
+        FUZZ_CHECK(SmsTemplate::exactWriteCommand(it.key(), it.value()).has_value());
     return 0;
 }

@@ -98,7 +98,7 @@ bool TDevVelmar::linkOk(const QString &reply)
 }
 
 bool TDevVelmar::Request(const QString &command, QString &payload, bool logged,
-                         const QString &endMarker, int timeoutMs, int attempts)
+                         const QString &endMarker, int timeoutMs, int attempts, bool keepBlanks)
 {
     payload.clear();
     if (stopping())
@@ -115,7 +115,7 @@ bool TDevVelmar::Request(const QString &command, QString &payload, bool logged,
         CancelRequested = true;
         return false;
     }
-    payload = ExtractPayload(reply);
+    payload = keepBlanks ? ExtractText(reply) : ExtractPayload(reply);
     return true;
 }
 

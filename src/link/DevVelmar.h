@@ -125,8 +125,9 @@ public:
     // back for Timeouts::DeadLineMs ends the job and the session; a wait where
     // the panel waits for a person (radio-device search) holds a
     // TModem::PatientWait on worker() while it runs.
+    // keepBlanks: the payload keeps the blanks around it (ExtractText).
     bool Request(const QString &command, QString &payload, bool logged, const QString &endMarker,
-                 int timeoutMs, int attempts);
+                 int timeoutMs, int attempts, bool keepBlanks = false);
     // linkFailed, when given, says whether any pass failed the link check.
     bool RequestRetried(const QString &command, QString &payload, bool *linkFailed = nullptr,
                         int timeoutMs = 6000);

@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -89,7 +90,10 @@ qsizetype WordLine(const QString &text, QLatin1StringView word, bool unterminate
     return -1;
 }
 
-QString ExtractPayload(const QString &reply)
+namespace {
+
+// The reply before its "OK", or nothing when it has none; "ERR" for an error.
+std::optional<QString> beforeOk(const QString &reply)
 {
     if (reply.contains(QLatin1String("ERR")))
         return QStringLiteral("ERR");
@@ -97,15 +101,38 @@ QString ExtractPayload(const QString &reply)
     // same letters ("book.ru", "captionOK").
     const qsizetype ok = WordLine(reply, QLatin1String("OK"), true);
     if (ok >= 0)
-        return trimLow(reply.left(ok));
+        return reply.left(ok);
     qsizetype end = reply.indexOf(QLatin1String("OK"));
     if (end < 0) {
         // The reply collection accepts a lower-case end marker; it is the last one.
         end = reply.lastIndexOf(QLatin1String("OK"), -1, Qt::CaseInsensitive);
         if (end < 0)
-            return QString();
+            return std::nullopt;
     }
-    return trimLow(reply.left(end));
+    return reply.left(end);
+}
+
+QString trimControls(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() < 0x20)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() < 0x20)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+} // namespace
+
+QString ExtractPayload(const QString &reply)
+{
+    return trimLow(beforeOk(reply).value_or(QString()));
+}
+
+QString ExtractText(const QString &reply)
+{
+    return trimControls(beforeOk(reply).value_or(QString()));
 }
 
 bool HexToBits(QString &text)

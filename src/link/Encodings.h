@@ -12,6 +12,9 @@ class QWidget;
 // text before "OK" without surrounding blanks and control characters; an
 // "OK" that stands as a line of its own counts first.
 QString ExtractPayload(const QString &reply);
+// The same text with its blanks: only line ends and other control characters
+// around it are removed (a text the panel keeps with a trailing blank).
+QString ExtractText(const QString &reply);
 // Where word (any letter case) first stands as a whole line of text; a last
 // line without its line end counts when unterminated is true. -1: nowhere.
 qsizetype WordLine(const QString &text, QLatin1StringView word, bool unterminated);

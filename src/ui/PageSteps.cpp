@@ -224,7 +224,7 @@ std::optional<QString> Run::ask(const QString &command, const QStringList &statu
     const bool ok = (flags & Retried)
                         ? m_dev.RequestRetried(command, payload, nullptr, m_page->requestTimeoutMs)
                         : m_dev.Request(command, payload, true, QStringLiteral("OK"),
-                                        m_page->requestTimeoutMs, 3);
+                                        m_page->requestTimeoutMs, 3, flags & KeepBlanks);
     if (!ok || payload == QLatin1String("ERR"))
         return std::nullopt;
     return payload;

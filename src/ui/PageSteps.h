@@ -33,6 +33,7 @@ enum Flag : unsigned {
     ClearOnFail = 1u << 5, // no answer empties the controls
     Unchecked = 1u << 6,   // write: nobody looks at the answer, no colour
     EchoValue = 1u << 7,   // write: the value sent is shown in the first control
+    KeepBlanks = 1u << 8,  // the payload keeps the blanks around it
 };
 
 // When a step runs at all. Skipped steps leave no trace.

@@ -204,7 +204,14 @@ private Q_SLOTS:
 
     void communicationPagesByCode()
     {
-        QVERIFY(startSim({QStringLiteral("--build"), QStringLiteral("53")}));
+        // One SMS text as the panel keeps it (without a blank); the others empty.
+        const QString state = m_dir.filePath(QStringLiteral("sms_state.json"));
+        QFile stateFile(state);
+        QVERIFY(stateFile.open(QIODevice::WriteOnly) &&
+                stateFile.write(R"({"settings": {"SM01": "Alarm"}})") > 0);
+        stateFile.close();
+        QVERIFY(startSim(
+            {QStringLiteral("--build"), QStringLiteral("53"), QStringLiteral("--state"), state}));
         const QString sample = QFINDTESTDATA("../../sim/samples/sms_sample.txt");
         const Run run = runApp({"--sms-template", sample, "--port", m_port, "--read-page", "10",
                                 "--read-page", "17", "--read-page", "21", "--write-page", "10",
@@ -212,10 +219,13 @@ private Q_SLOTS:
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         const QStringList sent = simCommands();
         for (const char *command : {"+AND0", "+DO", "+GS0", "+dg", "+SM01", "+AND7=", "+DO=0",
-                                    "+GS1=0.0.0.0", "+GT=0500", "+SM01= "})
+                                    "+GS1=0.0.0.0", "+GT=0500", "+SM01=Alarm"})
             QVERIFY2(sent.contains(QString::fromUtf8(command)), command);
-        // The texts written are those read (the simulator's are empty).
-        QVERIFY(sent.indexOf("+SM01= ") > sent.indexOf("+GT=0500"));
+        // The texts written are those read, as the panel keeps them; its
+        // empty texts are left alone.
+        QVERIFY(sent.indexOf("+SM01=Alarm") > sent.indexOf("+GT=0500"));
+        QVERIFY(sent.contains("+SM02"));
+        QVERIFY(!sent.join(' ').contains("+SM02="));
         // The sample is shown for the run only: never made the working template.
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("sms_new.txt"))));
     }

@@ -20,6 +20,8 @@ private Q_SLOTS:
 
     void extractPayload_data();
     void extractPayload();
+    void extractText_data();
+    void extractText();
     void hexToBits_data();
     void hexToBits();
     void durationText_data();
@@ -80,6 +82,39 @@ void TestEncodings::extractPayload()
     QFETCH(QString, reply);
     QFETCH(QString, payload);
     QCOMPARE(ExtractPayload(reply), payload);
+}
+
+void TestEncodings::extractText_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("trailing blank kept") << "\r\nAlarm \r\nOK\r"
+                                         << "Alarm ";
+    QTest::newRow("blanks on both sides kept") << "\r\n Alarm  \r\nOK\r"
+                                               << " Alarm  ";
+    QTest::newRow("no blank") << "\r\nAlarm\r\nOK\r"
+                              << "Alarm";
+    QTest::newRow("tabs are control characters") << "\tA \t\r\nOK"
+                                                 << "A ";
+    QTest::newRow("only a blank") << "\r\n \r\nOK\r"
+                                  << " ";
+    QTest::newRow("empty") << "\r\nOK\r"
+                           << "";
+    QTest::newRow("value holding ok") << "\r\ncaptionOK \r\nOK\r"
+                                      << "captionOK ";
+    QTest::newRow("error") << "\r\nERR\r\n"
+                           << "ERR";
+    QTest::newRow("no ok") << "\r\nAlarm \r\n"
+                           << "";
+}
+
+void TestEncodings::extractText()
+{
+    QFETCH(QString, reply);
+    QFETCH(QString, text);
+    QCOMPARE(ExtractText(reply), text);
+    // The payload is the same text without its blanks.
+    QCOMPARE(ExtractPayload(reply), text.trimmed());
 }
 
 void TestEncodings::hexToBits_data()

@@ -59,6 +59,7 @@ private Q_SLOTS:
 
     void writeObjectAndKey_data();
     void writeObjectAndKey();
+    void automaticModeFromFileWrittenAsLoaded();
     void autoModeForcesBothOff();
     void armingDelayFromBuild28_data();
     void armingDelayFromBuild28();
@@ -243,10 +244,10 @@ void TestCommonPage::loadRederivesEnabledStates_data()
     QTest::addColumn<QString>("outputs"); // the selected output state afterwards
     QTest::addColumn<bool>("valuesEnabled");
     QTest::addColumn<bool>("lockTimeEnabled");
-    QTest::newRow("automatic forces both off")
+    QTest::newRow("automatic keeps the file's state")
         << QByteArray("rbAuto=1\r\nrbAT=0\r\nrbBothOff=0\r\nrbFOn=0\r\nrbSOn=1\r\nrbBothOn=0\r\n"
                       "CheckBox1=0\r\n")
-        << "rbBothOff" << false << false;
+        << "rbSOn" << false << false;
     QTest::newRow("AT commands keep the state")
         << QByteArray("rbAuto=0\r\nrbAT=1\r\nrbBothOff=0\r\nrbFOn=0\r\nrbSOn=1\r\nrbBothOn=0\r\n"
                       "CheckBox1=1\r\n")
@@ -329,6 +330,20 @@ void TestCommonPage::writeObjectAndKey()
     // The key is the installer's own: shown in its field, never in the log.
     QVERIFY(!r.rig.log().contains("+FMW=" + keySent));
     QVERIFY(!r.rig.log().contains(kWriteError));
+}
+
+void TestCommonPage::automaticModeFromFileWrittenAsLoaded()
+{
+    PageRig r;
+    QVERIFY(r.connect());
+    r.rig.panel.setSetting("e", "13");
+    const IniFile ini = IniFile::fromBytes(
+        "[formCommon]\r\nrbAuto=1\r\nrbAT=0\r\nrbBothOff=0\r\nrbFOn=0\r\nrbSOn=1\r\n"
+        "rbBothOn=0\r\n");
+    r.page.loadSettings(ini);
+    QVERIFY(r.write());
+    QCOMPARE(r.written().at(2), "+e=02");
+    QCOMPARE(r.rig.panel.setting("e"), "02");
 }
 
 void TestCommonPage::autoModeForcesBothOff()

@@ -53,6 +53,10 @@ class TestGprsPage : public QObject
 private Q_SLOTS:
     void pause_data();
     void pause();
+    void pauseBetweenItems_data();
+    void pauseBetweenItems();
+    void pauseNoItemShowsGoesBackAsRead_data();
+    void pauseNoItemShowsGoesBackAsRead();
     void waitTime_data();
     void waitTime();
     void fillEmpty_data();
@@ -93,6 +97,96 @@ void TestGprsPage::pause()
     QCOMPARE(*pauseCommand(5), "+GT=1000");
 }
 
+void TestGprsPage::pauseBetweenItems_data()
+{
+    QTest::addColumn<QString>("payload");
+    QTest::addColumn<int>("value"); // 0: an item shows it, or no pause at all
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0750") << "0750" << 750 << "7,5 минуты (как в панели)";
+    QTest::newRow("0705") << "0705" << 705 << "7,05 минуты (как в панели)";
+    QTest::newRow("1030") << "1030" << 1030 << "10,3 минуты (как в панели)";
+    QTest::newRow("0700 is an item") << "0700" << 0 << "";
+    QTest::newRow("0350 below the list") << "0350" << 0 << "";
+    QTest::newRow("1150 above the list") << "1150" << 0 << "";
+    QTest::newRow("three digits") << "750" << 0 << "";
+    QTest::newRow("not digits") << "07x0" << 0 << "";
+    QTest::newRow("sign") << "+750" << 0 << "";
+}
+
+void TestGprsPage::pauseBetweenItems()
+{
+    QFETCH(QString, payload);
+    QFETCH(int, value);
+    QFETCH(QString, text);
+    QCOMPARE(GprsCodec::pauseBetweenItems(payload).value_or(0), value);
+    if (value > 0) {
+        QCOMPARE(pauseValueText(value), text);
+        QCOMPARE(pauseValueCommand(value), "+GT=" + payload);
+    }
+}
+
+void TestGprsPage::pauseNoItemShowsGoesBackAsRead_data()
+{
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("read, written") << "0750"
+                                   << ""
+                                   << "+GT=0750";
+    QTest::newRow("through a file") << "0750"
+                                    << "file"
+                                    << "+GT=0750";
+    QTest::newRow("installer picks 8 minutes") << "0750"
+                                               << "pick"
+                                               << "+GT=0800";
+    QTest::newRow("an item's pause") << "0800"
+                                     << ""
+                                     << "+GT=0800";
+    QTest::newRow("next read has an item's") << "0750"
+                                             << "reread"
+                                             << "+GT=0600";
+}
+
+void TestGprsPage::pauseNoItemShowsGoesBackAsRead()
+{
+    QFETCH(QString, panel);
+    QFETCH(QString, how);
+    QFETCH(QString, written);
+    PageRig r;
+    QVERIFY(r.connect());
+    r.fill();
+    r.rig.panel.setSetting("GI1", "Zyxw9876");
+    r.rig.panel.setSetting("GI0", "Abcd1234");
+    r.rig.panel.setSetting("GT", panel);
+    QVERIFY(r.read());
+    const bool own = panel == "0750";
+    QCOMPARE(r.page.cbTime->count(), own ? 7 : 6);
+    QCOMPARE(r.page.cbTime->currentText(), own ? "7,5 минуты (как в панели)" : "8 минут");
+    QCOMPARE(colour(r.page.lbGPRSTimeOut), kBlue);
+    if (how == "file") {
+        IniFile ini;
+        r.page.saveSettings(ini);
+        PageRig fresh;
+        fresh.page.loadSettings(ini);
+        QCOMPARE(fresh.page.cbTime->currentText(), r.page.cbTime->currentText());
+        r.page.clearPage(0, 0);
+        QCOMPARE(r.page.cbTime->count(), 6);
+        r.page.loadSettings(ini);
+        QCOMPARE(r.page.cbTime->currentIndex(), 6);
+    } else if (how == "pick") {
+        r.page.cbTime->setCurrentIndex(3);
+    } else if (how == "reread") {
+        r.rig.panel.setSetting("GT", "0600");
+        QVERIFY(r.read());
+        QCOMPARE(r.page.cbTime->count(), 6);
+        QCOMPARE(r.page.cbTime->currentIndex(), 1);
+    }
+    r.rig.panel.clearCommands();
+    QVERIFY(r.write());
+    QCOMPARE(r.sent().filter("+GT="), QStringList{written});
+    QCOMPARE(r.rig.panel.setting("GT"), written.mid(4));
+}
+
 void TestGprsPage::waitTime_data()
 {
     QTest::addColumn<QString>("text");
@@ -127,12 +221,19 @@ void TestGprsPage::fillEmpty_data()
     QTest::addColumn<QString>("mainPort");
     QTest::addColumn<QString>("backupPort");
     QTest::addColumn<QStringList>("filled"); // main address, backup address, main port, backup port
-    QTest::newRow("backup from main") << "10.1.1.1" << "" << "4000" << ""
-                                      << QStringList{"10.1.1.1", "10.1.1.1", "4000", "4000"};
-    QTest::newRow("backup kept") << "10.1.1.1" << "10.2.2.2" << "4000" << "5000"
-                                 << QStringList{"10.1.1.1", "10.2.2.2", "4000", "5000"};
-    QTest::newRow("both empty: defaults") << "" << "" << "" << ""
-                                          << QStringList{"0.0.0.0", "0.0.0.0", "3058", "3058"};
+    QTest::newRow("backup from main") << "10.1.1.1"
+                                      << ""
+                                      << "4000"
+                                      << "" << QStringList{"10.1.1.1", "10.1.1.1", "4000", "4000"};
+    QTest::newRow("backup kept") << "10.1.1.1"
+                                 << "10.2.2.2"
+                                 << "4000"
+                                 << "5000" << QStringList{"10.1.1.1", "10.2.2.2", "4000", "5000"};
+    QTest::newRow("both empty: defaults")
+        << ""
+        << ""
+        << ""
+        << "" << QStringList{"0.0.0.0", "0.0.0.0", "3058", "3058"};
 }
 
 void TestGprsPage::fillEmpty()
@@ -148,8 +249,8 @@ void TestGprsPage::fillEmpty()
                                            {"etServerPort2", backupPort},
                                            {"etSIM1ADDR", ""}},
                                           Defaults());
-    QCOMPARE(QStringList({out["etSIM1IP"], out["etServerAddr2"], out["etSIM1Port"],
-                          out["etServerPort2"]}),
+    QCOMPARE(QStringList(
+                 {out["etSIM1IP"], out["etServerAddr2"], out["etSIM1Port"], out["etServerPort2"]}),
              filled);
     QCOMPARE(out["etSIM1ADDR"], "internet");
     QVERIFY(!out.contains("etSIM1LOGIN")); // only fields given are touched
@@ -162,10 +263,13 @@ void TestGprsPage::read_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<bool>("compressed");
     QTest::addColumn<QString>("logged");
-    QTest::newRow("0700 selects 7 minutes") << "0700" << "1" << 2 << true << "";
-    QTest::newRow("01 is not on") << "1000" << "01" << 5 << false << "";
+    QTest::newRow("0700 selects 7 minutes") << "0700"
+                                            << "1" << 2 << true << "";
+    QTest::newRow("01 is not on") << "1000"
+                                  << "01" << 5 << false << "";
     QTest::newRow("pause without an item")
-        << "0300" << "0" << -1 << false << "Ошибка при разборе ответа на запрос таймаута GPRS!";
+        << "0300"
+        << "0" << -1 << false << "Ошибка при разборе ответа на запрос таймаута GPRS!";
 }
 
 void TestGprsPage::read()
@@ -221,8 +325,12 @@ void TestGprsPage::write_data()
     QTest::addColumn<QString>("wait");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("command");
-    QTest::newRow("5 written as 10") << "5" << "10" << "+dg=14";
-    QTest::newRow("500 written as 120") << "500" << "120" << "+dg=F0";
+    QTest::newRow("5 written as 10") << "5"
+                                     << "10"
+                                     << "+dg=14";
+    QTest::newRow("500 written as 120") << "500"
+                                        << "120"
+                                        << "+dg=F0";
 }
 
 void TestGprsPage::write()
@@ -240,10 +348,10 @@ void TestGprsPage::write()
     r.page.cbP->setChecked(true);
     r.page.Edit1->setText(wait);
     QVERIFY(r.write());
-    QCOMPARE(r.sent(), QStringList({"+GA=0", "+GC=*99***1#", "+GN=apn.example", "+GU=",
-                                    "+GP=secret1", "+GS0=10.1.2.3", "+GG0=4000", "+GI0=Abcd1234",
-                                    "+GS1=10.1.2.3", "+GG1=4000", "+GI1=Zyxw9876", "+GT=1000",
-                                    "+P=1", command}));
+    QCOMPARE(r.sent(),
+             QStringList({"+GA=0", "+GC=*99***1#", "+GN=apn.example", "+GU=", "+GP=secret1",
+                          "+GS0=10.1.2.3", "+GG0=4000", "+GI0=Abcd1234", "+GS1=10.1.2.3",
+                          "+GG1=4000", "+GI1=Zyxw9876", "+GT=1000", "+P=1", command}));
     // The backup server took the main one's address and port.
     QCOMPARE(r.page.etServerAddr2->text(), "10.1.2.3");
     QCOMPARE(r.page.etServerPort2->text(), "4000");
@@ -261,9 +369,12 @@ void TestGprsPage::shortPasswordSendsNothing_data()
 {
     QTest::addColumn<QString>("main");
     QTest::addColumn<QString>("backup");
-    QTest::newRow("backup of seven characters") << "Abcd1234" << "Zyxw987";
-    QTest::newRow("main of seven characters") << "Abcd123" << "Zyxw9876";
-    QTest::newRow("main empty") << "" << "Zyxw9876";
+    QTest::newRow("backup of seven characters") << "Abcd1234"
+                                                << "Zyxw987";
+    QTest::newRow("main of seven characters") << "Abcd123"
+                                              << "Zyxw9876";
+    QTest::newRow("main empty") << ""
+                                << "Zyxw9876";
 }
 
 void TestGprsPage::shortPasswordSendsNothing()

@@ -71,6 +71,8 @@ private Q_SLOTS:
     void sirenDuration_data();
     void sirenDuration();
     void readThenWriteSendsBackWhatWasRead();
+    void fireKeepsTheEmptyLogFlag_data();
+    void fireKeepsTheEmptyLogFlag();
     void hiddenColumnsGoBackAsHeld_data();
     void hiddenColumnsGoBackAsHeld();
     void shortSirenModesEndTheRead();
@@ -362,6 +364,51 @@ void TestPartitionsPage::hiddenColumnsGoBackAsHeld()
     QVERIFY2(w.contains(dn), qPrintable(w.join(' ')));
     QCOMPARE(r.rig.log().contains("записаны по умолчанию (1, 1, 0)"), fixedLogged);
     QCOMPARE(r.rig.log().contains("Возможность пожара не прочитана"), fixedLogged);
+}
+
+void TestPartitionsPage::fireKeepsTheEmptyLogFlag_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("record");
+    // Partition 3 is a fire partition whose empty-log wait is on.
+    QTest::newRow("read") << "read"
+                          << "+p2=*111001002";
+    QTest::newRow("file") << "file"
+                          << "+p2=*111001002";
+    QTest::newRow("fire switched off and on") << "clicks"
+                                              << "+p2=*110001002";
+}
+
+void TestPartitionsPage::fireKeepsTheEmptyLogFlag()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, record);
+    PartitionsRig r;
+    QVERIFY(r.up());
+    r.setRecords(
+        {"0110000000", "0110000001", "1111001002", "0110000003", "0110000004", "0110000005"});
+    QVERIFY(r.read());
+    QVERIFY(r.page.cbFire[2]->isChecked());
+    QVERIFY(r.page.cbEmpty[2]->isChecked());
+    QVERIFY(!r.page.cbEmpty[2]->isEnabled());
+    if (source == "file") {
+        IniFile ini;
+        r.page.saveSettings(ini);
+        r.page.clearPage(0, 0);
+        r.page.loadSettings(ini);
+        QVERIFY(r.page.cbEmpty[2]->isChecked());
+    } else if (source == "clicks") {
+        r.page.setFireAllowed(true);
+        r.page.cbFire[2]->click();
+        r.page.cbFire[2]->click();
+        QVERIFY(r.page.cbFire[2]->isChecked());
+        QVERIFY(!r.page.cbEmpty[2]->isChecked());
+    }
+    r.rig.panel.clearCommands();
+    QVERIFY(r.write());
+    const QStringList sent = r.written().filter("+p2=");
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().left(4) + "*" + sent.first().mid(5), record);
 }
 
 void TestPartitionsPage::shortSirenModesEndTheRead()

@@ -18,6 +18,10 @@ private Q_SLOTS:
     void saveOrdersByGroup();
     void commands_data();
     void commands();
+    void panelTexts_data();
+    void panelTexts();
+    void exactCommands_data();
+    void exactCommands();
     void garbageNeverCrashes();
 };
 
@@ -122,6 +126,67 @@ void TestSmsCodec::commands()
     QCOMPARE(writeCommand(number, text).value_or(QString()), command);
     QCOMPARE(readCommand(number), QStringLiteral("+SM") +
                                       QString::number(number, 16).toUpper().rightJustified(2, '0'));
+}
+
+void TestSmsCodec::panelTexts_data()
+{
+    using Texts = QMap<int, QString>;
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<Texts>("texts");
+    QTest::newRow("trailing blank") << "PanelText=1|Alarm |\r\n" << Texts{{1, "Alarm "}};
+    QTest::newRow("no blank, any case") << "PANELTEXT=16|Дверь|\n" << Texts{{16, "Дверь"}};
+    QTest::newRow("without the closing bar") << "PanelText=3| x\n" << Texts{{3, " x"}};
+    QTest::newRow("empty text") << "PanelText=2||\n" << Texts{{2, ""}};
+    QTest::newRow("number out of range") << "PanelText=256|x|\n" << Texts{};
+    QTest::newRow("not a number") << "PanelText=x|y|\n" << Texts{};
+    QTest::newRow("a bar inside") << "PanelText=4|a|b|\n" << Texts{};
+    QTest::newRow("a tab inside") << "PanelText=5|a\tb|\n" << Texts{};
+}
+
+void TestSmsCodec::panelTexts()
+{
+    using Texts = QMap<int, QString>;
+    QFETCH(QString, lines);
+    QFETCH(Texts, texts);
+    const QString fields = "Title=Системные|1|SystemBox|0\r\nValue=Сообщение 1|Тревога|1|0|l|0\r\n";
+    // The memo lines are read wherever they stand and stop nothing.
+    const Parsed parsed = SmsTemplate::parse(lines + fields + lines);
+    QVERIFY(parsed.error.isEmpty());
+    QCOMPARE(parsed.groups.size(), 1);
+    QCOMPARE(parsed.groups[0].fields.size(), 1);
+    QCOMPARE(parsed.panelTexts, texts);
+    // Saved and read again: the same texts, blanks included.
+    const Parsed again = SmsTemplate::parse(save(parsed.groups, parsed.panelTexts));
+    QCOMPARE(again.panelTexts, texts);
+    QCOMPARE(again.groups, parsed.groups);
+    QCOMPARE(save(parsed.groups, {}), save(parsed.groups));
+}
+
+void TestSmsCodec::exactCommands_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("command"); // empty: not sendable
+    QTest::newRow("no blank added") << 1 << "Alarm"
+                                    << "+SM01=Alarm";
+    QTest::newRow("blanks kept") << 16 << " Окно  "
+                                 << "+SM10= Окно  ";
+    QTest::newRow("empty") << 255 << ""
+                           << "+SMFF=";
+    QTest::newRow("line break refused") << 2 << "a\nb"
+                                        << "";
+    QTest::newRow("number out of range") << 256 << "a"
+                                         << "";
+}
+
+void TestSmsCodec::exactCommands()
+{
+    QFETCH(int, number);
+    QFETCH(QString, text);
+    QFETCH(QString, command);
+    QCOMPARE(exactWriteCommand(number, text).value_or(QString()), command);
+    if (!command.isEmpty())
+        QCOMPARE(shownText(text), text.trimmed());
 }
 
 void TestSmsCodec::garbageNeverCrashes()

@@ -87,6 +87,8 @@ private Q_SLOTS:
     void toLatin();
     void readAtBuild35();
     void writeTrimsAndAddsOneBlank();
+    void readThenWriteKeepsThePanelsText_data();
+    void readThenWriteKeepsThePanelsText();
     void unsendableTextLogged();
     void fixedGroupOrder_data();
     void fixedGroupOrder();
@@ -226,10 +228,73 @@ void TestSmsPage::readAtBuild35()
     QCOMPARE(r.field("Сообщение 2")->text(), ""); // the panel's empty text
     QCOMPARE(r.field("Раздел 3")->text(), "Подвал"); // not read: kept
 
+    // Written back: the two texts the panel has, as it has them; its empty
+    // texts are left alone, and the field of build 40 is not written.
     r.rig.panel.clearCommands();
     QVERIFY(r.rig.runCommand(4));
-    QCOMPARE(r.rig.commandsWithoutPolls().size(), 28);
+    QCOMPARE(r.rig.commandsWithoutPolls(), QStringList({"+SM01=Пожар", "+SM70=Холл"}));
     QVERIFY(!r.rig.commandsWithoutPolls().join(' ').contains("+SM42="));
+}
+
+void TestSmsPage::readThenWriteKeepsThePanelsText_data()
+{
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("sent"); // empty: "+SM01=" not sent
+    QTest::newRow("no blank") << "Alarm"
+                              << ""
+                              << "+SM01=Alarm";
+    QTest::newRow("one blank") << "Alarm "
+                               << ""
+                               << "+SM01=Alarm ";
+    QTest::newRow("blanks on both sides") << " Alarm  "
+                                          << ""
+                                          << "+SM01= Alarm  ";
+    QTest::newRow("empty: left alone") << ""
+                                       << ""
+                                       << "";
+    QTest::newRow("through the working template") << "Alarm"
+                                                  << "working"
+                                                  << "+SM01=Alarm";
+    QTest::newRow("typed by the installer") << "Alarm"
+                                            << "typed"
+                                            << "+SM01=Тревога ";
+    QTest::newRow("empty, then typed") << ""
+                                       << "typed"
+                                       << "+SM01=Тревога ";
+    QTest::newRow("another template loaded") << "Тревога"
+                                             << "template"
+                                             << "+SM01=Тревога ";
+}
+
+void TestSmsPage::readThenWriteKeepsThePanelsText()
+{
+    QFETCH(QString, panel);
+    QFETCH(QString, how);
+    QFETCH(QString, sent);
+    PageRig r;
+    QVERIFY(r.connect());
+    r.rig.panel.setSetting("SM01", panel);
+    QVERIFY(r.rig.runCommand(3));
+    QCOMPARE(r.field("Сообщение 1")->text(), panel.trimmed());
+    if (how == "working") {
+        // The next run of the program starts from the working template.
+        const QString path = r.dir.filePath("sms_new.txt");
+        QVERIFY(r.page.saveTemplate(path, nullptr, true));
+        r.page.clearPage(0, 0);
+        QVERIFY(r.page.loadTemplate(path, true));
+        QCOMPARE(r.field("Сообщение 1")->text(), panel);
+    } else if (how == "typed") {
+        r.field("Сообщение 1")->setText("Тревога");
+    } else if (how == "template") {
+        QVERIFY(r.page.loadTemplate(samplePath(), true));
+        QCOMPARE(r.field("Сообщение 1")->text(), "Тревога");
+    }
+    r.rig.panel.clearCommands();
+    QVERIFY(r.rig.runCommand(4));
+    const QStringList written = r.rig.commandsWithoutPolls().filter("+SM01=");
+    QCOMPARE(written, sent.isEmpty() ? QStringList() : QStringList{sent});
+    QCOMPARE(r.rig.panel.setting("SM01"), sent.isEmpty() ? panel : sent.mid(6));
 }
 
 void TestSmsPage::writeTrimsAndAddsOneBlank()

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 using IntList = QList<int>;
@@ -78,6 +79,8 @@ private Q_SLOTS:
     void brokenPayloads();
     void readThenWriteSendsBackWhatWasRead_data();
     void readThenWriteSendsBackWhatWasRead();
+    void unusedTimeGoesBackAsRead_data();
+    void unusedTimeGoesBackAsRead();
     void settingsFile();
 };
 
@@ -512,6 +515,62 @@ void TestSystemEventsPage::readThenWriteSendsBackWhatWasRead()
         QCOMPARE(r.rig.panel.setting(it.key()), it.value());
     for (QLabel *l : {r.page.Label1, r.page.lRstEv, r.page.lbEvents, r.page.lwi})
         QCOMPARE(TestColours::text(l), TestColours::Ok);
+}
+
+void TestSystemEventsPage::unusedTimeGoesBackAsRead_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("third");
+    const QStringList kept{"+AH2=20", "+AM2=45"}, cleared{"+AH2=00", "+AM2=00"};
+    QTest::newRow("untouched") << "" << kept;
+    QTest::newRow("through a file") << "file" << kept;
+    QTest::newRow("count chosen again") << "count" << cleared;
+    QTest::newRow("third hour chosen") << "hour" << cleared;
+    QTest::newRow("defaults, count two") << "defaults" << cleared;
+}
+
+void TestSystemEventsPage::unusedTimeGoesBackAsRead()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, third);
+    PageRig r;
+    QVERIFY(r.connect());
+    r.setPanel({{"AN", "2"},
+                {"AH0", "08"},
+                {"AH1", "12"},
+                {"AH2", "20"},
+                {"AM0", "15"},
+                {"AM1", "30"},
+                {"AM2", "45"}});
+    QVERIFY(r.read());
+    // The unused time is shown as none, whatever the panel keeps there.
+    QCOMPARE(indices(r.page.cbH), (IntList{8, 12, 0}));
+    if (change == "file") {
+        IniFile ini;
+        r.page.saveSettings(ini);
+        r.page.clearPage(0, 0);
+        r.page.loadSettings(ini);
+        QCOMPARE(indices(r.page.cbH), (IntList{8, 12, 0}));
+    } else if (change == "count") {
+        r.page.ComboBox1->setFocus();
+        QTest::keyClick(r.page.ComboBox1, Qt::Key_Down);
+        QTest::keyClick(r.page.ComboBox1, Qt::Key_Up);
+        QCOMPARE(r.page.ComboBox1->currentIndex(), 2);
+    } else if (change == "hour") {
+        r.page.cbH[2]->setFocus();
+        QTest::keyClick(r.page.cbH[2], Qt::Key_Down);
+    } else if (change == "defaults") {
+        r.page.defaults();
+        r.page.ComboBox1->setCurrentIndex(2);
+    }
+    r.rig.panel.clearCommands();
+    QVERIFY(r.write());
+    const QStringList w = r.written();
+    QCOMPARE(w.filter(QRegularExpression("^\\+A[HM]2=")), third);
+    QCOMPARE(r.rig.panel.setting("AH2"), third[0].mid(5));
+    if (change.isEmpty())
+        QCOMPARE(w.mid(0, 7), (QStringList{"+AN=2", "+AH0=08", "+AM0=15", "+AH1=12", "+AM1=30",
+                                           "+AH2=20", "+AM2=45"}));
 }
 
 void TestSystemEventsPage::settingsFile()

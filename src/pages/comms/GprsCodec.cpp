@@ -22,6 +22,35 @@ std::optional<QString> pauseCommand(int index)
     return QStringLiteral("+GT=%1").arg((index + 5) * 100, 4, 10, QLatin1Char('0'));
 }
 
+std::optional<int> pauseBetweenItems(const QString &payload)
+{
+    const QString t = payload.trimmed();
+    if (t.size() != 4)
+        return std::nullopt;
+    for (const QChar c : t)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    const int value = t.toInt();
+    if (!pauseIndex(t) || value % 100 == 0)
+        return std::nullopt;
+    return value;
+}
+
+QString pauseValueText(int value)
+{
+    // Minutes with their hundredths, as the panel counts them: "7,5 минуты".
+    QString minutes = QString::number(value / 100) + QLatin1Char(',') +
+                      QString::number(value % 100).rightJustified(2, QLatin1Char('0'));
+    while (minutes.endsWith(QLatin1Char('0')))
+        minutes.chop(1);
+    return minutes + QStringLiteral(" минуты (как в панели)");
+}
+
+QString pauseValueCommand(int value)
+{
+    return QStringLiteral("+GT=%1").arg(value, 4, 10, QLatin1Char('0'));
+}
+
 bool compression(const QString &payload)
 {
     return payload == QLatin1String("1");
@@ -135,8 +164,8 @@ QHash<QString, QString> fillEmpty(QHash<QString, QString> f, const Defaults &def
         plain(n);
     backup("etSIM1IP", "etServerAddr2");
     backup("etSIM1Port", "etServerPort2");
-    for (const char *n : {"etSIM1IP", "etSIM1Port", "etServerAddr2", "etServerPort2",
-                          "etSIM1SPSWD", "etServerPswd2"})
+    for (const char *n : {"etSIM1IP", "etSIM1Port", "etServerAddr2", "etServerPort2", "etSIM1SPSWD",
+                          "etServerPswd2"})
         plain(n);
     return f;
 }

@@ -21,6 +21,12 @@ inline constexpr int UnreadableWaitSeconds = 20;
 // Nothing for a reply whose first two characters are no number of 5..10.
 std::optional<int> pauseIndex(const QString &payload);
 std::optional<QString> pauseCommand(int index);
+// A pause the list has no item for though its minutes are those of an item
+// ("0750"): its value (750), shown by an item of its own and written back as
+// read. Nothing for a whole number of minutes or a reply of another form.
+std::optional<int> pauseBetweenItems(const QString &payload);
+QString pauseValueText(int value);
+QString pauseValueCommand(int value);
 
 // "+P": exactly "1" is on.
 bool compression(const QString &payload);

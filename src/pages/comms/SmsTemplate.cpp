@@ -50,11 +50,18 @@ Parsed parse(const QString &text)
         if (eq < 0)
             continue;
         const QString name = line.left(eq).trimmed().toUpper();
-        if (name != u"TITLE" && name != u"VALUE")
-            continue;
         QStringList f = line.mid(eq + 1).split(u'|');
         if (!f.isEmpty() && f.last().isEmpty())
             f.removeLast();
+        if (name == u"PANELTEXT") {
+            // The program's own memo: one it cannot read is left out.
+            if (const auto number = decimal(f.value(0), 0, MaxNumber);
+                number && f.size() <= 2 && exactWriteCommand(*number, f.value(1)))
+                out.panelTexts.insert(*number, f.value(1));
+            continue;
+        }
+        if (name != u"TITLE" && name != u"VALUE")
+            continue;
         const auto stop = [&](const QString &why) {
             out.error = why;
             out.errorLine = i + 1;
@@ -123,6 +130,16 @@ QString save(const QList<Group> &groups)
     return out;
 }
 
+QString save(const QList<Group> &groups, const QMap<int, QString> &panelTexts)
+{
+    QString out = save(groups);
+    for (auto it = panelTexts.cbegin(); it != panelTexts.cend(); ++it)
+        if (exactWriteCommand(it.key(), it.value()) && !it.value().contains(u'|'))
+            out += QStringLiteral("PanelText=") + QString::number(it.key()) + u'|' + it.value() +
+                   QStringLiteral("|\r\n");
+    return out;
+}
+
 QString readCommand(int number)
 {
     return QStringLiteral("+SM") + hex2(number);
@@ -135,6 +152,27 @@ std::optional<QString> writeCommand(int number, const QString &text)
             return std::nullopt;
     return QStringLiteral("+SM") + hex2(number) + QLatin1Char('=') + text.trimmed() +
            QLatin1Char(' ');
+}
+
+std::optional<QString> exactWriteCommand(int number, const QString &text)
+{
+    if (number < 0 || number > MaxNumber)
+        return std::nullopt;
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return std::nullopt;
+    return QStringLiteral("+SM") + hex2(number) + QLatin1Char('=') + text;
+}
+
+QString shownText(const QString &panelText)
+{
+    qsizetype begin = 0;
+    qsizetype end = panelText.size();
+    while (begin < end && panelText.at(begin).unicode() <= 0x20)
+        ++begin;
+    while (end > begin && panelText.at(end - 1).unicode() <= 0x20)
+        --end;
+    return panelText.mid(begin, end - begin);
 }
 
 } // namespace SmsTemplate

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -43,6 +44,9 @@ struct Parsed
     // line (from 1). The groups hold what came before that line.
     QString error;
     int errorLine = 0;
+    // "PANELTEXT=number|text|" lines (the working template's own): a text as
+    // the panel keeps it, blanks included, by the panel's number.
+    QMap<int, QString> panelTexts;
 };
 
 // The page groups, in the order the page reads, writes and saves them.
@@ -57,10 +61,16 @@ QByteArray encodeFile(const QString &text);
 
 // The template form of the groups, box by box in the page's order.
 QString save(const QList<Group> &groups);
+// The same followed by one "PanelText=" line per text the panel keeps.
+QString save(const QList<Group> &groups, const QMap<int, QString> &panelTexts);
 
 QString readCommand(int number);
 // The text trimmed and followed by one blank; nothing for a text that would
 // break the command (line breaks and other control characters).
 std::optional<QString> writeCommand(int number, const QString &text);
+// A text the panel keeps, sent back exactly as read (its blanks included).
+std::optional<QString> exactWriteCommand(int number, const QString &text);
+// What the page shows of a text the panel keeps: blanks around it removed.
+QString shownText(const QString &panelText);
 
 } // namespace SmsTemplate

@@ -135,12 +135,14 @@ TformGPRS::TformGPRS(QWidget *parent)
     auto *internet = make<QGroupBox>(outer, "GroupInternet");
     internet->setTitle(QStringLiteral("Интернет"));
     auto *net = new QGridLayout(internet);
-    lbGPRSTimeOut = Controls::note(
-        internet, "lbGPRSTimeOut",
-        QStringLiteral("Пауза между попытками установить GPRS соединения"));
+    lbGPRSTimeOut =
+        Controls::note(internet, "lbGPRSTimeOut",
+                       QStringLiteral("Пауза между попытками установить GPRS соединения"));
     cbTime = marked(make<QComboBox>(internet, "cbTime"), QStringLiteral("0"));
     for (int m = 5; m <= 10; ++m)
         cbTime->addItem(QStringLiteral("%1 минут").arg(m));
+    // The panel's own pause, when it has one, is a longer item added later.
+    cbTime->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     lbGPRSTimeOut->setBuddy(cbTime);
     net->addWidget(lbGPRSTimeOut, 0, 0, 1, 2);
     net->addWidget(cbTime, 1, 0, 1, 2, Qt::AlignLeft);
@@ -148,7 +150,8 @@ TformGPRS::TformGPRS(QWidget *parent)
     lbP = buttonCaption(internet, "lbP", QStringLiteral("Режим сжатия данных по GPRS"), cbP);
     net->addWidget(cbP, 2, 0);
     net->addWidget(lbP, 2, 1);
-    Label1 = make<QLabel>(internet, "Label1", QStringLiteral("Время ожидания подключения к серверу:"));
+    Label1 =
+        make<QLabel>(internet, "Label1", QStringLiteral("Время ожидания подключения к серверу:"));
     Label1->setWordWrap(true); // the page fits beside the tree on a 1024-px screen
     Edit1 = marked(Controls::fitEdit(internet, "Edit1", QStringLiteral("0000")), QString());
     Edit1->setMaxLength(3);
@@ -205,7 +208,44 @@ void TformGPRS::attachDevice(TDevVelmar *dev)
 
 void TformGPRS::clearPage(int, int)
 {
+    setPanelPause(0);
     clearControls(this, true);
+}
+
+void TformGPRS::setPanelPause(int value)
+{
+    const int index = cbTime->currentIndex();
+    while (cbTime->count() > PauseItems)
+        cbTime->removeItem(PauseItems);
+    m_panelPause = value;
+    if (value > 0)
+        cbTime->addItem(pauseValueText(value));
+    // The panel's item gone: no selection rather than a neighbour.
+    cbTime->setCurrentIndex(index < cbTime->count() ? index : -1);
+}
+
+void TformGPRS::auditValues(QHash<QString, QString> &values) const
+{
+    // The panel's own item is judged by its value, not its place in the list.
+    const QString name = cbTime->objectName();
+    if (m_panelPause > 0 && values.value(name) == QString::number(PauseItems))
+        values[name] = pauseValueCommand(m_panelPause);
+}
+
+void TformGPRS::saveSettings(IniFile &ini)
+{
+    TPageBase::saveSettings(ini);
+    if (m_panelPause > 0)
+        ini.setValue(settingsSection(), QStringLiteral("cbTimePanel"),
+                     pauseValueCommand(m_panelPause).mid(4));
+}
+
+void TformGPRS::loadSettings(const IniFile &ini)
+{
+    // The item first: the list's index in the file may name it.
+    setPanelPause(
+        pauseBetweenItems(ini.value(settingsSection(), QStringLiteral("cbTimePanel"))).value_or(0));
+    TPageBase::loadSettings(ini);
 }
 
 void TformGPRS::resetMarks()
@@ -215,6 +255,7 @@ void TformGPRS::resetMarks()
 
 void TformGPRS::defaults()
 {
+    setPanelPause(0);
     ApplyDefaults(this);
 }
 
@@ -263,12 +304,12 @@ QList<Field> textFields(const QStringList &order)
     return out;
 }
 
-const QStringList kReadOrder{"etSIM1Phone", "etSIM1ADDR",  "etSIM1LOGIN",   "etSIM1PSWD",
-                             "etSIM1IP",    "etSIM1SPSWD", "etSIM1Port",    "etServerAddr2",
+const QStringList kReadOrder{"etSIM1Phone",   "etSIM1ADDR",   "etSIM1LOGIN", "etSIM1PSWD",
+                             "etSIM1IP",      "etSIM1SPSWD",  "etSIM1Port",  "etServerAddr2",
                              "etServerPort2", "etServerPswd2"};
 // Port and password of server 1 are written the other way round.
-const QStringList kWriteOrder{"etSIM1Phone", "etSIM1ADDR",  "etSIM1LOGIN",   "etSIM1PSWD",
-                              "etSIM1IP",    "etSIM1Port",  "etSIM1SPSWD",   "etServerAddr2",
+const QStringList kWriteOrder{"etSIM1Phone",   "etSIM1ADDR",   "etSIM1LOGIN", "etSIM1PSWD",
+                              "etSIM1IP",      "etSIM1Port",   "etSIM1SPSWD", "etServerAddr2",
                               "etServerPort2", "etServerPswd2"};
 
 bool readFlag(Run &run)
@@ -293,7 +334,7 @@ bool readFlag(Run &run)
     return true;
 }
 
-bool readPause(Run &run)
+bool readPause(Run &run, TformGPRS *page)
 {
     const QStringList label{QStringLiteral("lbGPRSTimeOut")};
     const auto p = run.ask(QStringLiteral("+GT"), label);
@@ -303,6 +344,18 @@ bool readPause(Run &run)
         return true;
     }
     if (p->isEmpty()) {
+        run.mark(label, true);
+        return true;
+    }
+    // A pause no item shows exactly gets an item of its own: rounded to an
+    // item, a write would change it.
+    const int between = pauseBetweenItems(*p).value_or(0);
+    if (!run.dev().runOnMain([page, between] { page->setPanelPause(between); })) {
+        run.failed();
+        return false;
+    }
+    if (between > 0) {
+        run.post(QStringLiteral("cbTime"), QString::number(PauseItems));
         run.mark(label, true);
         return true;
     }
@@ -319,25 +372,27 @@ bool readPause(Run &run)
     return true;
 }
 
-const Field kFlagField{{"cb11"},
-                       {"lbcb11"},
-                       {},
-                       {flagTo([](bool on) { return WaysCodec::gprsOnlineCommand(on); })}};
-const Field kPause{{"cbTime"},
-                   {"lbGPRSTimeOut"},
-                   {},
-                   {[](const Values &v, const Run &) { return pauseCommand(v[0].toInt()); },
-                    0,
-                    {},
-                    kPauseWriteError}};
-const Field kCompression{{"cbP"},
-                         {"lbP"},
-                         {"+P", flagFrom(compression)},
-                         {flagTo(compressionCommand)}};
-const Field kWait{{"Edit1"},
-                  {"Label1"},
-                  {"+dg", numberFrom(waitSeconds), 0, kWaitShown},
-                  {}};
+const Field kFlagField{
+    {"cb11"}, {"lbcb11"}, {}, {flagTo([](bool on) { return WaysCodec::gprsOnlineCommand(on); })}};
+// panelPause: the value of the list's extra item (0: none), taken with the snapshot.
+Field pauseField(const int &panelPause)
+{
+    return {{"cbTime"},
+            {"lbGPRSTimeOut"},
+            {},
+            {[&panelPause](const Values &v, const Run &) -> std::optional<QString> {
+                 const int index = v[0].toInt();
+                 if (index == PauseItems && panelPause > 0)
+                     return pauseValueCommand(panelPause);
+                 return pauseCommand(index);
+             },
+             0,
+             {},
+             kPauseWriteError}};
+}
+const Field kCompression{
+    {"cbP"}, {"lbP"}, {"+P", flagFrom(compression)}, {flagTo(compressionCommand)}};
+const Field kWait{{"Edit1"}, {"Label1"}, {"+dg", numberFrom(waitSeconds), 0, kWaitShown}, {}};
 
 bool writeWait(Run &run)
 {
@@ -352,17 +407,20 @@ bool writeWait(Run &run)
 
 bool TformGPRS::readFromPanel(TDevVelmar &dev)
 {
-    static const QList<Step> steps =
-        QList<Step>{{readFlag, NoCancel, {}, {"cb11", "lbcb11"}}} +
-        readSteps(textFields(kReadOrder)) +
-        QList<Step>{{readPause, 0, {}, {"cbTime", "lbGPRSTimeOut"}}} +
-        readSteps({kCompression, kWait});
+    const QList<Step> steps = QList<Step>{{readFlag, NoCancel, {}, {"cb11", "lbcb11"}}} +
+                              readSteps(textFields(kReadOrder)) +
+                              QList<Step>{{[this](Run &run) { return readPause(run, this); },
+                                           0,
+                                           {},
+                                           {"cbTime", "lbGPRSTimeOut"}}} +
+                              readSteps({kCompression, kWait});
     return PageKit::Run(dev, this, kReadError).run(steps);
 }
 
 bool TformGPRS::writeToPanel(TDevVelmar &dev)
 {
     Defaults defaults;
+    int panelPause = 0;
     const auto check = [](Run &run) {
         // An identification password the panel cannot take: nothing is sent.
         if (!identPasswordOk(run.value(QStringLiteral("etSIM1SPSWD")))) {
@@ -391,9 +449,12 @@ bool TformGPRS::writeToPanel(TDevVelmar &dev)
         QList<Step>{{check, NoCancel, {}, {"etSIM1SPSWD", "lbetSIM1SPSWD", "etServerPswd2"}},
                     {fill, NoCancel, {}, kReadOrder}} +
         writeSteps(QList<Field>{kFlagField} + textFields(kWriteOrder) +
-                   QList<Field>{kPause, kCompression}) +
+                   QList<Field>{pauseField(panelPause), kCompression}) +
         QList<Step>{{writeWait, 0, kWaitShown, {"Edit1", "Label1"}}};
-    return PageKit::Run(dev, this, kWriteError).run(steps, [&] { defaults = m_defaults; });
+    return PageKit::Run(dev, this, kWriteError).run(steps, [&] {
+        defaults = m_defaults;
+        panelPause = m_panelPause;
+    });
 }
 
 QStringList TformGPRS::secretControls() const

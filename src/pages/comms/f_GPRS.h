@@ -28,6 +28,13 @@ public:
     // "GPRSDefaults": the operator's values an empty field is given.
     void applyProgramOptions(IniFile *config) override;
     QStringList secretControls() const override;
+    // A pause between the list's items travels under a key of its own.
+    void saveSettings(IniFile &ini) override;
+    void loadSettings(const IniFile &ini) override;
+    // The panel's pause no item shows (0: none) as the list's last item.
+    void setPanelPause(int value);
+    int panelPause() const { return m_panelPause; }
+    void auditValues(QHash<QString, QString> &values) const override;
 
     bool readFromPanel(TDevVelmar &dev) override;
     bool writeToPanel(TDevVelmar &dev) override;
@@ -43,4 +50,5 @@ public:
 
 private:
     GprsCodec::Defaults m_defaults;
+    int m_panelPause = 0;
 };

@@ -124,7 +124,7 @@ TformSMS::~TformSMS()
     if (!m_writeBack)
         return;
     QString error;
-    if (!saveTemplate(QDir(m_folder).filePath(QLatin1String(WorkingFile)), &error))
+    if (!saveTemplate(QDir(m_folder).filePath(QLatin1String(WorkingFile)), &error, true))
         qWarning("%s", qPrintable(error));
 }
 
@@ -188,6 +188,8 @@ bool TformSMS::loadTemplate(const QString &path, bool working)
                  true);
         return false;
     }
+    // Texts of another template are given, not the panel's.
+    setPanelTexts(working ? parsed.panelTexts : QMap<int, QString>{});
     QApplication::setOverrideCursor(Qt::WaitCursor);
     tabs->hide();
     build(parsed.groups);
@@ -338,11 +340,33 @@ QList<SmsTemplate::Group> TformSMS::groups() const
     return out;
 }
 
-bool TformSMS::saveTemplate(const QString &path, QString *error) const
+QMap<int, QString> TformSMS::panelTexts() const
 {
+    QMutexLocker lock(&m_panelMutex);
+    return m_panelTexts;
+}
+
+void TformSMS::setPanelTexts(const QMap<int, QString> &texts)
+{
+    QMutexLocker lock(&m_panelMutex);
+    m_panelTexts = texts;
+}
+
+bool TformSMS::saveTemplate(const QString &path, QString *error, bool withPanelTexts) const
+{
+    const QList<SmsTemplate::Group> shown = groups();
+    QMap<int, QString> kept;
+    if (withPanelTexts) {
+        const QMap<int, QString> panel = panelTexts();
+        for (const SmsTemplate::Group &g : shown)
+            for (const SmsTemplate::Field &field : g.fields)
+                if (panel.contains(field.number) &&
+                    SmsTemplate::shownText(panel[field.number]) == field.text)
+                    kept.insert(field.number, panel[field.number]);
+    }
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) ||
-        f.write(SmsTemplate::encodeFile(SmsTemplate::save(groups()))) < 0 || !f.commit()) {
+        f.write(SmsTemplate::encodeFile(SmsTemplate::save(shown, kept))) < 0 || !f.commit()) {
         if (error)
             *error = QStringLiteral("Не удалось сохранить шаблон SMS %1: %2")
                          .arg(QDir::toNativeSeparators(path),
@@ -398,6 +422,7 @@ void TformSMS::clearPage(int, int)
     clearControls(this, true);
     for (const auto &[edit, text] : kept)
         edit->setText(text);
+    setPanelTexts({});
 }
 
 void TformSMS::resetMarks()
@@ -465,11 +490,19 @@ bool TformSMS::readFromPanel(TDevVelmar &dev)
     if (!dev.runOnMain([&] { texts = walk(); }))
         return false;
     QList<Step> steps;
-    for (const Slot &s : texts)
+    for (const Slot &s : texts) {
+        // The page shows the text without the blanks around it and keeps it
+        // as the panel has it, so that a write changes nothing unasked.
+        const auto keep = [this, number = s.number](const QString &p) -> std::optional<Values> {
+            QMutexLocker lock(&m_panelMutex);
+            m_panelTexts.insert(number, p);
+            return Values{SmsTemplate::shownText(p)};
+        };
         steps << readStep(Field{{s.edit},
                                 {s.legend},
-                                {SmsTemplate::readCommand(s.number), {}, DecodeEmpty,
+                                {SmsTemplate::readCommand(s.number), keep, DecodeEmpty | KeepBlanks,
                                  Gate{.minBuild = s.minBuild}}});
+    }
     return Run(dev, this, kReadError).run(steps);
 }
 
@@ -480,9 +513,19 @@ bool TformSMS::writeToPanel(TDevVelmar &dev)
         return false;
     QList<Step> steps;
     for (const Slot &s : texts) {
-        const auto body = [s](Run &run) {
+        const auto body = [this, s](Run &run) {
             const QString text = run.value(s.edit);
-            const auto command = SmsTemplate::writeCommand(s.number, text);
+            // The panel's own text goes back as it is, blanks included, while
+            // the field shows it unchanged; an empty one is left alone. A text
+            // the installer typed or a template gave is trimmed and ended by
+            // the one blank the panel puts between the texts of a message.
+            const QMap<int, QString> panel = panelTexts();
+            const auto held = panel.constFind(s.number);
+            const bool asRead = held != panel.cend() && SmsTemplate::shownText(*held) == text;
+            if (asRead && held->isEmpty())
+                return true;
+            const auto command = asRead ? SmsTemplate::exactWriteCommand(s.number, *held)
+                                        : SmsTemplate::writeCommand(s.number, text);
             if (!command || !run.write(*command, {s.legend}))
                 run.fail(QStringLiteral("Ошибка при записи SMS: \"%1\"").arg(text));
             return true;

@@ -5,6 +5,8 @@
 #include "ui/PageBase.h"
 
 #include <QHash>
+#include <QMap>
+#include <QMutex>
 
 class QGroupBox;
 class QLabel;
@@ -50,7 +52,15 @@ public:
     // cannot be read ends the template there. Either way the page says why.
     // working: the file becomes the template written back at exit.
     bool loadTemplate(const QString &path, bool working = true);
-    bool saveTemplate(const QString &path, QString *error = nullptr) const;
+    // withPanelTexts: the working template also keeps the texts as the panel
+    // has them (blanks included), for those the page still shows.
+    bool saveTemplate(const QString &path, QString *error = nullptr,
+                      bool withPanelTexts = false) const;
+    // The texts as the panel keeps them, by number, from the last read (or the
+    // working template). A write sends such a text back exactly while its
+    // field shows it unchanged. Any thread.
+    QMap<int, QString> panelTexts() const;
+    void setPanelTexts(const QMap<int, QString> &texts);
     // The page as a template: the groups with the texts shown.
     QList<SmsTemplate::Group> groups() const;
     void toLatin();
@@ -105,4 +115,6 @@ private:
     QList<int> m_minBuilds;
     int m_build = 999;
     bool m_writeBack = false;
+    mutable QMutex m_panelMutex;
+    QMap<int, QString> m_panelTexts;
 };

@@ -192,6 +192,15 @@ TformATests::TformATests(QWidget *parent)
     clickThroughCaption(lbEvents, cbVosst);
     clickThroughCaption(Label4, CheckBox1);
 
+    for (int k = 0; k < 3; ++k) {
+        dropHeld(k);
+        connect(cbH[k], &QComboBox::activated, this, [this, k] { dropHeld(k); });
+        connect(cbM[k], &QComboBox::activated, this, [this, k] { dropHeld(k); });
+    }
+    connect(ComboBox1, &QComboBox::activated, this, [this] {
+        for (int k = 0; k < 3; ++k)
+            dropHeld(k);
+    });
     connect(ewi, &QLineEdit::textChanged, this, &TformATests::ewiChanged);
     connect(caa, &QLineEdit::textChanged, this, &TformATests::caaChanged);
     ewi->setText(ControlKind::defaultMark(ewi));
@@ -202,6 +211,47 @@ TformATests::TformATests(QWidget *parent)
 void TformATests::clearPage(int, int)
 {
     clearControls(this, true);
+    for (int k = 0; k < 3; ++k)
+        dropHeld(k);
+}
+
+void TformATests::dropHeld(int test)
+{
+    heldHour[test] = -1;
+    heldMinute[test] = -1;
+}
+
+void TformATests::saveSettings(IniFile &ini)
+{
+    TPageBase::saveSettings(ini);
+    const int count = ComboBox1->currentIndex();
+    for (int k = qMax(0, count); k < 3; ++k)
+        if (heldHour[k] >= 0 && heldMinute[k] >= 0) {
+            ini.setValue(settingsSection(), cbH[k]->objectName(), QString::number(heldHour[k]));
+            ini.setValue(settingsSection(), cbM[k]->objectName(), QString::number(heldMinute[k]));
+        }
+}
+
+void TformATests::loadSettings(const IniFile &ini)
+{
+    TPageBase::loadSettings(ini);
+    // A time beyond the count in the file is the panel's unused one: held
+    // for the write, shown as 0 like after a read.
+    const int count = ComboBox1->currentIndex();
+    for (int k = 0; k < 3; ++k) {
+        dropHeld(k);
+        if (count < 0 || k < count)
+            continue;
+        if (!ini.contains(settingsSection(), cbH[k]->objectName()) ||
+            !ini.contains(settingsSection(), cbM[k]->objectName()))
+            continue;
+        if (cbH[k]->currentIndex() >= 0 && cbM[k]->currentIndex() >= 0) {
+            heldHour[k] = cbH[k]->currentIndex();
+            heldMinute[k] = cbM[k]->currentIndex();
+        }
+        cbH[k]->setCurrentIndex(0);
+        cbM[k]->setCurrentIndex(0);
+    }
 }
 
 void TformATests::resetMarks()
@@ -212,6 +262,8 @@ void TformATests::resetMarks()
 void TformATests::defaults()
 {
     ApplyDefaults(this);
+    for (int k = 0; k < 3; ++k)
+        dropHeld(k);
     cbRstEvent->setChecked(true);
 }
 
@@ -291,12 +343,14 @@ Field onOff(const char *box, const char *label, const char *command,
 }
 
 // The times of the auto-tests: as many as the count the page shows (the
-// panel's, once read). Neither read nor written on its own.
-bool readTimes(Run &run)
+// panel's, once read); the page holds the others as the panel has them.
+// Neither read nor written on its own.
+bool readTimes(Run &run, TformATests *page)
 {
     const int count = qBound(0, run.index(QStringLiteral("ComboBox1")), MaxAutoTests);
     bool timesOk = true;
-    const auto times = [&](const QString &command, const QStringList &lists, int maxValue) {
+    const auto times = [&](const QString &command, const QStringList &lists, int maxValue,
+                           std::array<std::atomic_int, 3> &held) {
         const auto p = run.ask(command, {});
         if (!p) {
             timesOk = false;
@@ -305,6 +359,9 @@ bool readTimes(Run &run)
             if (const auto values = autoTestTimes(*p, count, maxValue)) {
                 for (int k = 0; k < count; ++k)
                     run.post(lists[k], QString::number(values->at(k)));
+                if (const auto all = autoTestTimes(*p, MaxAutoTests, maxValue))
+                    for (int k = count; k < MaxAutoTests; ++k)
+                        held[k] = all->at(k);
             } else {
                 timesOk = false;
                 run.garbled({QStringLiteral("Label3")});
@@ -312,27 +369,32 @@ bool readTimes(Run &run)
         }
         run.mark({QStringLiteral("Label3")}, timesOk);
     };
-    times(QStringLiteral("+AH"), kHours, 23);
+    times(QStringLiteral("+AH"), kHours, 23, page->heldHour);
     if (run.halted())
         return false;
-    times(QStringLiteral("+AM"), kMinutes, 59);
+    times(QStringLiteral("+AM"), kMinutes, 59, page->heldMinute);
     return true;
 }
 
-bool writeTimes(Run &run)
+bool writeTimes(Run &run, TformATests *page)
 {
     const int shown = run.index(QStringLiteral("ComboBox1"));
     // A count the panel cannot take clears no time on it.
     const int count = shown < 0 || shown > MaxAutoTests ? MaxAutoTests : shown;
     for (int k = 0; k < 3; ++k) {
-        if (k + 1 > count) {
+        // An unused time goes back as the panel had it; cleared only when the
+        // page holds none (the installer changed the count or that time).
+        const bool held = k + 1 > count && page->heldHour[k] >= 0 && page->heldMinute[k] >= 0;
+        if (k + 1 > count && !held) {
             run.post(kHours[k], QStringLiteral("0"));
             run.post(kMinutes[k], QStringLiteral("0"));
         }
         const auto one = [&](const QString &list, const QString &label, auto command) {
             if (run.halted())
                 return false;
-            const int value = run.index(list);
+            const int value = !held               ? run.index(list)
+                              : list == kHours[k] ? int(page->heldHour[k])
+                                                  : int(page->heldMinute[k]);
             if (value < 0) {
                 run.mark({label}, false);
                 run.fail();
@@ -446,10 +508,17 @@ bool zeroTimes(Run &run)
 
 bool TformATests::readFromPanel(TDevVelmar &dev)
 {
-    static const QList<Step> steps{
-        {zeroTimes, NoCancel, {}, kHours + kMinutes + kCount.controls},
+    const QList<Step> steps{
+        {[this](Run &run) {
+             for (int k = 0; k < 3; ++k)
+                 heldHour[k] = heldMinute[k] = -1;
+             return zeroTimes(run);
+         },
+         NoCancel,
+         {},
+         kHours + kMinutes + kCount.controls},
         readStep(kCount),
-        {readTimes, 0, {}, {"Label3"}},
+        {[this](Run &run) { return readTimes(run, this); }, 0, {}, {"Label3"}},
         readStep(kPeriod),
         {readDelta, 0, kNewBuilds, kDelta.controls + kDelta.status},
         sharedFlags(false),
@@ -462,11 +531,18 @@ bool TformATests::readFromPanel(TDevVelmar &dev)
 
 bool TformATests::writeToPanel(TDevVelmar &dev)
 {
-    static const QList<Step> steps{
-        writeStep(kCount),  {writeTimes, 0, {}, kHours + kMinutes + kHourLabels + kMinuteLabels},
-        writeStep(kPeriod), writeStep(kDelta),
-        sharedFlags(true),  writeStep(kRestart),
-        writeStep(kMains),  writeStep(kMainsDelay),
+    const QList<Step> steps{
+        writeStep(kCount),
+        {[this](Run &run) { return writeTimes(run, this); },
+         0,
+         {},
+         kHours + kMinutes + kHourLabels + kMinuteLabels},
+        writeStep(kPeriod),
+        writeStep(kDelta),
+        sharedFlags(true),
+        writeStep(kRestart),
+        writeStep(kMains),
+        writeStep(kMainsDelay),
     };
     return Run(dev, this, kWriteError).run(steps);
 }

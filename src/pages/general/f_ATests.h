@@ -3,6 +3,7 @@
 #include "ui/PageBase.h"
 
 #include <array>
+#include <atomic>
 
 class QCheckBox;
 class QComboBox;
@@ -31,6 +32,15 @@ public:
 
     bool readFromPanel(TDevVelmar &dev) override;
     bool writeToPanel(TDevVelmar &dev) override;
+    // An unused time travels in the file as the panel holds it.
+    void saveSettings(IniFile &ini) override;
+    void loadSettings(const IniFile &ini) override;
+
+    // The panel's hour and minute of each auto-test beyond the count (-1: not
+    // held). A write sends them back until the installer changes the count or
+    // that time; the lists show the unused times as 0. Worker writes, main reads.
+    std::array<std::atomic_int, 3> heldHour{}, heldMinute{};
+    void dropHeld(int test);
 
     int minDelay() const { return m_minDelay; }
     void setMinDelay(int limit);

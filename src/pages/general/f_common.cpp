@@ -412,8 +412,8 @@ void TformCommon::loadSettings(const IniFile &ini)
     const int lock = ini.value(settingsSection(), RzComboBox1->objectName()).toInt(&ok);
     if (ok)
         RzComboBox1->setCurrentIndex(lock >= 0 && lock < RzComboBox1->count() ? lock : -1);
-    if (rbAuto->isChecked())
-        rbBothOff->setChecked(true);
+    // The output state of a panel in automatic mode goes back as the file
+    // has it; only the installer's choice of automatic mode clears it.
     updateEnabledStates();
 }
 

@@ -342,6 +342,9 @@ void TformRazd::buildForm()
     // ---- rules
     for (int k = 0; k < Count; ++k) {
         connect(cbFire[k], &QCheckBox::toggled, this, [this, k] { fireChanged(k); });
+        // Only the installer's change of the type clears the empty-log wait:
+        // a fire partition read or loaded keeps the panel's flag.
+        connect(cbFire[k], &QCheckBox::clicked, this, [this, k] { cbEmpty[k]->setChecked(false); });
         connect(cb24h[k], &QCheckBox::toggled, this, [this, k] { day24Changed(k); });
         connect(Showcase[k], &QCheckBox::toggled, this, [this, k] { showcaseChanged(k); });
         limitEdit(meIN[k], limitExitDelay, [this] {
@@ -432,13 +435,11 @@ void TformRazd::fireChanged(int k)
         cb24h[k]->setChecked(false);
         m_fromFire = false;
         cb24h[k]->setEnabled(false);
-        cbEmpty[k]->setChecked(false);
         cbEmpty[k]->setEnabled(false);
         meIN[k]->setText(QStringLiteral("000"));
     } else {
         cb24h[k]->setEnabled(!Showcase[k]->isChecked());
         cbEmpty[k]->setEnabled(true);
-        cbEmpty[k]->setChecked(false);
         etState[k]->setText(kDisarmed);
     }
     afterTypeChange(k);
