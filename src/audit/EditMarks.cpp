@@ -124,12 +124,16 @@ TEditMarks::TEditMarks(TForm1 *form)
     if (TOperationResult *result = TOperationResult::of(form))
         connect(result, &TOperationResult::operationEnded, this, &TEditMarks::operationEnded);
     connect(form, &TForm1::settingsLoaded, this, [this] { rebaseAll(); });
+    connect(form, &TForm1::closing, this, [this] {
+        m_form->confirmUnwritten = m_previousConfirm;
+        m_form = nullptr;
+    });
     // What changes while the worker runs a command is the program's doing.
     auto *poll = new QTimer(this);
     poll->setInterval(200);
     connect(poll, &QTimer::timeout, this, [this, was = false]() mutable {
         const bool now = busy();
-        if (was && !now) {
+        if (was && !now && m_form) {
             m_form->queue()->DrainQueue();
             absorbProgramChanges();
         }
@@ -286,6 +290,8 @@ void TEditMarks::absorbProgramChanges()
 
 void TEditMarks::operationEnded(const OperationReport &r)
 {
+    if (!m_form)
+        return;
     m_form->queue()->DrainQueue();
     // A read leaves what the panel holds (or nothing) on the pages it went to;
     // a write puts the pages it wrote into the panel.

@@ -148,6 +148,7 @@ TForm1::TForm1(const QList<TPageBase *> &pages, QWidget *parent)
 
 TForm1::~TForm1()
 {
+    Q_EMIT closing();
     shutdown();
 }
 

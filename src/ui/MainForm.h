@@ -174,6 +174,9 @@ Q_SIGNALS:
     void pageShown(int code);
     // The pages took their values from a settings file.
     void settingsLoaded(const QString &path);
+    // The window is going: helpers that changed it put things back now,
+    // while it is still whole (their own destructors run too late for that).
+    void closing();
 
 protected:
     void changeEvent(QEvent *event) override;
