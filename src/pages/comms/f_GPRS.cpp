@@ -274,21 +274,16 @@ const QStringList kWriteOrder{"etSIM1Phone", "etSIM1ADDR",  "etSIM1LOGIN",   "et
 bool readFlag(Run &run)
 {
     const QStringList label{QStringLiteral("lbcb11")};
-    const auto p = run.ask(QStringLiteral("+GA"), label);
-    if (!p) {
-        run.mark(label, false);
-        run.failed();
+    const auto on = run.askDecoded(QStringLiteral("+GA"), label, emptyKept(WaysCodec::gprsOnline));
+    if (!on) {
+        if (on.garbled())
+            run.fail(kFlagError);
+        else
+            run.failed();
         return true;
     }
-    if (!p->isEmpty()) {
-        const auto on = WaysCodec::gprsOnline(*p);
-        if (!on) {
-            run.mark(label, false);
-            run.fail(kFlagError);
-            return true;
-        }
-        run.post(QStringLiteral("cb11"), flagText(*on));
-    }
+    if (*on)
+        run.post(QStringLiteral("cb11"), flagText(**on));
     run.mark(label, true);
     return true;
 }
@@ -296,25 +291,19 @@ bool readFlag(Run &run)
 bool readPause(Run &run)
 {
     const QStringList label{QStringLiteral("lbGPRSTimeOut")};
-    const auto p = run.ask(QStringLiteral("+GT"), label);
-    if (!p) {
-        run.mark(label, false);
-        run.failed();
-        return true;
-    }
-    if (p->isEmpty()) {
-        run.mark(label, true);
-        return true;
-    }
-    const auto index = pauseIndex(*p);
+    const auto index = run.askDecoded(QStringLiteral("+GT"), label, emptyKept(pauseIndex));
     if (!index) {
+        if (!index.garbled()) {
+            run.failed();
+            return true;
+        }
         // No item shows it: nothing is selected, so a write sends no guess.
         run.post(QStringLiteral("cbTime"), QStringLiteral("-1"));
-        run.mark(label, false);
         run.fail(kPauseReadError);
         return true;
     }
-    run.post(QStringLiteral("cbTime"), QString::number(*index));
+    if (*index)
+        run.post(QStringLiteral("cbTime"), QString::number(**index));
     run.mark(label, true);
     return true;
 }
