@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString rest = modem.ExtractEventLines(reply);
     const QString payload = ExtractPayload(rest);
     FUZZ_CHECK(payload.size() <= rest.size() || payload == QLatin1String("ERR"));
+    FUZZ_CHECK(!RefusedLine(rest) || payload == QLatin1String("ERR"));
     const qsizetype ok = WordLine(rest, QLatin1String("OK"), true);
     FUZZ_CHECK(ok < 0 || rest.mid(ok, 2).compare(u"OK", Qt::CaseInsensitive) == 0);
     QString bits = payload;
