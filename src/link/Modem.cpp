@@ -511,6 +511,17 @@ void TModem::declareLineDead()
     Stop();
 }
 
+TModem::EchoChecked::EchoChecked(TModem &modem)
+    : m_modem(modem)
+{
+    ++m_modem.m_echoChecked;
+}
+
+TModem::EchoChecked::~EchoChecked()
+{
+    --m_modem.m_echoChecked;
+}
+
 TModem::PatientWait::PatientWait(TModem &modem)
     : m_modem(modem)
 {
@@ -707,7 +718,8 @@ bool TModem::Exchange(const QString &command, QString &reply, int attempts, int 
             return true;
         if (logged && found)
             LogLine(QStringLiteral("<- com:  ") + LogMask::reply(command, reply));
-        if (found && !endMarker.isEmpty() && echoRepeatable(echo) && !echoHeard(reply, echo)) {
+        if (found && !endMarker.isEmpty() && (echoRepeatable(echo) || m_echoChecked > 0) &&
+            !echoHeard(reply, echo)) {
             // The panel may have taken a corrupted command: a setting sent
             // again does no harm, a wrong one kept would.
             LogLine(QStringLiteral(" # Искажение на линии: эхо команды ") + echoKey(echo) +

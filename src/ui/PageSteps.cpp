@@ -4,6 +4,7 @@
 
 #include "link/ControlValue.h"
 #include "link/DevVelmar.h"
+#include "link/Modem.h"
 #include "link/OutArray.h"
 
 #include <QRadioButton>
@@ -209,6 +210,9 @@ std::optional<QString> Run::ask(const QString &command, const QStringList &statu
         if (QObject *o = control(s))
             m_queue.PostColor(o, TDevVelmar::windowTextColor());
     QString payload;
+    std::optional<TModem::EchoChecked> echoChecked;
+    if ((flags & AskedAgain) && m_dev.worker())
+        echoChecked.emplace(*m_dev.worker());
     const bool ok = (flags & Retried)
                         ? m_dev.RequestRetried(command, payload, nullptr, m_page->requestTimeoutMs)
                         : m_dev.Request(command, payload, true, QStringLiteral("OK"),

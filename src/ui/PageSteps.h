@@ -33,6 +33,7 @@ enum Flag : unsigned {
     ClearOnFail = 1u << 5, // no answer empties the controls
     Unchecked = 1u << 6,   // write: nobody looks at the answer, no colour
     EchoValue = 1u << 7,   // write: the value sent is shown in the first control
+    AskedAgain = 1u << 8,  // a read asked again when its echo comes garbled (the kit's own)
 };
 
 // When a step runs at all. Skipped steps leave no trace.
@@ -212,7 +213,7 @@ public:
     {
         Answer<typename std::invoke_result_t<F, const QString &>::value_type> out;
         for (int again = 0;; ++again) {
-            const std::optional<QString> payload = ask(command, status, flags);
+            const std::optional<QString> payload = ask(command, status, flags | AskedAgain);
             if (!payload) {
                 out.state = out.NoAnswer;
                 break;

@@ -10,6 +10,7 @@
 #include "pages/radio/f_fsettings.h"
 #include "pages/radio/f_radio.h"
 
+#include <QLineEdit>
 #include <QTest>
 
 namespace {
@@ -74,6 +75,8 @@ class TestGarbledRecords : public QObject
 private Q_SLOTS:
     void askedAgain_data();
     void askedAgain();
+    void garbledEchoAskedAgain_data();
+    void garbledEchoAskedAgain();
 };
 
 void TestGarbledRecords::askedAgain_data()
@@ -135,6 +138,31 @@ void TestGarbledRecords::askedAgain()
         QCOMPARE(o.asked, 3);
         QCOMPARE(o.log.count(line), 2);
     }
+}
+
+void TestGarbledRecords::garbledEchoAskedAgain_data()
+{
+    QTest::addColumn<QByteArray>("reply"); // the first answer to "+h7"
+    QTest::newRow("a letter of the echo lost") << QByteArray("+7\r\n\r\nOK\r\n");
+    QTest::newRow("the echo's line end hit") << QByteArray("+h7\x0b\r\n\r\nOK\r\n");
+    QTest::newRow("a letter of the echo flipped") << QByteArray("+h5\r\n\r\nOK\r\n");
+}
+
+// A read whose echo came garbled may carry a garbled answer that any text
+// field would take: the read goes again, and the panel's value is shown.
+void TestGarbledRecords::garbledEchoAskedAgain()
+{
+    QFETCH(QByteArray, reply);
+    PageSession<TformWays> s;
+    s.page.requestTimeoutMs = kRequestTimeoutMs;
+    QVERIFY(s.connect());
+    s.rig.panel.setSetting(QStringLiteral("h7"), QStringLiteral("555"));
+    s.rig.panel.expect(QStringLiteral("+h7"), {sim::Chunk{reply, 0}});
+    QVERIFY(s.read());
+    QVERIFY(s.rig.dev.lastOperationOk);
+    QCOMPARE(s.sent().count(QStringLiteral("+h7")), 2);
+    QCOMPARE(s.page.etP[7]->text(), QStringLiteral("555"));
+    QCOMPARE(s.rig.log().count(" # Искажение на линии: эхо команды +h7 искажено"), 1);
 }
 
 QTEST_MAIN(TestGarbledRecords)
