@@ -170,6 +170,7 @@ template <typename T> struct Answer
     enum State { Decoded, NoAnswer, Garbled };
     State state = NoAnswer;
     std::optional<T> value = {};
+    QString payload = {}; // the last answer, decoded or not
 
     explicit operator bool() const { return value.has_value(); }
     const T &operator*() const { return *value; }
@@ -218,6 +219,7 @@ public:
                 out.state = out.NoAnswer;
                 break;
             }
+            out.payload = *payload;
             out.value = decode(*payload);
             if (out.value) {
                 out.state = out.Decoded;

@@ -6,6 +6,7 @@
 #include "pages/comms/f_Ways.h"
 #include "pages/general/f_Keys.h"
 #include "pages/general/f_razd.h"
+#include "pages/general/f_sh.h"
 #include "pages/radio/f_bibelot.h"
 #include "pages/radio/f_fsettings.h"
 #include "pages/radio/f_radio.h"
@@ -64,6 +65,8 @@ Outcome garble(const QString &page, bool write, const QString &command, const QB
         return garble<TformGPRS>(write, command, payload, times);
     if (page == u"partitions")
         return garble<TformRazd>(write, command, payload, times);
+    if (page == u"loops")
+        return garble<TformShleif>(write, command, payload, times);
     return {};
 }
 
@@ -107,6 +110,8 @@ void TestGarbledRecords::askedAgain_data()
         {"partitions", false, "+CA", "#"},
         // The states are read first when the page is written.
         {"partitions", true, "+p", "#"},
+        {"loops", false, "+wz", "X11011E011000"},
+        {"loops", false, "+wz", "1101"},
     };
     for (const auto &c : cases)
         for (int times : {1, 3})
