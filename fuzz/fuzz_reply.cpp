@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The text with its blanks holds the payload.
     const QString text = ExtractText(rest);
     FUZZ_CHECK(text.contains(payload));
+    FUZZ_CHECK(!RefusedLine(rest) || payload == QLatin1String("ERR"));
     const qsizetype ok = WordLine(rest, QLatin1String("OK"), true);
     FUZZ_CHECK(ok < 0 || rest.mid(ok, 2).compare(u"OK", Qt::CaseInsensitive) == 0);
     QString bits = payload;

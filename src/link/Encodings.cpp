@@ -74,13 +74,13 @@ int roundToInt(double x)
 
 } // namespace
 
-qsizetype WordLine(const QString &text, QLatin1StringView word, bool unterminated)
+qsizetype WordLine(const QString &text, QLatin1StringView word, bool unterminated,
+                   Qt::CaseSensitivity cs)
 {
     const auto lineEnd = [&text](qsizetype i) {
         return text[i] == QLatin1Char('\r') || text[i] == QLatin1Char('\n');
     };
-    for (qsizetype at = text.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
-         at = text.indexOf(word, at + 1, Qt::CaseInsensitive)) {
+    for (qsizetype at = text.indexOf(word, 0, cs); at >= 0; at = text.indexOf(word, at + 1, cs)) {
         const qsizetype after = at + word.size();
         const bool startsLine = at == 0 || lineEnd(at - 1);
         const bool endsLine = after < text.size() ? lineEnd(after) : unterminated;
@@ -90,12 +90,27 @@ qsizetype WordLine(const QString &text, QLatin1StringView word, bool unterminate
     return -1;
 }
 
+bool RefusedLine(const QString &reply)
+{
+    const QLatin1StringView err("ERR");
+    for (qsizetype at = reply.indexOf(err); at >= 0; at = reply.indexOf(err, at + 1)) {
+        qsizetype after = at + err.size();
+        while (after < reply.size() &&
+               (reply[after] == QLatin1Char(' ') || reply[after] == QLatin1Char('\t')))
+            ++after;
+        if (after == reply.size() || reply[after] == QLatin1Char('\r') ||
+            reply[after] == QLatin1Char('\n'))
+            return true;
+    }
+    return false;
+}
+
 namespace {
 
-// The reply before its "OK", or nothing when it has none; "ERR" for an error.
+// The reply before its "OK", or nothing when it has none; "ERR" for a refusal.
 std::optional<QString> beforeOk(const QString &reply)
 {
-    if (reply.contains(QLatin1String("ERR")))
+    if (RefusedLine(reply))
         return QStringLiteral("ERR");
     // The panel's own "OK" stands on a line of its own; a value may hold the
     // same letters ("book.ru", "captionOK").

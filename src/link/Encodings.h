@@ -8,16 +8,22 @@ class QWidget;
 // Field conversions shared by the pages; no state, usable on any thread
 // (except ApplyDefaults and the waits, which touch widgets: main thread).
 
-// The useful part of a panel reply: "ERR" when the reply carries it, else the
-// text before "OK" without surrounding blanks and control characters; an
-// "OK" that stands as a line of its own counts first.
+// The useful part of a panel reply: "ERR" when the panel refused (a line
+// that ends in "ERR"), else the text before "OK" without surrounding blanks
+// and control characters; an "OK" that stands as a line of its own counts
+// first.
 QString ExtractPayload(const QString &reply);
 // The same text with its blanks: only line ends and other control characters
 // around it are removed (a text the panel keeps with a trailing blank).
 QString ExtractText(const QString &reply);
-// Where word (any letter case) first stands as a whole line of text; a last
-// line without its line end counts when unterminated is true. -1: nowhere.
-qsizetype WordLine(const QString &text, QLatin1StringView word, bool unterminated);
+// Where word first stands as a whole line of text; a last line without its
+// line end counts when unterminated is true. -1: nowhere.
+qsizetype WordLine(const QString &text, QLatin1StringView word, bool unterminated,
+                   Qt::CaseSensitivity cs = Qt::CaseInsensitive);
+// A line of the reply ends in "ERR" (blanks after it aside): the panel's
+// refusal, alone or after what it had begun to say ("12ERR"). The letters
+// inside a value ("TERRA", "ERROR.ru") are the value's.
+bool RefusedLine(const QString &reply);
 
 // Four hex digits become 16 characters '0'/'1', most significant bit first.
 // On failure the text is left trimmed and upper-cased, and false is returned.

@@ -31,10 +31,17 @@ constexpr int kDeadLineSlackMs = 100;
 // Tries a settings write gets beyond its attempts when only its echo came back wrong.
 constexpr int kExtraDistortionTries = 3;
 
+// A modem's result code stands on a line of its own; the same letters in a
+// value the panel sends (an SMS text, an APN) are the value's.
+bool resultCode(const QString &text, QLatin1StringView word)
+{
+    return WordLine(text, word, true, Qt::CaseSensitive) >= 0;
+}
+
 bool linkLost(const QString &text)
 {
-    return text.contains(QLatin1String("NO CARRIER")) ||
-           text.contains(QLatin1String("DISCONNECT")) || text.contains(QLatin1String("BUSY"));
+    return resultCode(text, QLatin1String("NO CARRIER")) ||
+           resultCode(text, QLatin1String("DISCONNECT")) || resultCode(text, QLatin1String("BUSY"));
 }
 
 // A complete, non-empty line follows the line that holds the echo.
@@ -504,6 +511,17 @@ void TModem::declareLineDead()
     Stop();
 }
 
+TModem::EchoChecked::EchoChecked(TModem &modem)
+    : m_modem(modem)
+{
+    ++m_modem.m_echoChecked;
+}
+
+TModem::EchoChecked::~EchoChecked()
+{
+    --m_modem.m_echoChecked;
+}
+
 TModem::PatientWait::PatientWait(TModem &modem)
     : m_modem(modem)
 {
@@ -623,7 +641,7 @@ bool TModem::CheckReply(bool failed, const QString &text, int &code, Check kind)
             code = 1;
             return false;
         }
-        if (text.contains(QLatin1String("ERROR"))) {
+        if (resultCode(text, QLatin1String("ERROR"))) {
             if (isRemote())
                 Stop();
             code = 2;
@@ -700,7 +718,8 @@ bool TModem::Exchange(const QString &command, QString &reply, int attempts, int 
             return true;
         if (logged && found)
             LogLine(QStringLiteral("<- com:  ") + LogMask::reply(command, reply));
-        if (found && !endMarker.isEmpty() && echoRepeatable(echo) && !echoHeard(reply, echo)) {
+        if (found && !endMarker.isEmpty() && (echoRepeatable(echo) || m_echoChecked > 0) &&
+            !echoHeard(reply, echo)) {
             // The panel may have taken a corrupted command: a setting sent
             // again does no harm, a wrong one kept would.
             LogLine(QStringLiteral(" # Искажение на линии: эхо команды ") + echoKey(echo) +

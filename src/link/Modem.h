@@ -111,6 +111,22 @@ public:
     private:
         TModem &m_modem;
     };
+    // While one lives, a reply must hold its command's echo as a line of its
+    // own, byte for byte, or the command goes again, as a settings write
+    // does: for reads only, which the panel may answer twice to no harm; a
+    // read whose echo came garbled may carry a garbled answer. Worker
+    // thread only.
+    class EchoChecked
+    {
+    public:
+        explicit EchoChecked(TModem &modem);
+        ~EchoChecked();
+        EchoChecked(const EchoChecked &) = delete;
+        EchoChecked &operator=(const EchoChecked &) = delete;
+
+    private:
+        TModem &m_modem;
+    };
     // Something was sent that got no byte back yet (the last command may be
     // unanswered on a line that went silent).
     bool awaitingAnswer() const { return m_unanswered.isValid(); }
@@ -162,6 +178,7 @@ private:
     QElapsedTimer m_lastSend;
     QElapsedTimer m_unanswered; // since the first write no byte has answered
     int m_patient = 0;
+    int m_echoChecked = 0;
     std::atomic_bool m_lineDead{false};
     std::atomic_bool m_portFailed{false};
     QMutex m_wakeMutex;

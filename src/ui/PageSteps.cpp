@@ -4,6 +4,7 @@
 
 #include "link/ControlValue.h"
 #include "link/DevVelmar.h"
+#include "link/Modem.h"
 #include "link/OutArray.h"
 
 #include <QRadioButton>
@@ -25,44 +26,32 @@ Step readStep(const Field &f)
                 const Read &r = f.read;
                 const QStringList &controls = f.controls;
                 const QStringList &status = f.status;
-                const auto decodes = [&r, &controls](const QString &p) {
-                    if (p.isEmpty() && !(r.flags & DecodeEmpty))
-                        return true;
-                    const std::optional<Values> v = r.decode ? r.decode(p) : Values{p};
-                    return v && v->size() == controls.size();
-                };
-                std::optional<QString> payload = run.ask(r.command, status, r.flags);
-                // An answer its decoder refuses may have been hit by line
-                // noise: asked again, as a garbled answer is.
-                for (int again = 0; again < 2 && payload && !decodes(*payload); ++again) {
-                    run.dev().log(QStringLiteral(" # Искажение на линии: ответ на ") + r.command +
-                                  QStringLiteral(" не разобран, запрос повторяется"));
-                    payload = run.ask(r.command, status, r.flags);
-                }
-                if (!payload) {
-                    if (r.flags & ClearOnFail)
+                // An empty answer keeps what the controls show (an empty
+                // inner value) unless the decoder takes it.
+                const auto got = run.askDecoded(
+                    r.command, status,
+                    [&r, &controls](const QString &p) -> std::optional<std::optional<Values>> {
+                        if (p.isEmpty() && !(r.flags & DecodeEmpty))
+                            return std::optional<Values>();
+                        std::optional<Values> v = r.decode ? r.decode(p) : Values{p};
+                        if (!v || v->size() != controls.size())
+                            return std::nullopt;
+                        return v;
+                    },
+                    r.flags);
+                if (!got) {
+                    if (!got.garbled() && (r.flags & ClearOnFail))
                         run.post(controls, Values(controls.size(), QString()));
-                    run.mark(status, false);
                     if (r.flags & Fatal)
                         return run.fail();
-                    run.failed();
+                    if (got.garbled() && !(r.flags & QuietGarble))
+                        run.fail();
+                    else
+                        run.failed();
                     return true;
                 }
-                if (payload->isEmpty() && !(r.flags & DecodeEmpty)) {
-                    run.mark(status, true);
-                    return true;
-                }
-                const std::optional<Values> values =
-                    r.decode ? r.decode(*payload) : Values{*payload};
-                if (!values || values->size() != controls.size()) {
-                    if (r.flags & Fatal) {
-                        run.mark(status, false);
-                        return run.fail();
-                    }
-                    run.garbled(status, r.flags & QuietGarble);
-                    return true;
-                }
-                run.post(controls, *values);
+                if (*got)
+                    run.post(controls, **got);
                 run.mark(status, true);
                 return true;
             },
@@ -221,6 +210,9 @@ std::optional<QString> Run::ask(const QString &command, const QStringList &statu
         if (QObject *o = control(s))
             m_queue.PostColor(o, TDevVelmar::windowTextColor());
     QString payload;
+    std::optional<TModem::EchoChecked> echoChecked;
+    if ((flags & AskedAgain) && m_dev.worker())
+        echoChecked.emplace(*m_dev.worker());
     const bool ok = (flags & Retried)
                         ? m_dev.RequestRetried(command, payload, nullptr, m_page->requestTimeoutMs)
                         : m_dev.Request(command, payload, true, QStringLiteral("OK"),
@@ -228,6 +220,12 @@ std::optional<QString> Run::ask(const QString &command, const QStringList &statu
     if (!ok || payload == QLatin1String("ERR"))
         return std::nullopt;
     return payload;
+}
+
+void Run::askedAgain(const QString &command)
+{
+    m_dev.log(QStringLiteral(" # Искажение на линии: ответ на ") + command +
+              QStringLiteral(" не разобран, запрос повторяется"));
 }
 
 void Run::mark(const QStringList &status, bool ok)

@@ -34,6 +34,7 @@ enum Flag : unsigned {
     Unchecked = 1u << 6,   // write: nobody looks at the answer, no colour
     EchoValue = 1u << 7,   // write: the value sent is shown in the first control
     KeepBlanks = 1u << 8,  // the payload keeps the blanks around it
+    AskedAgain = 1u << 9,  // a read asked again when its echo comes garbled (the kit's own)
 };
 
 // When a step runs at all. Skipped steps leave no trace.
@@ -104,6 +105,20 @@ inline Decode textUpTo(int maxLength)
         return Values{p};
     };
 }
+// A decoder for which an empty answer is one: the value is then empty and
+// the controls keep what they show.
+template <typename F> auto emptyKept(F decode)
+{
+    using T = typename std::invoke_result_t<F, const QString &>::value_type;
+    return [decode](const QString &p) -> std::optional<std::optional<T>> {
+        if (p.isEmpty())
+            return std::optional<T>();
+        std::optional<T> v = decode(p);
+        if (!v)
+            return std::nullopt;
+        return v;
+    };
+}
 template <typename F> Encode flagTo(F encode)
 {
     return [encode](const Values &v, const Run &) { return std::optional(encode(isOn(v[0]))); };
@@ -149,6 +164,21 @@ Step writeStep(const Field &field);
 QList<Step> readSteps(const QList<Field> &table);
 QList<Step> writeSteps(const QList<Field> &table);
 
+// What came of a request whose answer the page decodes: the value, or why
+// there is none.
+template <typename T> struct Answer
+{
+    enum State { Decoded, NoAnswer, Garbled };
+    State state = NoAnswer;
+    std::optional<T> value = {};
+    QString payload = {}; // the last answer, decoded or not
+
+    explicit operator bool() const { return value.has_value(); }
+    const T &operator*() const { return *value; }
+    const T *operator->() const { return &*value; }
+    bool garbled() const { return state == Garbled; }
+};
+
 // One run of a page's sequence on the worker.
 class Run
 {
@@ -175,6 +205,35 @@ public:
     std::optional<QString> ask(const QString &command, const QStringList &status,
                                unsigned flags = 0);
     void mark(const QStringList &status, bool ok);
+    // A request and the page's decoder for its answer. An answer the decoder
+    // refuses may have been hit by line noise: asked again, twice at most,
+    // each time logged. No answer or a refused one turns the labels red; a
+    // decoded one leaves them to the caller, which shows the value first.
+    template <typename F>
+    auto askDecoded(const QString &command, const QStringList &status, F decode, unsigned flags = 0)
+        -> Answer<typename std::invoke_result_t<F, const QString &>::value_type>
+    {
+        Answer<typename std::invoke_result_t<F, const QString &>::value_type> out;
+        for (int again = 0;; ++again) {
+            const std::optional<QString> payload = ask(command, status, flags | AskedAgain);
+            if (!payload) {
+                out.state = out.NoAnswer;
+                break;
+            }
+            out.payload = *payload;
+            out.value = decode(*payload);
+            if (out.value) {
+                out.state = out.Decoded;
+                return out;
+            }
+            out.state = out.Garbled;
+            if (again == 2)
+                break;
+            askedAgain(command);
+        }
+        mark(status, false);
+        return out;
+    }
     // A write whose labels show whether the panel took it.
     bool write(const QString &command, const QStringList &status);
     // A write whose answer nobody looks at.
@@ -190,9 +249,19 @@ public:
     bool fail();
     bool fail(const QString &line);
     void failed() { m_ok = false; }
+    // The page failed on a request: with its error line when the answer came
+    // garbled, silently when none came. False, to end a sequence.
+    template <typename T> bool failedOn(const Answer<T> &answer)
+    {
+        if (answer.garbled())
+            return fail();
+        failed();
+        return false;
+    }
     bool ok() const { return m_ok; }
 
 private:
+    void askedAgain(const QString &command);
     bool passes(const Gate &gate) const;
     bool take(const QList<Step> &steps, const std::function<void()> &extra);
 

@@ -51,6 +51,18 @@ void TestEncodings::extractPayload_data()
                             << "57";
     QTest::newRow("err and ok") << "\r\n12ERR\r\nOK\r"
                                 << "ERR";
+    QTest::newRow("err line") << "\r\nERR\r\n"
+                              << "ERR";
+    QTest::newRow("err line, blank after") << "\r\nERR \r\nOK\r"
+                                           << "ERR";
+    QTest::newRow("err without line end") << "\r\nERR"
+                                          << "ERR";
+    QTest::newRow("value holding err") << "\r\nTERRA\r\nOK\r"
+                                       << "TERRA";
+    QTest::newRow("value starting with err") << "\r\nERR.net\r\nOK\r"
+                                             << "ERR.net";
+    QTest::newRow("value holding error") << "\r\nERROR на двери\r\nOK\r"
+                                         << "ERROR на двери";
     QTest::newRow("only ok") << "\r\nOK\r"
                              << "";
     QTest::newRow("no ok") << "\r\n57\r\n"

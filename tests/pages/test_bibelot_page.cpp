@@ -106,8 +106,10 @@ void TestBibelotPage::read()
     r.page.row[2].btnAdd->setText("Удалить");
     QVERIFY(r.read());
     QStringList reads;
+    // A record the page cannot show may be line noise: asked three times.
     for (int n = 1; n <= 16; ++n)
-        reads << "+b" + QString("%1").arg(n, 2, 16, QChar('0')).toUpper();
+        for (int i = 0; i < (n == 3 && record == "0340" ? 3 : 1); ++i)
+            reads << "+b" + QString("%1").arg(n, 2, 16, QChar('0')).toUpper();
     QCOMPARE(r.sent(), reads + QStringList{"+l=0"});
     QCOMPARE(r.boxes(3), boxes);
     QCOMPARE(r.page.row[2].btnAdd->text(), present ? "Удалить" : "Добавить");

@@ -231,7 +231,10 @@ void TestChannelsPage::letterInTypesFailsTheRead()
     r.panelHolds({"00", "1A"}, {"01"});
     r.page.prepareRead();
     QVERIFY(r.run(3));
-    QCOMPARE(r.sent(), readCommands(0, false));
+    // Asked three times: a letter in the types may be line noise.
+    QStringList sent = readCommands(0, false);
+    sent.insert(sent.indexOf("+D"), 2, "+D");
+    QCOMPARE(r.sent(), sent);
     QVERIFY(r.rig.log().contains("Ошибка при чтении каналов связи!"));
     QVERIFY(!r.rig.dev.lastOperationOk);
 }

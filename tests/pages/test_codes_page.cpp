@@ -125,10 +125,12 @@ void TestCodesPage::read_data()
         tenRows << QString("10%1:1").arg(i, 2, 10, QChar('0'));
     }
     QTest::newRow("0C reads ten records") << ten << tenReads << tenRows << "2222" << true;
-    // Nothing is shown unless every record came in.
+    // Nothing is shown unless every record came in; one the page cannot
+    // decode may be line noise and is asked three times.
     QTest::newRow("mask not hexadecimal")
-        << QStringList{"k=2", "k0=1234 051", "k1=5678 0G0", "fm=1111"} << QStringList{"+k0", "+k1"}
-        << QStringList{"7486:", "7486:"} << "5829" << false;
+        << QStringList{"k=2", "k0=1234 051", "k1=5678 0G0", "fm=1111"}
+        << QStringList{"+k0", "+k1", "+k1", "+k1"} << QStringList{"7486:", "7486:"} << "5829"
+        << false;
     QTest::newRow("count not hexadecimal") << QStringList{"k=Z", "fm=1111"} << QStringList{}
                                            << QStringList{"7486:"} << "5829" << false;
 }

@@ -23,9 +23,17 @@ QColor colour(const QWidget *w)
     return w->palette().color(QPalette::Active, QPalette::WindowText);
 }
 
-const char *const kWords[] = {
-    "radio", "internet.radio.ru", "enabletrue", "enablefalse", "captionOK", "Click",
-    "Show",  "Repaint12345",      "true",       "false",       "tag5",      "*33"};
+// The last ones hold the panel's refusal and the modem's result codes.
+const char *const kWords[] = {"radio",         "internet.radio.ru",
+                              "enabletrue",    "enablefalse",
+                              "captionOK",     "Click",
+                              "Show",          "Repaint12345",
+                              "true",          "false",
+                              "tag5",          "*33",
+                              "TERRA",         "ERR.net",
+                              "ERROR.ru",      "BUSY.net",
+                              "NO CARRIER 2",  "line BUSY",
+                              "DISCONNECT.ru", "ERRATA"};
 
 template <typename Page> bool up(PageSession<Page> &s)
 {

@@ -290,7 +290,11 @@ void TestGprsPage::read()
     r.rig.panel.setSetting("dg", "3C");
     r.page.cbP->setChecked(!compressed);
     QVERIFY(r.read());
-    QCOMPARE(r.sent(), kReadCommands);
+    // A pause no item shows may be line noise: asked three times.
+    QStringList sent = kReadCommands;
+    if (index < 0)
+        sent.insert(sent.indexOf("+GT"), 2, "+GT");
+    QCOMPARE(r.sent(), sent);
     QVERIFY(r.page.cb11->isChecked());
     QCOMPARE(r.page.etSIM1ADDR->text(), "apn.test");
     QCOMPARE(r.page.etServerAddr2->text(), "192.168.0.2");

@@ -236,7 +236,8 @@ void TestRadioSystemPage::readEndsOnPeriodThatIsNoNumber()
     r.rig.panel.setSetting("Rt", rt);
     r.page.rlbRT->setText("   5 мин");
     QVERIFY(r.read());
-    QCOMPARE(r.sent(), QStringList({"+Ri", "+Rt"}));
+    // Asked three times: an answer that is no period may be line noise.
+    QCOMPARE(r.sent(), QStringList({"+Ri", "+Rt", "+Rt", "+Rt"}));
     QCOMPARE(colour(r.page.lbRT), kRed);
     QCOMPARE(r.page.rlbRT->text(), "   5 мин");
     QVERIFY(r.rig.log().contains("Ошибка при чтении характеристик радиосистемы!"));

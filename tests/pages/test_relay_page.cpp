@@ -179,6 +179,7 @@ private Q_SLOTS:
     void relayPageReadsTableOnlyWhenMarked();
     void readFailures_data();
     void readFailures();
+    void eventRecordOfAnotherCode();
     void clearAll();
     void registrationHooks();
     void picker();
@@ -343,10 +344,35 @@ void TestRelayPage::readFailures()
     QVERIFY(r.read(&r.overview));
     QVERIFY2(r.rig.log().contains(logged), qPrintable(r.rig.log().right(400)));
     QVERIFY(!r.rig.dev.lastOperationOk);
-    // The read went on to its end.
-    QCOMPARE(r.sent(), presenceCommands() + tableCommands() + presenceCommands());
+    // The read went on to its end; a garbled answer is asked for three times.
+    QStringList expected;
+    for (const QString &c : presenceCommands() + tableCommands() + presenceCommands())
+        expected << (c == u'+' + name ? QStringList{c, c, c} : QStringList{c});
+    QCOMPARE(r.sent(), expected);
     if (name == u"df1")
         QCOMPARE(r.overview.AddDelBut[1]->text(), QStringLiteral("marker"));
+}
+
+// The answer names another event than the one asked for: garbled on the
+// way, asked again, and the record of the event asked for is kept.
+void TestRelayPage::eventRecordOfAnotherCode()
+{
+    RelayRig r;
+    r.setRelay(0, true);
+    const quint16 code = eventCode(0);
+    const QString command = eventReadCommand(code);
+    const QString bytes = record({{0, "01"}});
+    r.rig.panel.setSetting(command.mid(1), bytes);
+    QVERIFY(r.connect());
+    const QByteArray other =
+        (command + "\r\n" + codeText(eventCode(1)) + bytes + "\r\nOK\r\n").toLatin1();
+    r.rig.panel.expect(command, {sim::Chunk{other, 0}});
+    QVERIFY(r.read(r.pages[0].get()));
+    QVERIFY(r.rig.dev.lastOperationOk);
+    QCOMPARE(r.sent().count(command), 2);
+    QVERIFY(r.rig.log().contains(" # Искажение на линии: ответ на " + command));
+    const ReactionTable table = RelayMemory::of(r.rig.dev).table();
+    QCOMPARE(table.bytes[0][0], quint8(0x01));
 }
 
 void TestRelayPage::clearAll()

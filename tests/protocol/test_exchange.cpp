@@ -25,6 +25,8 @@ private Q_SLOTS:
     void quickWaitIgnoresStop();
     void linkLossStopsSession_data();
     void linkLossStopsSession();
+    void valuesHoldingResultCodes_data();
+    void valuesHoldingResultCodes();
     void errorOnlyStopsRemoteLink();
     void portClosedMidReply();
     void garbageBeforeReply();
@@ -257,6 +259,32 @@ void ExchangeTest::linkLossStopsSession()
     QVERIFY(!rig.dev.Request("+l", payload, true, "OK", 300, 1));
     QVERIFY(m.stopRequested());
     QVERIFY(rig.log().contains("ОШИБКА! Цифровое соединение разорвано!"));
+}
+
+void ExchangeTest::valuesHoldingResultCodes_data()
+{
+    QTest::addColumn<QString>("value");
+    for (const char *v :
+         {"BUSY.net", "line BUSY", "NO CARRIER 2", "DISCONNECT.ru", "ERROR.ru", "TERRA", "ERR.net"})
+        QTest::newRow(v) << QString::fromLatin1(v);
+}
+
+// An APN or an SMS text may hold the letters of a result code or of the
+// panel's refusal: it is a value, over a cable and over a call alike.
+void ExchangeTest::valuesHoldingResultCodes()
+{
+    QFETCH(QString, value);
+    for (const QString &phone : {QString(), QStringLiteral("+79001234567")}) {
+        Rig rig(phone);
+        rig.panel.expect("+GN", {Chunk{"+GN\r\n" + value.toLatin1() + "\r\nOK\r\n", 0}});
+        TModem &m = rig.openHere();
+        QString payload;
+        QVERIFY(rig.dev.Request("+GN", payload, true, "OK", 1000, 1));
+        QCOMPARE(payload, value);
+        QVERIFY(!rig.dev.CancelRequested);
+        QVERIFY(!m.stopRequested());
+        QVERIFY(!rig.log().contains("ОШИБКА! Цифровое соединение разорвано!"));
+    }
 }
 
 void ExchangeTest::errorOnlyStopsRemoteLink()

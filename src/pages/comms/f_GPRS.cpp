@@ -315,21 +315,16 @@ const QStringList kWriteOrder{"etSIM1Phone",   "etSIM1ADDR",   "etSIM1LOGIN", "e
 bool readFlag(Run &run)
 {
     const QStringList label{QStringLiteral("lbcb11")};
-    const auto p = run.ask(QStringLiteral("+GA"), label);
-    if (!p) {
-        run.mark(label, false);
-        run.failed();
+    const auto on = run.askDecoded(QStringLiteral("+GA"), label, emptyKept(WaysCodec::gprsOnline));
+    if (!on) {
+        if (on.garbled())
+            run.fail(kFlagError);
+        else
+            run.failed();
         return true;
     }
-    if (!p->isEmpty()) {
-        const auto on = WaysCodec::gprsOnline(*p);
-        if (!on) {
-            run.mark(label, false);
-            run.fail(kFlagError);
-            return true;
-        }
-        run.post(QStringLiteral("cb11"), flagText(*on));
-    }
+    if (*on)
+        run.post(QStringLiteral("cb11"), flagText(**on));
     run.mark(label, true);
     return true;
 }
@@ -337,37 +332,43 @@ bool readFlag(Run &run)
 bool readPause(Run &run, TformGPRS *page)
 {
     const QStringList label{QStringLiteral("lbGPRSTimeOut")};
-    const auto p = run.ask(QStringLiteral("+GT"), label);
-    if (!p) {
-        run.mark(label, false);
-        run.failed();
+    // An item's index, or a pause between the items (0: none).
+    struct Pause
+    {
+        int index = -1;
+        int between = 0;
+    };
+    const auto pause = run.askDecoded(QStringLiteral("+GT"), label,
+                                      emptyKept([](const QString &p) -> std::optional<Pause> {
+                                          if (const auto between = pauseBetweenItems(p))
+                                              return Pause{-1, *between};
+                                          if (const auto index = pauseIndex(p))
+                                              return Pause{*index, 0};
+                                          return std::nullopt;
+                                      }));
+    if (!pause) {
+        if (!pause.garbled()) {
+            run.failed();
+            return true;
+        }
+        // No item shows it: nothing is selected, so a write sends no guess.
+        run.post(QStringLiteral("cbTime"), QStringLiteral("-1"));
+        run.fail(kPauseReadError);
         return true;
     }
-    if (p->isEmpty()) {
+    if (!*pause) { // empty: the list keeps what it shows
         run.mark(label, true);
         return true;
     }
     // A pause no item shows exactly gets an item of its own: rounded to an
     // item, a write would change it.
-    const int between = pauseBetweenItems(*p).value_or(0);
+    const int between = (*pause)->between;
     if (!run.dev().runOnMain([page, between] { page->setPanelPause(between); })) {
         run.failed();
         return false;
     }
-    if (between > 0) {
-        run.post(QStringLiteral("cbTime"), QString::number(PauseItems));
-        run.mark(label, true);
-        return true;
-    }
-    const auto index = pauseIndex(*p);
-    if (!index) {
-        // No item shows it: nothing is selected, so a write sends no guess.
-        run.post(QStringLiteral("cbTime"), QStringLiteral("-1"));
-        run.mark(label, false);
-        run.fail(kPauseReadError);
-        return true;
-    }
-    run.post(QStringLiteral("cbTime"), QString::number(*index));
+    run.post(QStringLiteral("cbTime"),
+             QString::number(between > 0 ? PauseItems : (*pause)->index));
     run.mark(label, true);
     return true;
 }

@@ -364,20 +364,13 @@ const QString kFlagLabel = QStringLiteral("Label6");
 
 bool readFlag(Run &run)
 {
-    const auto p = run.ask(QStringLiteral("+GA"), {kFlagLabel});
-    if (!p) {
-        run.mark({kFlagLabel}, false);
-        run.failed();
-        return true;
+    const auto on = run.askDecoded(QStringLiteral("+GA"), {kFlagLabel}, emptyKept(gprsOnline));
+    if (!on) {
+        run.failedOn(on);
+        return !on.garbled();
     }
-    if (!p->isEmpty()) {
-        const auto on = gprsOnline(*p);
-        if (!on) {
-            run.mark({kFlagLabel}, false);
-            return run.fail();
-        }
-        run.post(kFlag, flagText(*on));
-    }
+    if (*on)
+        run.post(kFlag, flagText(**on));
     run.mark({kFlagLabel}, true);
     return true;
 }
@@ -410,10 +403,7 @@ void noTypesFrom(Run &run, int first)
 
 bool readTypes(Run &run)
 {
-    const auto p = run.ask(QStringLiteral("+D"), {}, Retried);
-    if (!p)
-        return run.fail();
-    const auto codes = decodeTypes(*p);
+    const auto codes = run.askDecoded(QStringLiteral("+D"), {}, decodeTypes, Retried);
     if (!codes)
         return run.fail();
     const bool on = run.checked(kFlag);
@@ -449,16 +439,12 @@ bool readDirections(Run &run)
 
 bool readMode(Run &run)
 {
-    const auto p = run.ask(QStringLiteral("+DO"), kModeLabels);
-    if (!p) {
-        run.mark(kModeLabels, false);
-        run.failed();
-        return true;
-    }
-    const auto stay = stayMode(*p);
+    const auto stay = run.askDecoded(QStringLiteral("+DO"), kModeLabels, stayMode);
     if (!stay) {
-        run.mark(kModeLabels, false);
-        run.fail(kModeError);
+        if (stay.garbled())
+            run.fail(kModeError);
+        else
+            run.failed();
         return true;
     }
     run.post(*stay ? kMode[0] : kMode[1], flagText(true));

@@ -118,15 +118,9 @@ bool TformKeys::readFromPanel(TDevVelmar &dev)
     auto got = std::make_shared<Read>();
     const QList<Step> steps{
         {[got](Run &run) {
-             const auto p = run.ask(QStringLiteral("+k"), rowLabels());
-             if (!p) {
-                 run.mark(rowLabels(), false);
-                 run.failed();
-                 return false;
-             }
-             const auto count = decodeCount(*p);
+             const auto count = run.askDecoded(QStringLiteral("+k"), rowLabels(), decodeCount);
              if (!count) {
-                 run.garbled(rowLabels());
+                 run.failedOn(count);
                  return false;
              }
              got->count = *count;
@@ -137,15 +131,9 @@ bool TformKeys::readFromPanel(TDevVelmar &dev)
          stepControls()},
         {[got](Run &run) {
             const QStringList label{kProgrammingLabel};
-            const auto p = run.ask(QStringLiteral("+fmr"), label);
-            if (!p) {
-                run.mark(label, false);
-                run.failed();
-                return false;
-            }
-            const auto code = decodeProgrammingCode(*p);
+            const auto code = run.askDecoded(QStringLiteral("+fmr"), label, decodeProgrammingCode);
             if (!code) {
-                run.garbled(label);
+                run.failedOn(code);
                 return false;
             }
             got->programming = *code;
@@ -156,15 +144,9 @@ bool TformKeys::readFromPanel(TDevVelmar &dev)
                 if (run.halted())
                     return false;
                 const QStringList label{rowLabel(i)};
-                const auto p = run.ask(recordReadCommand(i), label);
-                if (!p) {
-                    run.mark(label, false);
-                    run.failed();
-                    return false;
-                }
-                const auto record = decodeRecord(*p);
+                const auto record = run.askDecoded(recordReadCommand(i), label, decodeRecord);
                 if (!record) {
-                    run.garbled(label);
+                    run.failedOn(record);
                     return false;
                 }
                 got->records << *record;

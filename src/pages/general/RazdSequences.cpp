@@ -69,14 +69,9 @@ QString threeDigits(int n)
 
 bool readRecords(Run &run, TformRazd *page)
 {
-    const auto p = run.ask(QStringLiteral("+p"), {});
-    if (!p) {
-        run.failed();
-        return true;
-    }
-    const auto records = decodePartitions(*p);
+    const auto records = run.askDecoded(QStringLiteral("+p"), {}, decodePartitions);
     if (!records) {
-        run.fail();
+        run.failedOn(records);
         return true;
     }
     for (int k = 0; k < Count; ++k) {
@@ -102,14 +97,9 @@ Step readMask(const QString &command, const QStringList &boxes, unsigned flags, 
               bool enableSet = false, const std::function<void()> &done = {})
 {
     return {[command, boxes, flags, enableSet, done](Run &run) {
-                const auto p = run.ask(command, {}, flags);
-                if (!p) {
-                    run.failed();
-                    return true;
-                }
-                const auto f = decodeMask(*p);
+                const auto f = run.askDecoded(command, {}, decodeMask, flags);
                 if (!f) {
-                    run.fail();
+                    run.failedOn(f);
                     return true;
                 }
                 postFlags(run, boxes, *f);
@@ -128,15 +118,9 @@ Step readMask(const QString &command, const QStringList &boxes, unsigned flags, 
 bool readEventLimit(Run &run)
 {
     const QStringList labels{"lca", "lbWithoutLimit"};
-    const auto p = run.ask(QStringLiteral("+CA"), labels, Retried);
-    if (!p) {
-        run.mark(labels, false);
-        run.failed();
-        return true;
-    }
-    const auto n = decodeHex(*p);
+    const auto n = run.askDecoded(QStringLiteral("+CA"), labels, decodeHex, Retried);
     if (!n) {
-        run.garbled(labels);
+        run.failedOn(n);
         return true;
     }
     if (*n != 0) {
@@ -236,13 +220,10 @@ Step sharedFlags(bool write)
 // Write step 1: the states of ordinary partitions follow the panel.
 bool refreshStates(Run &run, TformRazd *page)
 {
-    const auto p = run.ask(QStringLiteral("+p"), {});
-    const auto records = p ? decodePartitions(*p) : std::nullopt;
-    if (!p)
-        run.failed();
-    else if (!records)
-        run.fail();
-    if (records)
+    const auto records = run.askDecoded(QStringLiteral("+p"), {}, decodePartitions);
+    if (!records)
+        run.failedOn(records);
+    else
         for (int k = 0; k < Count; ++k) {
             if (run.checked(kDay24[k]) || run.checked(kFire[k]))
                 continue;

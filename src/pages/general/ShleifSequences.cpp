@@ -96,11 +96,24 @@ Step readNominals(TformShleif *page)
 
 bool readLoopParams(Run &run, TformShleif *page)
 {
-    const auto p = run.ask(QStringLiteral("+wz"), {}, Retried);
-    if (!p) {
+    // A type or parameters that do not decode may be line noise: asked
+    // again; the last answer then shows what of it decodes.
+    const auto got = run.askDecoded(
+        QStringLiteral("+wz"), {},
+        [](const QString &p) -> std::optional<QString> {
+            if (p.isEmpty())
+                return p;
+            const bool typeKnown = p.at(0).isDigit() && p.at(0).unicode() < 0x80;
+            if (!typeKnown || !decodeLoopParams(p))
+                return std::nullopt;
+            return p;
+        },
+        Retried);
+    if (!got && !got.garbled()) {
         run.failed();
         return true;
     }
+    const QString *p = got ? &*got : &got.payload;
     if (p->isEmpty())
         return true;
     const auto params = decodeLoopParams(*p);

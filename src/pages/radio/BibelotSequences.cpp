@@ -62,13 +62,13 @@ bool TformBibelot::readFromPanel(TDevVelmar &dev)
     const QList<Step> steps{
         {[face](Run &run) {
              for (int n = 0; n < Fobs; ++n) {
-                 const auto payload = run.ask(readCommand(n + 1), {}, Retried);
-                 if (!payload)
-                     run.failed();
-                 else if (const auto m = decode(*payload, n + 1))
+                 const auto m = run.askDecoded(
+                     readCommand(n + 1), {}, [n](const QString &p) { return decode(p, n + 1); },
+                     Retried);
+                 if (m)
                      run.post(fobControls(n), fobValues(*m, face));
                  else
-                     run.garbled({}); // the fob keeps what it showed
+                     run.failedOn(m); // the fob keeps what it showed
                  if (run.halted())
                      break;
              }

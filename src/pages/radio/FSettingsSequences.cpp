@@ -24,22 +24,25 @@ Step characteristic(const QString &command, const QString &value, const QString 
                     const Decode &decode, bool needed, unsigned flags = 0)
 {
     return {[=](Run &run) {
-                const auto payload = run.ask(command, {label});
-                if (!payload && !needed) {
-                    run.mark({label}, false);
-                    run.failed();
-                    return true;
-                }
-                if (payload && payload->isEmpty() && !needed) {
-                    run.mark({label}, true);
-                    return true;
-                }
-                const auto values = payload ? decode(*payload) : std::nullopt;
-                if (!values) {
-                    run.mark({label}, false);
+                const auto got =
+                    run.askDecoded(command, {label},
+                                   [&](const QString &p) -> std::optional<std::optional<Values>> {
+                                       if (p.isEmpty() && !needed)
+                                           return std::optional<Values>();
+                                       std::optional<Values> v = decode(p);
+                                       if (!v)
+                                           return std::nullopt;
+                                       return v;
+                                   });
+                if (!got) {
+                    if (!got.garbled() && !needed) {
+                        run.failed();
+                        return true;
+                    }
                     return run.fail();
                 }
-                run.post(value, values->first());
+                if (*got)
+                    run.post(value, (*got)->first());
                 run.mark({label}, true);
                 return true;
             },
@@ -140,12 +143,6 @@ int entry(const Run &run, const QString &name, int fallback)
 
 bool TformFSettings::readFromPanel(TDevVelmar &dev)
 {
-    const auto toKey = [this](Run &run, const QString &payload) {
-        if (const auto key = RadioSystemCodec::systemKey(payload))
-            setSystemKey(*key);
-        else
-            run.garbled({});
-    };
     const QList<Step> steps{
         characteristic(
             "+Ri", "rlbI", "lbI",
@@ -154,7 +151,15 @@ bool TformFSettings::readFromPanel(TDevVelmar &dev)
                        via(periodMinutes, [](int m) { return Values{periodText(m)}; }), true),
         characteristic("+Rn", "rlbRN", "lbRN",
                        via(periodMinutes, [](int m) { return Values{periodText(m)}; }), false),
-        asked("+Rk", 0, toKey),
+        {[this](Run &run) {
+            const auto key =
+                run.askDecoded(QStringLiteral("+Rk"), {}, RadioSystemCodec::systemKey, Retried);
+            if (key)
+                setSystemKey(*key);
+            else
+                run.failedOn(key);
+            return true;
+        }},
         characteristic("+Rc", "rlbRC", "lbRC",
                        via(channel, [](int c) { return Values{channelText(c)}; }), false),
         asked("+Rp", 0, {}),

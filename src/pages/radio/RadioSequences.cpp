@@ -66,16 +66,15 @@ bool TformRadio::readFromPanel(TDevVelmar &dev)
         {[this, face](Run &run) {
              for (int n = 0; n < Slots; ++n) {
                  const QString command = readCommand(n + 1);
-                 const auto payload = run.ask(command, {}, Retried);
-                 if (!payload) {
-                     run.failed();
-                 } else if (const auto r = decode(*payload, n + 1)) {
+                 const auto r = run.askDecoded(
+                     command, {}, [n](const QString &p) { return decode(p, n + 1); }, Retried);
+                 if (r) {
                      panelType[n] = r->type;
                      const QStringList names = slotControls(n);
                      run.post(names, slotValues(*r, run.build(), run.value(names[0]), face));
                  } else {
                      // The slot keeps what it showed; the read goes on.
-                     run.garbled({});
+                     run.failedOn(r);
                  }
                  if (run.halted())
                      break;

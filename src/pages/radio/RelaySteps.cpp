@@ -55,8 +55,7 @@ QList<Step> presenceRead(const Pages &pages)
     QList<Step> steps;
     for (int k = 0; k < Relays; ++k)
         steps << Step{[pages, k](Run &run) {
-            const auto payload = run.ask(relayReadCommand(k), {}, Retried);
-            const auto answer = payload ? decodeRelayAnswer(*payload) : std::nullopt;
+            const auto answer = run.askDecoded(relayReadCommand(k), {}, decodeRelayAnswer, Retried);
             if (!answer) {
                 // What the page shows of that relay stays as it was.
                 run.dev().log(QStringLiteral("Ошибка чтения радиореле №%1").arg(k + 1));
@@ -81,8 +80,7 @@ QList<Step> presenceRead(const Pages &pages)
 Step partitionRead(const Pages &pages)
 {
     return {[pages](Run &run) {
-        const auto payload = run.ask(QStringLiteral("+dz"), {}, Retried);
-        const auto list = payload ? decodePartitions(*payload) : std::nullopt;
+        const auto list = run.askDecoded(QStringLiteral("+dz"), {}, decodePartitions, Retried);
         if (!list) {
             run.dev().log(QStringLiteral("Ошибка чтения разделов радиореле"));
             run.failed();
@@ -117,16 +115,25 @@ QList<Step> tableRead(RelayMemory &memory)
         steps << Step{[&memory, r](Run &run) {
             const quint16 code = eventCode(r);
             run.dev().log(eventText(code));
-            const auto payload = run.ask(eventReadCommand(code), {}, Retried);
-            if (!payload) {
+            // A record of another code than the one asked for was garbled
+            // on the way.
+            const auto record = run.askDecoded(
+                eventReadCommand(code), {},
+                [code](const QString &p) {
+                    auto r = decodeEventRecord(p);
+                    return r && r->code == code ? r : std::nullopt;
+                },
+                Retried);
+            if (!record) {
                 run.dev().log(QStringLiteral("Ошибка чтения события #%1").arg(code));
                 run.failed();
                 return true;
             }
             ReactionTable table = memory.table();
-            // An answer for a code that is none of the 30 changes nothing.
-            if (applyEventRecord(table, *payload))
+            if (const auto at = recordOfCode(record->code)) {
+                table.bytes[*at] = record->bytes;
                 memory.setTable(table);
+            }
             return true;
         }};
     // Reached only when every record was asked for.
