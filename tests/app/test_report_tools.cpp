@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -48,16 +49,20 @@ class TestReportTools : public QObject
         return m_window->page(code)->findChild<QLineEdit *>(name);
     }
 
-    // Runs the step on the modal dialog of the type once it is open.
+    // Runs the step on the modal dialog of the type once it is open, again on
+    // the next tick while the dialog stays open (a file dialog still loading
+    // its folder may ignore an accept).
     template <typename Dialog> QPointer<QTimer> whenOpen(std::function<void(Dialog *)> step)
     {
         auto *timer = new QTimer(this);
         timer->setInterval(10);
         connect(timer, &QTimer::timeout, this, [timer, step] {
             if (auto *d = qobject_cast<Dialog *>(QApplication::activeModalWidget())) {
-                timer->stop();
-                timer->deleteLater();
                 step(d);
+                if (!d->isVisible()) {
+                    timer->stop();
+                    timer->deleteLater();
+                }
             }
         });
         timer->start();
@@ -73,6 +78,9 @@ class TestReportTools : public QObject
     }
 
 private Q_SLOTS:
+    // The file dialog keeps its history in Qt's own settings: not the user's.
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
     void init()
     {
         setConfigDir(m_dir.path());
