@@ -212,7 +212,11 @@ private Q_SLOTS:
             d->accept();
         });
         whenOpen<QFileDialog>([path](QFileDialog *d) {
-            d->selectFile(path);
+            // As typed: selectFile leaves the name edit alone once it has the
+            // focus, and the dialog then takes its folder for the answer.
+            auto *name = d->findChild<QLineEdit *>(u"fileNameEdit"_s);
+            QVERIFY(name);
+            name->setText(path);
             static_cast<QDialog *>(d)->accept();
         });
         m_tools->reportAction()->trigger();
