@@ -2,27 +2,27 @@
 // fuzz-libs: velmar_pages_general
 // fuzz-seeds: tests/pages/test_systemevents_codec.cpp
 #include "FuzzInput.h"
-#include "pages/general/ATestsCodec.h"
+#include "pages/general/SystemEventsCodec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString p = wireText(data, size);
-    ATestsCodec::autoTestCount(p);
-    for (int count = 0; count <= ATestsCodec::MaxAutoTests; ++count) {
-        if (const auto times = ATestsCodec::autoTestTimes(p, count, 23))
+    SystemEventsCodec::autoTestCount(p);
+    for (int count = 0; count <= SystemEventsCodec::MaxAutoTests; ++count) {
+        if (const auto times = SystemEventsCodec::autoTestTimes(p, count, 23))
             FUZZ_CHECK(times->size() == count);
     }
-    ATestsCodec::hexNumber(p);
-    if (const auto d = ATestsCodec::deltaPeriod(p)) {
-        FUZZ_CHECK(d->hoursIndex >= 0 && d->hoursIndex <= ATestsCodec::MaxDeltaHours);
+    SystemEventsCodec::hexNumber(p);
+    if (const auto d = SystemEventsCodec::deltaPeriod(p)) {
+        FUZZ_CHECK(d->hoursIndex >= 0 && d->hoursIndex <= SystemEventsCodec::MaxDeltaHours);
         FUZZ_CHECK(d->minutesIndex >= 0 && d->minutesIndex < 12);
     }
-    ATestsCodec::restartEvent(p);
-    ATestsCodec::mainsEvents(p);
-    ATestsCodec::twoHexDigits(p);
-    const QString delay = ATestsCodec::normalizeMainsDelay(p, ATestsCodec::DefaultMinDelay);
+    SystemEventsCodec::restartEvent(p);
+    SystemEventsCodec::mainsEvents(p);
+    SystemEventsCodec::twoHexDigits(p);
+    const QString delay = SystemEventsCodec::normalizeMainsDelay(p, SystemEventsCodec::DefaultMinDelay);
     FUZZ_CHECK(delay.size() == 2);
-    FUZZ_CHECK(ATestsCodec::normalizeMainsDelay(delay, ATestsCodec::DefaultMinDelay) == delay);
-    ATestsCodec::normalizeTestPeriod(p);
+    FUZZ_CHECK(SystemEventsCodec::normalizeMainsDelay(delay, SystemEventsCodec::DefaultMinDelay) == delay);
+    SystemEventsCodec::normalizeTestPeriod(p);
     return 0;
 }

@@ -4,23 +4,23 @@
 // fuzz-seeds: tests/pages/test_channels_codec.cpp tests/pages/test_gprs_page.cpp
 #include "FuzzInput.h"
 #include "pages/comms/GprsCodec.h"
-#include "pages/comms/WaysCodec.h"
+#include "pages/comms/ChannelsCodec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString p = wireText(data, size);
-    WaysCodec::gprsOnline(p);
-    if (const auto types = WaysCodec::decodeTypes(p)) {
+    ChannelsCodec::gprsOnline(p);
+    if (const auto types = ChannelsCodec::decodeTypes(p)) {
         FUZZ_CHECK(types->size() <= 8);
         for (int i = 0; i < types->size(); ++i)
-            WaysCodec::typeCommand(i, types->at(i));
+            ChannelsCodec::typeCommand(i, types->at(i));
     }
     QStringList directions;
-    for (int i = 0; i < 9 && WaysCodec::addDirection(directions, p); ++i) {
+    for (int i = 0; i < 9 && ChannelsCodec::addDirection(directions, p); ++i) {
     }
     FUZZ_CHECK(directions.join(QString()).size() <= 8);
-    if (WaysCodec::validNumber(p))
-        WaysCodec::numberWriteCommand(0, p);
+    if (ChannelsCodec::validNumber(p))
+        ChannelsCodec::numberWriteCommand(0, p);
 
     if (const auto pause = GprsCodec::pauseIndex(p)) {
         FUZZ_CHECK(*pause >= 0 && *pause < GprsCodec::PauseItems);

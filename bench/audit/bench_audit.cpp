@@ -16,8 +16,8 @@
 #include "link/OutArray.h"
 #include "settings/ConfigPaths.h"
 #include "sim/PanelSim.h"
-#include "ui/ConnectDlg.h"
-#include "ui/MainForm.h"
+#include "ui/ConnectDialog.h"
+#include "ui/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,12 +74,12 @@ int main(int argc, char *argv[])
     if (!panel.start())
         return 1;
     panel.setBuild(53);
-    TForm1 window(createPages());
+    MainWindow window(createPages());
     window.setAutoConnect(false);
     auto *audit = new TSettingsAudit(&window, createPage);
     window.queue()->sinks().message = [](const QString &) {};
     window.show();
-    window.connectDialog()->setConnectMode(TdlgConnect::Cable);
+    window.connectDialog()->setConnectMode(ConnectDialog::Cable);
     window.connectDialog()->setPortText(panel.portPath());
     panel.setPace(paced);
     TDevVelmar &dev = *window.device();
@@ -104,7 +104,7 @@ int main(int argc, char *argv[])
     int failures = 0;
     for (int i = 0; i < runs; ++i) {
         connects.push_back(measure(
-            "connect", [&] { return window.connectCommand(TForm1::ConnectHow::Unattended); }));
+            "connect", [&] { return window.connectCommand(MainWindow::ConnectHow::Unattended); }));
         if (!window.worker()) {
             std::fprintf(stderr, "no session\n");
             return 1;

@@ -1,7 +1,7 @@
 // The history page's history-to-file job over 1,000 records of the simulator
 // paced at 19200 baud: wall time against the time the characters take on the wire.
 #include "common/Rig.h"
-#include "pages/comms/f_History.h"
+#include "pages/comms/HistoryPage.h"
 #include "sim/Framing.h"
 #include "sim/PanelModel.h"
 
@@ -17,7 +17,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::clamp(atoi(argv[1]), 1, 65535) : 1000;
     Rig rig;
-    TformHistory page;
+    HistoryPage page;
     page.attachDevice(&rig.dev);
     rig.dev.registerPage(&page);
     rig.panel.withModel([count](sim::PanelModel &m) {
@@ -40,7 +40,7 @@ int main(int argc, char *argv[])
     t.start();
     const bool ended = rig.runCommand(WorkerCommand::HistoryFromStart, 30 * 60 * 1000);
     const double wallMs = t.nsecsElapsed() / 1e6;
-    const TformHistory::FileResult result = page.lastFileResult();
+    const HistoryPage::FileResult result = page.lastFileResult();
     const qint64 fileBytes = QFileInfo(page.historyFile()).size();
     rig.stopSession();
 

@@ -8,9 +8,9 @@
 #include "common/Rig.h"
 #include "BenchWait.h"
 #include "link/WorkerJoin.h"
-#include "pages/general/fEnNumber.h"
-#include "pages/general/f_ATests.h"
-#include "pages/general/f_common.h"
+#include "pages/general/EngineeringNumbersPage.h"
+#include "pages/general/SystemEventsPage.h"
+#include "pages/general/GeneralPage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -81,9 +81,9 @@ int main(int argc, char *argv[])
     const bool paced = !(argc > 2 && qstrcmp(argv[2], "unpaced") == 0);
     rig.panel.setPace(paced);
     QStackedWidget stack; // before the pages: they leave it when they go
-    TformCommon general;
-    TformATests events;
-    TFormEnNumber numbers;
+    GeneralPage general;
+    SystemEventsPage events;
+    EngineeringNumbersPage numbers;
     const QList<TPageBase *> pages{&general, &events, &numbers};
     // As in the window: the pages in a stack that shows the one asked for.
     for (TPageBase *p : pages) {

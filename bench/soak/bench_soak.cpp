@@ -18,8 +18,8 @@
 #include "link/Timeouts.h"
 #include "settings/ConfigPaths.h"
 #include "sim/PanelSim.h"
-#include "ui/ConnectDlg.h"
-#include "ui/MainForm.h"
+#include "ui/ConnectDialog.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -94,7 +94,7 @@ int main(int argc, char *argv[])
     for (const auto &kv : kSetUp)
         panel.setSetting(QString::fromUtf8(kv[0]), QString::fromUtf8(kv[1]));
 
-    TForm1 window(createPages());
+    MainWindow window(createPages());
     window.setAutoConnect(false);
     auto *audit = new TSettingsAudit(&window, createPage);
     audit->setSnapshots(false);
@@ -102,9 +102,9 @@ int main(int argc, char *argv[])
     QStringList told; // the message boxes of a cycle
     window.queue()->sinks().message = [&told](const QString &m) { told << m; };
     window.show();
-    window.connectDialog()->setConnectMode(TdlgConnect::Cable);
+    window.connectDialog()->setConnectMode(ConnectDialog::Cable);
     window.connectDialog()->setPortText(panel.portPath());
-    if (!window.connectCommand(TForm1::ConnectHow::Unattended)) {
+    if (!window.connectCommand(MainWindow::ConnectHow::Unattended)) {
         std::fprintf(stderr, "no session\n");
         return 1;
     }
@@ -143,7 +143,7 @@ int main(int argc, char *argv[])
             if (!window.worker()) {
                 // A session the noise ended: connect again on a clean line.
                 panel.setNoise(0, 0);
-                if (!window.connectCommand(TForm1::ConnectHow::Unattended)) {
+                if (!window.connectCommand(MainWindow::ConnectHow::Unattended)) {
                     std::fprintf(stderr, "no session\n");
                     return 1;
                 }

@@ -7,8 +7,8 @@
 #include "link/Modem.h"
 #include "link/OutArray.h"
 #include "link/PageRegistry.h"
-#include "ui/ConnectDlg.h"
-#include "ui/MainForm.h"
+#include "ui/ConnectDialog.h"
+#include "ui/MainWindow.h"
 #include "ui/PageTree.h"
 
 #include <QAction>
@@ -170,11 +170,11 @@ BatchMode::Parse BatchMode::parse(const QStringList &arguments, BatchOptions &op
             options.steps.append({BatchStep::Connect, value.trimmed()});
         } else if (name == QLatin1String("--mode")) {
             if (value == QLatin1String("v32"))
-                options.mode = TdlgConnect::ModemV32;
+                options.mode = ConnectDialog::ModemV32;
             else if (value == QLatin1String("v110"))
-                options.mode = TdlgConnect::ModemV110;
+                options.mode = ConnectDialog::ModemV110;
             else if (value == QLatin1String("cable"))
-                options.mode = TdlgConnect::Cable;
+                options.mode = ConnectDialog::Cable;
             else
                 return error(QStringLiteral("Неизвестный режим %1 (v32 или v110)").arg(value));
         } else if (name == QLatin1String("--phone")) {
@@ -242,7 +242,7 @@ BatchMode::Parse BatchMode::parse(const QStringList &arguments, BatchOptions &op
             return error(QStringLiteral("Неизвестный параметр %1 (см. --help)").arg(name));
         }
     }
-    if (options.mode != TdlgConnect::Cable && options.phone.isEmpty()) {
+    if (options.mode != ConnectDialog::Cable && options.phone.isEmpty()) {
         for (const BatchStep &s : options.steps)
             if (s.kind == BatchStep::Connect)
                 return error(QStringLiteral("Для GSM-модема нужен --phone"));
@@ -250,7 +250,7 @@ BatchMode::Parse BatchMode::parse(const QStringList &arguments, BatchOptions &op
     return Parse::Ok;
 }
 
-TBatchRunner::TBatchRunner(TForm1 *form, BatchOptions options, QObject *parent)
+TBatchRunner::TBatchRunner(MainWindow *form, BatchOptions options, QObject *parent)
     : QObject(parent)
     , m_form(form)
     , m_options(std::move(options))
@@ -359,22 +359,22 @@ bool TBatchRunner::loadStep(const QString &path)
 
 bool TBatchRunner::connectStep(const QString &port)
 {
-    TdlgConnect *dlg = m_form->connectDialog();
+    ConnectDialog *dlg = m_form->connectDialog();
     dlg->setConnectMode(m_options.mode);
     dlg->setPortText(port);
-    if (m_options.mode != TdlgConnect::Cable)
+    if (m_options.mode != ConnectDialog::Cable)
         dlg->setPhoneText(m_options.phone);
     if (m_options.keyGiven)
         dlg->setMasterKey(m_options.key);
     // A silent line takes half a minute to give up: say what is going on.
     QString shown;
     const QMetaObject::Connection progress =
-        connect(m_form, &TForm1::connectProgress, this, [this, &shown](const QString &text) {
+        connect(m_form, &MainWindow::connectProgress, this, [this, &shown](const QString &text) {
             shown = text;
             if (errorOut)
                 errorOut(text);
         });
-    const bool connected = m_form->connectCommand(TForm1::ConnectHow::Unattended);
+    const bool connected = m_form->connectCommand(MainWindow::ConnectHow::Unattended);
     disconnect(progress);
     if (connected)
         return true;
@@ -429,7 +429,7 @@ bool TBatchRunner::pageStep(int code, bool write)
         return fail(QStringLiteral("Страницы с кодом %1 нет у этой панели").arg(code));
     if (!m_form->tree()->selectPage(code))
         return fail(QStringLiteral("Страница с кодом %1 недоступна").arg(code));
-    QAction *action = m_form->action(write ? TForm1::CmdWrite : TForm1::CmdRead);
+    QAction *action = m_form->action(write ? MainWindow::CmdWrite : MainWindow::CmdRead);
     if (!action->isEnabled())
         return fail(QStringLiteral("Страницу с кодом %1 нельзя %2")
                         .arg(code)
@@ -453,7 +453,7 @@ bool TBatchRunner::bulkStep(bool write)
 {
     if (!m_form->hasSession())
         return fail(QStringLiteral("Нет соединения с панелью"));
-    QAction *action = m_form->action(write ? TForm1::CmdWriteAll : TForm1::CmdReadAll);
+    QAction *action = m_form->action(write ? MainWindow::CmdWriteAll : MainWindow::CmdReadAll);
     if (!action->isEnabled())
         return fail(QStringLiteral("Команда \"%1\" сейчас недоступна").arg(action->text()));
     const qsizetype before = m_messages.size();

@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-class TForm1;
+class MainWindow;
 
 // One command of a batch run, in command-line order.
 struct BatchStep
@@ -93,7 +93,7 @@ public:
     static constexpr int BulkBoundMs = 30 * 60 * 1000;
     static constexpr int FirmwareBoundMs = 60 * 60 * 1000;
 
-    TBatchRunner(TForm1 *form, BatchOptions options, QObject *parent = nullptr);
+    TBatchRunner(MainWindow *form, BatchOptions options, QObject *parent = nullptr);
 
     // Runs every step (nested event loops keep the window alive); 0 when
     // every step succeeded. After "--quit" the window is closed.
@@ -119,7 +119,7 @@ private:
     bool sessionAlive() const;
     bool fail(const QString &message);
 
-    QPointer<TForm1> m_form;
+    QPointer<MainWindow> m_form;
     BatchOptions m_options;
     QStringList m_messages;
     int m_exitCode = 0;

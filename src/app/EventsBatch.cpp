@@ -9,9 +9,9 @@
 #include "link/Modem.h"
 #include "link/OutArray.h"
 #include "link/PageRegistry.h"
-#include "pages/comms/f_History.h"
-#include "pages/comms/f_Honline.h"
-#include "ui/MainForm.h"
+#include "pages/comms/HistoryPage.h"
+#include "pages/comms/OnlineLogPage.h"
+#include "ui/MainWindow.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -79,8 +79,8 @@ QString BatchMode::eventOptionsHelp()
 
 bool TBatchRunner::eventsStep(const BatchStep &step)
 {
-    auto *history = qobject_cast<TformHistory *>(m_form->page(PageCode::History));
-    auto *online = qobject_cast<TformHonline *>(m_form->page(PageCode::OnlineLog));
+    auto *history = qobject_cast<HistoryPage *>(m_form->page(PageCode::History));
+    auto *online = qobject_cast<OnlineLogPage *>(m_form->page(PageCode::OnlineLog));
     const QString path =
         step.argument.isEmpty() ? QString() : QFileInfo(step.argument).absoluteFilePath();
     switch (step.kind) {
@@ -93,7 +93,7 @@ bool TBatchRunner::eventsStep(const BatchStep &step)
         m_form->worker()->SetCommand(WorkerCommand::HistoryFromStart);
         if (!waitForCommand(BulkBoundMs))
             return false;
-        const TformHistory::FileResult r = history->lastFileResult();
+        const HistoryPage::FileResult r = history->lastFileResult();
         if (!r.ok)
             return fail(r.error);
         if (infoOut)

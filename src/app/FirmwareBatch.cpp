@@ -4,10 +4,10 @@
 
 #include "firmware/FirmwareUpdater.h"
 #include "firmware/HexFile.h"
-#include "firmware/fUpdateIns.h"
+#include "firmware/FirmwareUpdateWindow.h"
 #include "link/DevVelmar.h"
 #include "link/OutArray.h"
-#include "ui/MainForm.h"
+#include "ui/MainWindow.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -30,7 +30,7 @@ template <typename Signal> bool waitFor(TFirmwareUpdater *updater, Signal signal
     return ended;
 }
 
-QString lastLogLine(TForm1 *form, const QString &startsWith)
+QString lastLogLine(MainWindow *form, const QString &startsWith)
 {
     const QStringList lines = form->logMemo()->toPlainText().split(QLatin1Char('\n'));
     for (qsizetype i = lines.size() - 1; i >= 0; --i)
@@ -65,9 +65,9 @@ bool TBatchRunner::firmwareStep(const BatchStep &step)
         }
         if (!updater->offer(true))
             return fail(QStringLiteral("Окно перепрошивки не открылось"));
-        TformUpdateIns *window = updater->window();
+        FirmwareUpdateWindow *window = updater->window();
         window->btnUpdateVer->click();
-        const bool ended = window->state == TformUpdateIns::Finished ||
+        const bool ended = window->state == FirmwareUpdateWindow::Finished ||
                            waitFor(updater, &TFirmwareUpdater::imageJobEnded, FirmwareBoundMs);
         const bool sent = ended && updater->imageOutcome() == TFirmwareUpdater::Outcome::Sent;
         const QString status = updater->statusText();

@@ -1,7 +1,7 @@
 #include "PageGrab.h"
 
-#include "ui/ConnectDlg.h"
-#include "ui/MainForm.h"
+#include "ui/ConnectDialog.h"
+#include "ui/MainWindow.h"
 #include "ui/PageTree.h"
 
 #include <QApplication>
@@ -38,7 +38,7 @@ QString folderFromEnvironment()
     return qEnvironmentVariable("VELMAR_GRAB_DIR");
 }
 
-QStringList grabAll(TForm1 *window, const QString &folder, QString *error)
+QStringList grabAll(MainWindow *window, const QString &folder, QString *error)
 {
     QStringList written;
     if (!QDir().mkpath(folder)) {

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-class TForm1;
+class MainWindow;
 
 // Pictures of the program for the installer's guide and for checking the
 // layout at a screen size: the main window with each page of the tree, the
@@ -15,6 +15,6 @@ namespace PageGrab {
 QString folderFromEnvironment();
 // Saves "NN-CODE.png" for every page in tree order, then "connect.png" and
 // "about.png". Returns the files written; *error says what failed.
-QStringList grabAll(TForm1 *window, const QString &folder, QString *error = nullptr);
+QStringList grabAll(MainWindow *window, const QString &folder, QString *error = nullptr);
 
 } // namespace PageGrab

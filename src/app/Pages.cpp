@@ -1,25 +1,25 @@
 #include "Pages.h"
 
 #include "link/PageRegistry.h"
-#include "pages/comms/f_GPRS.h"
-#include "pages/comms/f_History.h"
-#include "pages/comms/f_Honline.h"
-#include "pages/comms/f_SMS.h"
-#include "pages/comms/f_Ways.h"
-#include "pages/general/fEnNumber.h"
-#include "pages/general/f_ATests.h"
-#include "pages/general/f_Keys.h"
-#include "pages/general/f_common.h"
-#include "pages/general/f_razd.h"
-#include "pages/general/f_sh.h"
-#include "pages/radio/f_RadioRele.h"
-#include "pages/radio/f_RadioReleAll.h"
-#include "pages/radio/f_bibelot.h"
-#include "pages/radio/fKeypads.h"
-#include "pages/radio/fStatusMap.h"
-#include "pages/radio/f_Range.h"
-#include "pages/radio/f_fsettings.h"
-#include "pages/radio/f_radio.h"
+#include "pages/comms/GprsPage.h"
+#include "pages/comms/HistoryPage.h"
+#include "pages/comms/OnlineLogPage.h"
+#include "pages/comms/SmsPage.h"
+#include "pages/comms/ChannelsPage.h"
+#include "pages/general/EngineeringNumbersPage.h"
+#include "pages/general/SystemEventsPage.h"
+#include "pages/general/CodesPage.h"
+#include "pages/general/GeneralPage.h"
+#include "pages/general/PartitionsPage.h"
+#include "pages/general/LoopsPage.h"
+#include "pages/radio/RelayPage.h"
+#include "pages/radio/RelaysOverviewPage.h"
+#include "pages/radio/KeyFobsPage.h"
+#include "pages/radio/KeypadsPage.h"
+#include "pages/radio/StatusMapPage.h"
+#include "pages/radio/RangesPage.h"
+#include "pages/radio/RadioSystemPage.h"
+#include "pages/radio/RadioSensorsPage.h"
 #include "ui/PlaceholderPage.h"
 
 TPageBase *createPage(int code)
@@ -28,47 +28,47 @@ TPageBase *createPage(int code)
     // registry, so their factories live here. One line per page built.
     switch (code) {
     case PageCode::General:
-        return new TformCommon;
+        return new GeneralPage;
     case PageCode::SystemEvents:
-        return new TformATests;
+        return new SystemEventsPage;
     case PageCode::EngNumbers:
-        return new TFormEnNumber;
+        return new EngineeringNumbersPage;
     case PageCode::RadioSystem:
-        return new TformFSettings;
+        return new RadioSystemPage;
     case PageCode::Channels:
-        return new TformWays;
+        return new ChannelsPage;
     case PageCode::Gprs:
-        return new TformGPRS;
+        return new GprsPage;
     case PageCode::Sms:
-        return new TformSMS;
+        return new SmsPage;
     case PageCode::Loops:
-        return new TformShleif;
+        return new LoopsPage;
     case PageCode::Partitions:
-        return new TformRazd;
+        return new PartitionsPage;
     case PageCode::Codes:
-        return new TformKeys;
+        return new CodesPage;
     case PageCode::RelayAll:
-        return new TFormRadioReleAll;
+        return new RelaysOverviewPage;
     case PageCode::Relay1:
     case PageCode::Relay1 + 1:
     case PageCode::Relay1 + 2:
     case PageCode::Relay1 + 3:
     case PageCode::Relay5:
-        return new TformRadioRele(code - PageCode::Relay1 + 1);
+        return new RelayPage(code - PageCode::Relay1 + 1);
     case PageCode::RadioSensors:
-        return new TformRadio;
+        return new RadioSensorsPage;
     case PageCode::KeyFobs:
-        return new TformBibelot;
+        return new KeyFobsPage;
     case PageCode::Keypads:
-        return new TForm6;
+        return new KeypadsPage;
     case PageCode::StatusMap:
-        return new TForm3;
+        return new StatusMapPage;
     case PageCode::Ranges:
-        return new TformRange;
+        return new RangesPage;
     case PageCode::History:
-        return new TformHistory;
+        return new HistoryPage;
     case PageCode::OnlineLog:
-        return new TformHonline;
+        return new OnlineLogPage;
     default:
         return new TPlaceholderPage(code);
     }

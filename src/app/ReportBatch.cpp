@@ -5,7 +5,7 @@
 #include "report/DefaultsDiff.h"
 #include "report/ReportTools.h"
 #include "report/SettingsReport.h"
-#include "ui/MainForm.h"
+#include "ui/MainWindow.h"
 
 #include <QFileInfo>
 

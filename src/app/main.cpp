@@ -7,12 +7,12 @@
 #include "audit/SettingsAudit.h"
 
 #include "firmware/FirmwareUpdater.h"
-#include "pages/comms/f_SMS.h"
+#include "pages/comms/SmsPage.h"
 #include "report/ReportTools.h"
-#include "pages/radio/f_template.h"
+#include "pages/radio/RelayTemplatesDialog.h"
 #include "pages/radio/RadioEnrolment.h"
 #include "settings/ConfigPaths.h"
-#include "ui/MainForm.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QFont>
@@ -23,7 +23,7 @@
 namespace {
 
 // scripts/screenshots.sh: pictures of every page once the steps are done.
-int grabPages(TForm1 *window, const QString &folder, int status)
+int grabPages(MainWindow *window, const QString &folder, int status)
 {
     QString error;
     const QStringList files = PageGrab::grabAll(window, folder, &error);
@@ -75,10 +75,10 @@ int main(int argc, char *argv[])
     if (!options.configDir.isEmpty())
         setConfigDir(options.configDir);
     if (!options.smsTemplate.isEmpty())
-        TformSMS::setStartTemplate(options.smsTemplate);
+        SmsPage::setStartTemplate(options.smsTemplate);
 
-    TForm1 window(createPages());
-    window.onRelayTemplates = [&window] { TfRelayTempl::openFor(&window); };
+    MainWindow window(createPages());
+    window.onRelayTemplates = [&window] { RelayTemplatesDialog::openFor(&window); };
     auto *firmware = new TFirmwareUpdater(&window);
     if (!options.firmwareDir.isEmpty())
         firmware->loadImages(options.firmwareDir);

@@ -110,7 +110,7 @@ QLabel *makeDot(QWidget *target)
 }
 } // namespace
 
-TEditMarks::TEditMarks(TForm1 *form)
+TEditMarks::TEditMarks(MainWindow *form)
     : QObject(form)
     , m_form(form)
 {
@@ -123,8 +123,8 @@ TEditMarks::TEditMarks(TForm1 *form)
             watch(p);
     if (TOperationResult *result = TOperationResult::of(form))
         connect(result, &TOperationResult::operationEnded, this, &TEditMarks::operationEnded);
-    connect(form, &TForm1::settingsLoaded, this, [this] { rebaseAll(); });
-    connect(form, &TForm1::closing, this, [this] {
+    connect(form, &MainWindow::settingsLoaded, this, [this] { rebaseAll(); });
+    connect(form, &MainWindow::closing, this, [this] {
         m_form->confirmUnwritten = m_previousConfirm;
         m_form = nullptr;
     });
@@ -141,7 +141,7 @@ TEditMarks::TEditMarks(TForm1 *form)
     });
     poll->start();
     m_previousConfirm = form->confirmUnwritten;
-    form->confirmUnwritten = [this](TForm1::Leave why) { return confirm(why); };
+    form->confirmUnwritten = [this](MainWindow::Leave why) { return confirm(why); };
     rebaseAll();
 }
 
@@ -151,7 +151,7 @@ TEditMarks::~TEditMarks()
         m_form->confirmUnwritten = m_previousConfirm;
 }
 
-TEditMarks *TEditMarks::of(TForm1 *form)
+TEditMarks *TEditMarks::of(MainWindow *form)
 {
     return form ? form->findChild<TEditMarks *>(QStringLiteral("editMarks"),
                                                 Qt::FindDirectChildrenOnly)
@@ -336,7 +336,7 @@ QList<int> TEditMarks::editedPages() const
     return out;
 }
 
-bool TEditMarks::confirm(TForm1::Leave why)
+bool TEditMarks::confirm(MainWindow::Leave why)
 {
     if (m_previousConfirm && !m_previousConfirm(why))
         return false;
@@ -347,17 +347,17 @@ bool TEditMarks::confirm(TForm1::Leave why)
     const QString list = PageRegistry::captionList(edited);
     QString question;
     switch (why) {
-    case TForm1::Leave::Disconnect:
+    case MainWindow::Leave::Disconnect:
         question = QStringLiteral("Изменения на страницах %1 не записаны в панель.\n\n"
                                   "Записать их перед отключением?")
                        .arg(list);
         break;
-    case TForm1::Leave::Close:
+    case MainWindow::Leave::Close:
         question = QStringLiteral("Изменения на страницах %1 не записаны в панель.\n\n"
                                   "Записать их перед выходом?")
                        .arg(list);
         break;
-    case TForm1::Leave::LoadFile:
+    case MainWindow::Leave::LoadFile:
         question = QStringLiteral("Изменения на страницах %1 не записаны в панель, загрузка "
                                   "файла заменит их.\n\nЗаписать их в панель перед загрузкой?")
                        .arg(list);
@@ -417,7 +417,7 @@ bool TEditMarks::writeEdited()
 {
     if (!m_form)
         return false;
-    TForm1 *form = m_form;
+    MainWindow *form = m_form;
     for (int code : editedPages()) {
         if (!form->hasSession() || !form->tree()->selectPage(code) || !form->isPageOnScreen())
             return false;

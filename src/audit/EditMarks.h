@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/MainForm.h"
+#include "ui/MainWindow.h"
 
 #include <QHash>
 #include <QObject>
@@ -26,9 +26,9 @@ class TEditMarks : public QObject
 public:
     enum class Answer { Write, DontWrite, Cancel };
 
-    explicit TEditMarks(TForm1 *form);
+    explicit TEditMarks(MainWindow *form);
     ~TEditMarks() override;
-    static TEditMarks *of(TForm1 *form);
+    static TEditMarks *of(MainWindow *form);
 
     // Control names changed on the page, in the page's order.
     QStringList editedControls(int code) const;
@@ -43,7 +43,7 @@ public:
 
     // The question before leaving; tests answer it here instead of a box.
     std::function<Answer(const QString &question)> answerOverride;
-    bool confirm(TForm1::Leave why);
+    bool confirm(MainWindow::Leave why);
     // Writes the edited pages one by one; false when one did not go through.
     bool writeEdited();
 
@@ -59,7 +59,7 @@ private:
     bool busy() const;
     bool waitIdle();
 
-    QPointer<TForm1> m_form;
+    QPointer<MainWindow> m_form;
     TPageMarks *m_marks = nullptr;
     // Per page: control name -> value at the last read, load or write, and
     // as last seen (what the program itself changed is taken in, not marked).
@@ -69,5 +69,5 @@ private:
     QHash<QWidget *, QLabel *> m_dots; // target widget -> its dot
     QSet<int> m_pending;
     bool m_writing = false;
-    std::function<bool(TForm1::Leave)> m_previousConfirm;
+    std::function<bool(MainWindow::Leave)> m_previousConfirm;
 };

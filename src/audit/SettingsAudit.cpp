@@ -11,7 +11,7 @@
 #include "link/PageRegistry.h"
 #include "link/WorkerCommand.h"
 #include "settings/SettingsFile.h"
-#include "ui/MainForm.h"
+#include "ui/MainWindow.h"
 #include "ui/PageBase.h"
 #include "ui/PageTree.h"
 
@@ -70,7 +70,7 @@ QString pageRuns(const QList<int> &codes)
 }
 } // namespace
 
-TSettingsAudit::TSettingsAudit(TForm1 *form, PageFactory factory)
+TSettingsAudit::TSettingsAudit(MainWindow *form, PageFactory factory)
     : QObject(form)
     , m_form(form)
     , m_factory(std::move(factory))
@@ -90,7 +90,7 @@ TSettingsAudit::TSettingsAudit(TForm1 *form, PageFactory factory)
     dev->afterWrite = [this](const QList<int> &written) { return verifyJob(written); };
 
     // Shadows and a read-all's settings belong to the session that made them.
-    connect(form, &TForm1::sessionChanged, this, [this](bool connected) {
+    connect(form, &MainWindow::sessionChanged, this, [this](bool connected) {
         if (connected)
             return;
         m_shadow.reset();
@@ -109,7 +109,7 @@ TSettingsAudit::TSettingsAudit(TForm1 *form, PageFactory factory)
     };
     // What the installer edits on a page is the program's value of it.
     qApp->installEventFilter(this);
-    QAction *verify = form->action(TForm1::CmdVerifyWrite);
+    QAction *verify = form->action(MainWindow::CmdVerifyWrite);
     const QString kept = form->config().ini().value(kOptions, kVerifyKey).trimmed();
     verify->setChecked(kept.isEmpty() || kept != QLatin1String("0"));
     m_verify = verify->isChecked();
@@ -138,7 +138,7 @@ TSettingsAudit::~TSettingsAudit()
     m_form->onStop = m_previousStop;
 }
 
-TSettingsAudit *TSettingsAudit::of(TForm1 *form)
+TSettingsAudit *TSettingsAudit::of(MainWindow *form)
 {
     return form ? form->findChild<TSettingsAudit *>(QStringLiteral("settingsAudit"),
                                                    Qt::FindDirectChildrenOnly)
@@ -422,7 +422,7 @@ bool TSettingsAudit::snapshotJob()
     }
     QString imei, path, error;
     dev.runOnMain([&] {
-        if (QLabel *l = m_form->statusPanel(TForm1::PanelImei))
+        if (QLabel *l = m_form->statusPanel(MainWindow::PanelImei))
             imei = l->text();
     });
     const QString panel =

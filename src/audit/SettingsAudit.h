@@ -15,7 +15,7 @@
 #include <optional>
 
 class TDevVelmar;
-class TForm1;
+class MainWindow;
 
 // The three answers to an installer's fear of writing the wrong thing:
 // "Сравнить с панелью" (the panel's settings read into shadow pages and set
@@ -25,9 +25,9 @@ class TSettingsAudit : public QObject
 {
     Q_OBJECT
 public:
-    TSettingsAudit(TForm1 *form, PageFactory factory);
+    TSettingsAudit(MainWindow *form, PageFactory factory);
     ~TSettingsAudit() override;
-    static TSettingsAudit *of(TForm1 *form);
+    static TSettingsAudit *of(MainWindow *form);
 
     // Read back after writing: the window's check box (kept in current.ini)
     // sets it; batch mode sets it for its run only.
@@ -89,7 +89,7 @@ private:
     };
     ShadowRead shadowRead(const QList<int> &codes, bool wantFile);
 
-    QPointer<TForm1> m_form;
+    QPointer<MainWindow> m_form;
     PageFactory m_factory;
     QPointer<TDevVelmar> m_device;
     std::function<void()> m_previousStop;

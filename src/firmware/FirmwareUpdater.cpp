@@ -1,14 +1,14 @@
 #include "FirmwareUpdater.h"
 
 #include "UpdateRules.h"
-#include "fUpdateIns.h"
-#include "fUpdateInsertion.h"
+#include "FirmwareUpdateWindow.h"
+#include "FirmwareFileDialog.h"
 
 #include "link/DevVelmar.h"
 #include "link/Encodings.h"
 #include "link/Modem.h"
 #include "link/OutArray.h"
-#include "ui/MainForm.h"
+#include "ui/MainWindow.h"
 #include "ui/OperationResult.h"
 
 #include <QDir>
@@ -39,13 +39,13 @@ bool workerAvailable(TModem *w)
 }
 } // namespace
 
-TFirmwareUpdater::TFirmwareUpdater(TForm1 *form)
+TFirmwareUpdater::TFirmwareUpdater(MainWindow *form)
     : QObject(form)
     , m_form(form)
 {
     setObjectName(QStringLiteral("firmwareUpdater"));
-    m_window = new TformUpdateIns(form);
-    m_fileDialog = new TformUpdateInsertion(form);
+    m_window = new FirmwareUpdateWindow(form);
+    m_fileDialog = new FirmwareFileDialog(form);
     m_fileDone = new QPushButton(m_fileDialog);
     m_fileDone->setObjectName(QStringLiteral("btnFileJobDone"));
     m_fileDone->hide();
@@ -58,7 +58,7 @@ TFirmwareUpdater::TFirmwareUpdater(TForm1 *form)
     connect(m_window->btnExit, &QPushButton::clicked, this, &TFirmwareUpdater::leave);
     connect(m_window->btnJobDone, &QPushButton::clicked, this, &TFirmwareUpdater::imageJobDone);
     connect(m_fileDone, &QPushButton::clicked, this, &TFirmwareUpdater::fileJobDone);
-    connect(form, &TForm1::sessionChanged, this, &TFirmwareUpdater::afterSession);
+    connect(form, &MainWindow::sessionChanged, this, &TFirmwareUpdater::afterSession);
 
     TDevVelmar *dev = form->device();
     dev->registerCommand(CmdSendImage, [this] { runImageJob(); });
@@ -66,7 +66,7 @@ TFirmwareUpdater::TFirmwareUpdater(TForm1 *form)
     loadImages(configuredFolder());
 }
 
-TFirmwareUpdater *TFirmwareUpdater::of(TForm1 *form)
+TFirmwareUpdater *TFirmwareUpdater::of(MainWindow *form)
 {
     return form ? form->findChild<TFirmwareUpdater *>(QStringLiteral("firmwareUpdater"),
                                                       Qt::FindDirectChildrenOnly)
@@ -136,7 +136,7 @@ bool TFirmwareUpdater::offer(bool manual)
 {
     if (m_imageJobActive || m_fileJobActive || m_window->isVisible())
         return false;
-    m_window->state = TformUpdateIns::Shown;
+    m_window->state = FirmwareUpdateWindow::Shown;
     int fit = 0;
     switch (check(&fit)) {
     case Check::NoSession:
@@ -169,10 +169,10 @@ bool TFirmwareUpdater::offer(bool manual)
 
 void TFirmwareUpdater::start()
 {
-    TformUpdateIns *w = m_window;
-    if (w->state != TformUpdateIns::Shown || m_imageJobActive)
+    FirmwareUpdateWindow *w = m_window;
+    if (w->state != FirmwareUpdateWindow::Shown || m_imageJobActive)
         return;
-    w->state = TformUpdateIns::Starting;
+    w->state = FirmwareUpdateWindow::Starting;
     w->btnUpdateVer->setEnabled(false);
     w->btnExit->setEnabled(true);
     w->setExitCaption(false);
@@ -181,7 +181,7 @@ void TFirmwareUpdater::start()
 
     TModem *worker = m_form->worker();
     if (!workerAvailable(worker) || m_blocks.isEmpty()) {
-        w->state = TformUpdateIns::Finished;
+        w->state = FirmwareUpdateWindow::Finished;
         w->setStatus(kNoSession, Qt::red);
         return;
     }
@@ -222,9 +222,9 @@ void TFirmwareUpdater::runImageJob()
     m_jobRan = true;
     TDevVelmar &dev = *m_form->device();
     TOutArray *q = m_form->queue();
-    TformUpdateIns *w = m_window;
+    FirmwareUpdateWindow *w = m_window;
     dev.UpdateRunning = true;
-    w->state = TformUpdateIns::Running;
+    w->state = FirmwareUpdateWindow::Running;
     const int total = m_total;
     int done = 0;
     QString shown;
@@ -265,16 +265,16 @@ void TFirmwareUpdater::imageJobDone()
     if (!m_imageJobActive)
         return;
     m_imageJobActive = false;
-    TformUpdateIns *w = m_window;
+    FirmwareUpdateWindow *w = m_window;
     const bool sent = m_imageOutcome == Outcome::Sent;
     if (!sent)
         m_imageOutcome = Outcome::Failed;
     w->btnUpdateVer->setEnabled(false);
     w->btnExit->setEnabled(true);
     if (sent) {
-        w->state = TformUpdateIns::Finished;
+        w->state = FirmwareUpdateWindow::Finished;
         const QString version = w->lbNewName->text();
-        if (QLabel *panel = m_form->statusPanel(TForm1::PanelFirmware))
+        if (QLabel *panel = m_form->statusPanel(MainWindow::PanelFirmware))
             panel->setText(version);
         w->lbOldName->setText(version);
         w->Label1->hide();
@@ -282,7 +282,7 @@ void TFirmwareUpdater::imageJobDone()
         w->setExitCaption(true);
         w->setStatus(kSuccess, Qt::darkGreen);
     } else {
-        w->state = TformUpdateIns::Running;
+        w->state = FirmwareUpdateWindow::Running;
         w->setStatus(kErrors, Qt::red);
     }
     Q_EMIT imageJobEnded(sent);
@@ -290,7 +290,7 @@ void TFirmwareUpdater::imageJobDone()
 
 void TFirmwareUpdater::leave()
 {
-    TformUpdateIns *w = m_window;
+    FirmwareUpdateWindow *w = m_window;
     TDevVelmar *dev = m_form->device();
     if (m_imageJobActive) {
         // Stop the transfer; the window stays until it has ended and says so.
@@ -303,11 +303,11 @@ void TFirmwareUpdater::leave()
     const int state = w->state;
     m_form->setAllCommandsEnabled(true);
     w->done(QDialog::Rejected);
-    if (state == TformUpdateIns::Shown) {
+    if (state == FirmwareUpdateWindow::Shown) {
         m_form->setAllCommandsEnabled(m_form->hasSession());
         return;
     }
-    if (QLabel *panel = m_form->statusPanel(TForm1::PanelFirmware))
+    if (QLabel *panel = m_form->statusPanel(MainWindow::PanelFirmware))
         panel->clear();
     // The panel is reprogramming or in doubt: end the session without "+rb".
     if (TModem *worker = m_form->worker()) {
@@ -318,7 +318,7 @@ void TFirmwareUpdater::leave()
     m_form->disconnectCommand();
     if (!m_form->isUnattended()) {
         // Connect again, so the new version is read.
-        QPointer<TForm1> form = m_form;
+        QPointer<MainWindow> form = m_form;
         QTimer::singleShot(0, form, [form] {
             if (form)
                 form->connectCommand();

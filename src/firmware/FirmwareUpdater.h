@@ -14,9 +14,9 @@
 #include <functional>
 
 class QPushButton;
-class TForm1;
-class TformUpdateIns;
-class TformUpdateInsertion;
+class MainWindow;
+class FirmwareUpdateWindow;
+class FirmwareFileDialog;
 
 // The firmware update of the main window: the installed images, the resume
 // state of an interrupted transfer, the update window and the file dialog,
@@ -34,8 +34,8 @@ public:
     enum class Outcome { None, Running, Sent, Failed };
 
     // Hooks itself into the window's firmware commands; the window owns it.
-    explicit TFirmwareUpdater(TForm1 *form);
-    static TFirmwareUpdater *of(TForm1 *form);
+    explicit TFirmwareUpdater(MainWindow *form);
+    static TFirmwareUpdater *of(MainWindow *form);
 
     // The folder of the installed images: "Firmware"/"Folder" of current.ini,
     // else the "firmware" folder beside the program.
@@ -43,8 +43,8 @@ public:
     QString configuredFolder() const;
     const ImageStore &images() const { return m_images; }
 
-    TformUpdateIns *window() const { return m_window; }
-    TformUpdateInsertion *fileDialog() const { return m_fileDialog; }
+    FirmwareUpdateWindow *window() const { return m_window; }
+    FirmwareFileDialog *fileDialog() const { return m_fileDialog; }
     ResumeState &resume() { return m_resume; }
     TransferTimings timings;
     // Set when an installed image starts going out and after a modem
@@ -91,11 +91,11 @@ private:
     void postTimes(int done, int total);
     void postStatus(const QString &text);
 
-    QPointer<TForm1> m_form;
+    QPointer<MainWindow> m_form;
     ImageStore m_images;
     ResumeState m_resume;
-    TformUpdateIns *m_window = nullptr;
-    TformUpdateInsertion *m_fileDialog = nullptr;
+    FirmwareUpdateWindow *m_window = nullptr;
+    FirmwareFileDialog *m_fileDialog = nullptr;
     QPushButton *m_fileDone = nullptr; // hidden; the file job clicks it when it has ended
 
     // Set on the main thread before the job is posted, read by the job.

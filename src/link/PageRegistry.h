@@ -46,7 +46,7 @@ struct PageEntry
     const char *caption;   // UTF-8 tree caption
     const char *className; // the page's form class
     const char *section;   // settings-file section, empty when the page has none
-    bool incl;             // settings rules of the TformIncl family
+    bool incl;             // settings rules of the GenericSettingsPage family
 
     // Tree place and gates. A page outside the shipped tree is put in by the
     // adaptation to a panel whose build lets it in, before insertBefore (or

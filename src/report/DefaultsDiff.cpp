@@ -3,7 +3,7 @@
 #include "audit/ControlValues.h"
 #include "link/DevVelmar.h"
 #include "link/PageRegistry.h"
-#include "ui/MainForm.h"
+#include "ui/MainWindow.h"
 #include "ui/PageBase.h"
 
 #include <QAbstractButton>
@@ -121,7 +121,7 @@ QList<Row> differences(const QList<TPageBase *> &livePages, const PageFactory &f
     return rows;
 }
 
-QList<Row> differences(TForm1 *form, const PageFactory &factory)
+QList<Row> differences(MainWindow *form, const PageFactory &factory)
 {
     if (!form)
         return {};

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-class TForm1;
+class MainWindow;
 class TPageBase;
 
 // "Изменено относительно заводских": every setting whose value differs from
@@ -35,7 +35,7 @@ QList<int> pages();
 // and enabled on the window's page) count.
 QList<Row> differences(const QList<TPageBase *> &livePages, const PageFactory &factory,
                        TDevVelmar &device, IniFile *config);
-QList<Row> differences(TForm1 *form, const PageFactory &factory);
+QList<Row> differences(MainWindow *form, const PageFactory &factory);
 
 // Puts the default back into the window's control.
 bool restore(const QList<TPageBase *> &livePages, const Row &row);

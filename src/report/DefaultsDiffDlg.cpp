@@ -1,6 +1,6 @@
 #include "DefaultsDiffDlg.h"
 
-#include "ui/MainForm.h"
+#include "ui/MainWindow.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -9,7 +9,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-TDefaultsDiffDlg::TDefaultsDiffDlg(TForm1 *form, PageFactory factory, QWidget *parent)
+TDefaultsDiffDlg::TDefaultsDiffDlg(MainWindow *form, PageFactory factory, QWidget *parent)
     : QDialog(parent)
     , m_form(form)
     , m_factory(std::move(factory))

@@ -7,7 +7,7 @@
 
 class QLabel;
 class QTableWidget;
-class TForm1;
+class MainWindow;
 
 // The window of settings changed from the factory defaults: page, setting,
 // default, value, and a button on each row that puts the default back into
@@ -16,7 +16,7 @@ class TDefaultsDiffDlg : public QDialog
 {
     Q_OBJECT
 public:
-    TDefaultsDiffDlg(TForm1 *form, PageFactory factory, QWidget *parent = nullptr);
+    TDefaultsDiffDlg(MainWindow *form, PageFactory factory, QWidget *parent = nullptr);
 
     void refresh();
     QList<DefaultsDiff::Row> rows() const { return m_rows; }
@@ -27,7 +27,7 @@ public:
     QLabel *summary;
 
 private:
-    QPointer<TForm1> m_form;
+    QPointer<MainWindow> m_form;
     PageFactory m_factory;
     QList<DefaultsDiff::Row> m_rows;
 };

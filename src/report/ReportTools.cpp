@@ -3,7 +3,7 @@
 #include "DefaultsDiffDlg.h"
 #include "SettingsReport.h"
 
-#include "ui/MainForm.h"
+#include "ui/MainWindow.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -11,7 +11,7 @@
 #include <QMenu>
 #include <QMessageBox>
 
-TReportTools::TReportTools(TForm1 *form, PageFactory factory)
+TReportTools::TReportTools(MainWindow *form, PageFactory factory)
     : QObject(form)
     , m_form(form)
     , m_factory(std::move(factory))
@@ -35,7 +35,7 @@ TReportTools::TReportTools(TForm1 *form, PageFactory factory)
     connect(m_diff, &QAction::triggered, this, &TReportTools::diffCommand);
 }
 
-TReportTools *TReportTools::of(TForm1 *form)
+TReportTools *TReportTools::of(MainWindow *form)
 {
     return form ? form->findChild<TReportTools *>(QStringLiteral("ReportTools"),
                                                   Qt::FindDirectChildrenOnly)

@@ -6,7 +6,7 @@
 #include <QPointer>
 
 class QAction;
-class TForm1;
+class MainWindow;
 
 // Puts "Отчёт о настройках…" into the file menu and "Изменено относительно
 // заводских…" into the settings menu of the window, and runs them. One per
@@ -15,8 +15,8 @@ class TReportTools : public QObject
 {
     Q_OBJECT
 public:
-    TReportTools(TForm1 *form, PageFactory factory);
-    static TReportTools *of(TForm1 *form);
+    TReportTools(MainWindow *form, PageFactory factory);
+    static TReportTools *of(MainWindow *form);
 
     PageFactory factory() const { return m_factory; }
     QAction *reportAction() const { return m_report; }
@@ -27,7 +27,7 @@ public:
     void diffCommand();
 
 private:
-    QPointer<TForm1> m_form;
+    QPointer<MainWindow> m_form;
     PageFactory m_factory;
     QAction *m_report = nullptr;
     QAction *m_diff = nullptr;

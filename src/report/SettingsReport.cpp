@@ -6,7 +6,7 @@
 #include "link/DevVelmar.h"
 #include "link/PageRegistry.h"
 #include "settings/IniFile.h"
-#include "ui/MainForm.h"
+#include "ui/MainWindow.h"
 #include "ui/PageBase.h"
 #include "ui/PageTree.h"
 
@@ -245,7 +245,7 @@ QString shownValue(const SettingValue &v, QWidget *w)
 }
 } // namespace
 
-Data collect(TForm1 *form, const QString &installer)
+Data collect(MainWindow *form, const QString &installer)
 {
     Data d;
     d.made = QDateTime::currentDateTime();
@@ -254,7 +254,7 @@ Data collect(TForm1 *form, const QString &installer)
         return d;
     const PanelIdentity &id = form->device()->id;
     QString imei;
-    if (QLabel *panel = form->statusPanel(TForm1::PanelImei))
+    if (QLabel *panel = form->statusPanel(MainWindow::PanelImei))
         for (const QChar c : panel->text())
             if (c.isDigit())
                 imei += c;

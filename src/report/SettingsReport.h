@@ -5,7 +5,7 @@
 #include <QString>
 
 class IniFile;
-class TForm1;
+class MainWindow;
 
 // The settings report for the handover: the panel's identity and every
 // settings page as the program holds it, with the date and the installer's
@@ -41,7 +41,7 @@ struct Data
 };
 
 // Main thread: what the window's pages hold now.
-Data collect(TForm1 *form, const QString &installer);
+Data collect(MainWindow *form, const QString &installer);
 // The document (HTML that QTextDocument renders); every text escaped.
 QString html(const Data &data);
 // .pdf (QPdfWriter) or .html/.htm; written whole or not at all.

@@ -22,19 +22,19 @@ States decide(const Inputs &in)
     const bool session = in.connected && free;
     const bool page = session && !in.noticeShown;
     auto &c = s.command;
-    c[TForm1::CmdConnect] = !in.worker;
+    c[MainWindow::CmdConnect] = !in.worker;
     // No click of a finishing worker may start a second disconnect.
-    c[TForm1::CmdDisconnect] = in.worker && session && !in.leaving;
-    c[TForm1::CmdRead] = page && in.pageReadWrite;
-    c[TForm1::CmdWrite] = page && in.pageReadWrite;
-    c[TForm1::CmdDefaults] = page;
-    c[TForm1::CmdAllDefaults] = session;
-    c[TForm1::CmdReadAll] = session && in.bulkFirmware;
-    c[TForm1::CmdWriteAll] = session && in.bulkFirmware;
-    c[TForm1::CmdCompare] = session && in.bulkFirmware;
+    c[MainWindow::CmdDisconnect] = in.worker && session && !in.leaving;
+    c[MainWindow::CmdRead] = page && in.pageReadWrite;
+    c[MainWindow::CmdWrite] = page && in.pageReadWrite;
+    c[MainWindow::CmdDefaults] = page;
+    c[MainWindow::CmdAllDefaults] = session;
+    c[MainWindow::CmdReadAll] = session && in.bulkFirmware;
+    c[MainWindow::CmdWriteAll] = session && in.bulkFirmware;
+    c[MainWindow::CmdCompare] = session && in.bulkFirmware;
     // Stop is what the installer reaches for while an exchange holds the rest.
-    c[TForm1::CmdStop] = in.connected;
-    c[TForm1::CmdFirmwareFromFile] = free;
+    c[MainWindow::CmdStop] = in.connected;
+    c[MainWindow::CmdFirmwareFromFile] = free;
     s.tree = free && (!in.connected || in.bulkFirmware);
     s.menus = free;
     return s;
@@ -42,7 +42,7 @@ States decide(const Inputs &in)
 
 } // namespace CommandState
 
-void TForm1::applyCommandState()
+void MainWindow::applyCommandState()
 {
     CommandState::Inputs in;
     if (m_session) {

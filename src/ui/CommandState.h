@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MainForm.h"
+#include "MainWindow.h"
 
 #include <array>
 #include <optional>
@@ -26,7 +26,7 @@ struct Inputs
 struct States
 {
     // nullopt: a command the session does not govern (files, help, exit).
-    std::array<std::optional<bool>, TForm1::CommandCount> command{};
+    std::array<std::optional<bool>, MainWindow::CommandCount> command{};
     bool tree = true;
     bool menus = true;
 };

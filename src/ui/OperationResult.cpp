@@ -1,6 +1,6 @@
 #include "OperationResult.h"
 
-#include "MainForm.h"
+#include "MainWindow.h"
 #include "PageMarks.h"
 
 #include "link/PageRegistry.h"
@@ -45,7 +45,7 @@ QString listOrNone(const QList<int> &codes)
 
 } // namespace
 
-TOperationResult::TOperationResult(TForm1 *form)
+TOperationResult::TOperationResult(MainWindow *form)
     : QObject(form)
     , m_form(form)
     , m_device(form->device())
@@ -92,7 +92,7 @@ TOperationResult::~TOperationResult()
     m_form->onStop = m_previousStop;
 }
 
-TOperationResult *TOperationResult::of(TForm1 *form)
+TOperationResult *TOperationResult::of(MainWindow *form)
 {
     return form ? form->findChild<TOperationResult *>(QStringLiteral("operationResult"),
                                                       Qt::FindDirectChildrenOnly)

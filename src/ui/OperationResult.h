@@ -7,7 +7,7 @@
 #include <QString>
 
 class QLabel;
-class TForm1;
+class MainWindow;
 class TPageMarks;
 
 // Tells the installer how every page operation ended: a line in the status
@@ -18,9 +18,9 @@ class TOperationResult : public QObject
 {
     Q_OBJECT
 public:
-    explicit TOperationResult(TForm1 *form);
+    explicit TOperationResult(MainWindow *form);
     ~TOperationResult() override;
-    static TOperationResult *of(TForm1 *form);
+    static TOperationResult *of(MainWindow *form);
 
     QLabel *statusLine() const { return m_line; }
     // Main thread: a line in the status area (also for files saved and loaded).
@@ -43,7 +43,7 @@ private:
     void step(int index, int count, int code, bool write);
     void ended(const OperationReport &r);
 
-    QPointer<TForm1> m_form;
+    QPointer<MainWindow> m_form;
     QPointer<TDevVelmar> m_device;
     TPageMarks *m_marks = nullptr;
     QLabel *m_line = nullptr;

@@ -1,6 +1,6 @@
-#include "MainForm.h"
+#include "MainWindow.h"
 
-#include "ConnectDlg.h"
+#include "ConnectDialog.h"
 #include "PageBase.h"
 
 #include "link/DevVelmar.h"
@@ -26,7 +26,7 @@ namespace {
 const QString kAutoRefresh = QStringLiteral("Обновлять автоматически");
 } // namespace
 
-void TForm1::readPageCommand()
+void MainWindow::readPageCommand()
 {
     if (!worker() || !m_current)
         return;
@@ -47,7 +47,7 @@ void TForm1::readPageCommand()
         autoRefresh->setChecked(autoWas);
 }
 
-void TForm1::writePageCommand()
+void MainWindow::writePageCommand()
 {
     if (!worker() || !m_current)
         return;
@@ -57,7 +57,7 @@ void TForm1::writePageCommand()
     worker()->SetCommand(WorkerCommand::WritePage);
 }
 
-void TForm1::readAllCommand()
+void MainWindow::readAllCommand()
 {
     if (!worker())
         return;
@@ -67,7 +67,7 @@ void TForm1::readAllCommand()
     worker()->SetCommand(WorkerCommand::ReadAll);
 }
 
-void TForm1::writeAllCommand()
+void MainWindow::writeAllCommand()
 {
     if (!worker())
         return;
@@ -77,28 +77,28 @@ void TForm1::writeAllCommand()
     worker()->SetCommand(WorkerCommand::WriteAll);
 }
 
-void TForm1::defaultsPageCommand()
+void MainWindow::defaultsPageCommand()
 {
     const PageEntry *entry = m_current ? PageRegistry::find(m_current->pageCode()) : nullptr;
     if (entry && entry->defaults)
         m_current->defaults();
 }
 
-void TForm1::allDefaultsCommand()
+void MainWindow::allDefaultsCommand()
 {
     for (int code : PageRegistry::allDefaultsOrder())
         if (TPageBase *p = page(code))
             p->defaults();
 }
 
-void TForm1::stopCommand()
+void MainWindow::stopCommand()
 {
     m_device->CancelRequested = true;
     if (onStop)
         onStop();
 }
 
-void TForm1::firmwareUpdateCommand()
+void MainWindow::firmwareUpdateCommand()
 {
     const QString text = QStringLiteral(
         "Внимание: в момент перепрошивки необходимо обеспечить постоянное питание прибора!\n"
@@ -116,12 +116,12 @@ void TForm1::firmwareUpdateCommand()
         onFirmwareUpdate();
 }
 
-bool TForm1::saveSettingsTo(const QString &path, QString *error)
+bool MainWindow::saveSettingsTo(const QString &path, QString *error)
 {
     return saveSettingsFile(path, m_connectDlg, settingsPages(), error);
 }
 
-bool TForm1::loadSettingsFrom(const QString &path, QString *error, bool *blank)
+bool MainWindow::loadSettingsFrom(const QString &path, QString *error, bool *blank)
 {
     if (!loadSettingsFile(path, m_connectDlg, settingsPages(), error, blank))
         return false;
@@ -129,7 +129,7 @@ bool TForm1::loadSettingsFrom(const QString &path, QString *error, bool *blank)
     return true;
 }
 
-bool TForm1::saveLogTo(const QString &path, QString *error) const
+bool MainWindow::saveLogTo(const QString &path, QString *error) const
 {
     QString text = m_log->toPlainText();
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
@@ -148,7 +148,7 @@ bool TForm1::saveLogTo(const QString &path, QString *error) const
     return true;
 }
 
-void TForm1::saveLogDialog()
+void MainWindow::saveLogDialog()
 {
     QFileDialog dialog(this, QStringLiteral("Сохранить"), configDir(),
                        QStringLiteral("Текстовые файлы (*.txt)"));
@@ -165,7 +165,7 @@ void TForm1::saveLogDialog()
             QStringLiteral("Журнал обмена сохранён в файл %1").arg(QDir::toNativeSeparators(path)));
 }
 
-void TForm1::saveSettingsDialog()
+void MainWindow::saveSettingsDialog()
 {
     QFileDialog dialog(this, QStringLiteral("Сохранить"), configDir(),
                        QStringLiteral("Файл настроек(*.ini)"));
@@ -182,7 +182,7 @@ void TForm1::saveSettingsDialog()
             QStringLiteral("Настройки сохранены в файл %1").arg(QDir::toNativeSeparators(path)));
 }
 
-void TForm1::loadSettingsDialog()
+void MainWindow::loadSettingsDialog()
 {
     if (hasSession() && confirmUnwritten && !confirmUnwritten(Leave::LoadFile))
         return;

@@ -1,6 +1,6 @@
 #include "PageMarks.h"
 
-#include "MainForm.h"
+#include "MainWindow.h"
 #include "PageBase.h"
 #include "PageTree.h"
 
@@ -41,7 +41,7 @@ QList<int> onCodes(const QHash<int, bool> &flags)
 }
 } // namespace
 
-TPageMarks::TPageMarks(TForm1 *form)
+TPageMarks::TPageMarks(MainWindow *form)
     : QObject(form)
     , m_form(form)
 {
@@ -60,11 +60,11 @@ TPageMarks::TPageMarks(TForm1 *form)
     if (auto *layout = qobject_cast<QBoxLayout *>(
             form->centralWidget() ? form->centralWidget()->layout() : nullptr))
         layout->insertWidget(0, m_banner);
-    connect(form, &TForm1::pageShown, this, [this] { apply(); });
-    connect(form, &TForm1::sessionChanged, this, [this] { apply(); });
+    connect(form, &MainWindow::pageShown, this, [this] { apply(); });
+    connect(form, &MainWindow::sessionChanged, this, [this] { apply(); });
 }
 
-TPageMarks *TPageMarks::of(TForm1 *form)
+TPageMarks *TPageMarks::of(MainWindow *form)
 {
     return form ? form->findChild<TPageMarks *>(QStringLiteral("pageMarks"),
                                                 Qt::FindDirectChildrenOnly)

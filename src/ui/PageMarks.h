@@ -5,7 +5,7 @@
 #include <QPointer>
 
 class QLabel;
-class TForm1;
+class MainWindow;
 
 // What the page tree and the line above the page say about a page beyond
 // its name: its values are not the panel's because a read or write was cut
@@ -15,8 +15,8 @@ class TPageMarks : public QObject
 {
     Q_OBJECT
 public:
-    explicit TPageMarks(TForm1 *form);
-    static TPageMarks *of(TForm1 *form);
+    explicit TPageMarks(MainWindow *form);
+    static TPageMarks *of(MainWindow *form);
 
     void setStale(int code, bool on);
     bool isStale(int code) const { return m_stale.value(code); }
@@ -33,7 +33,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QPointer<TForm1> m_form;
+    QPointer<MainWindow> m_form;
     QLabel *m_banner = nullptr;
     QHash<int, bool> m_stale;
     QHash<int, bool> m_edited;

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 TPlaceholderPage::TPlaceholderPage(int code, QWidget *parent)
-    : TformIncl(code, parent)
+    : GenericSettingsPage(code, parent)
 {
     auto *layout = new QVBoxLayout(this);
     auto *heading = new QLabel(caption(), this);

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "fIn.h"
+#include "GenericSettingsPage.h"
 
 // A page whose own form is not built yet: an empty form with its caption as
 // a heading, so the tree, the orders and the settings sections are complete.
 // It reads and writes nothing.
-class TPlaceholderPage : public TformIncl
+class TPlaceholderPage : public GenericSettingsPage
 {
     Q_OBJECT
 public:

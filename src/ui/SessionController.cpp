@@ -1,8 +1,8 @@
 #include "SessionController.h"
 
-#include "ConnectDlg.h"
+#include "ConnectDialog.h"
 #include "PageBase.h"
-#include "SplashDlg.h"
+#include "SplashDialog.h"
 
 #include "link/DevVelmar.h"
 #include "link/Modem.h"
@@ -18,7 +18,7 @@ namespace {
 constexpr int kUnattendedConnectMs = 180000;
 } // namespace
 
-SessionController::SessionController(TForm1 &window)
+SessionController::SessionController(MainWindow &window)
     : QObject(&window)
     , m_window(window)
 {}
@@ -55,7 +55,7 @@ void SessionController::joinWorker()
     m_joining = false;
 }
 
-bool SessionController::connectPanel(TForm1::ConnectHow how)
+bool SessionController::connectPanel(MainWindow::ConnectHow how)
 {
     if (m_connecting || m_ending || m_joining || m_window.m_shutDown)
         return false;
@@ -67,13 +67,13 @@ bool SessionController::connectPanel(TForm1::ConnectHow how)
     } done{m_connecting};
     m_lastConnectMessage.clear();
 
-    TdlgConnect *dialog = m_window.m_connectDlg;
-    TdlgSplash *splash = m_window.m_splash;
+    ConnectDialog *dialog = m_window.m_connectDlg;
+    SplashDialog *splash = m_window.m_splash;
     TOutArray *queue = m_window.m_queue;
     TDevVelmar *device = m_window.m_device;
     QList<QLabel *> &panels = m_window.m_panels;
 
-    if (how == TForm1::ConnectHow::Interactive && dialog->exec() != QDialog::Accepted) {
+    if (how == MainWindow::ConnectHow::Interactive && dialog->exec() != QDialog::Accepted) {
         m_connecting = false;
         m_window.applyCommandState();
         return false;
@@ -84,17 +84,17 @@ bool SessionController::connectPanel(TForm1::ConnectHow how)
     }
 
     const QString portText = dialog->portText();
-    const QString port = TdlgConnect::portNameOf(portText);
-    if (dialog->connectMode() == TdlgConnect::Cable) {
+    const QString port = ConnectDialog::portNameOf(portText);
+    if (dialog->connectMode() == ConnectDialog::Cable) {
         m_worker = new TModem(port, true, true, device, queue);
-        panels[TForm1::PanelPhone]->setText(QString());
+        panels[MainWindow::PanelPhone]->setText(QString());
     } else {
         const QString phone = dialog->phoneText();
         device->modemBearer = dialog->modemBearer();
         m_worker = new TModem(port, m_window.m_config.rts(), true, device, queue, phone);
-        panels[TForm1::PanelPhone]->setText(phone);
+        panels[MainWindow::PanelPhone]->setText(phone);
     }
-    panels[TForm1::PanelPort]->setText(portText);
+    panels[MainWindow::PanelPort]->setText(portText);
     for (TPageBase *p : m_window.m_pageList)
         p->sessionStarting();
 
@@ -105,7 +105,7 @@ bool SessionController::connectPanel(TForm1::ConnectHow how)
 
     QTimer watch;
     QElapsedTimer clock;
-    if (how == TForm1::ConnectHow::Unattended) {
+    if (how == MainWindow::ConnectHow::Unattended) {
         // Nobody will press "Отмена": close the dialog once the worker gave up.
         clock.start();
         TModem *w = m_worker;
@@ -120,7 +120,7 @@ bool SessionController::connectPanel(TForm1::ConnectHow how)
     }
     // Nobody sees the dialog unattended: its texts go out as they change.
     const QMetaObject::Connection progress =
-        how == TForm1::ConnectHow::Unattended
+        how == MainWindow::ConnectHow::Unattended
             ? connect(queue, &TOutArray::controlApplied, this,
                       [this, splash](QObject *control, const QString &text) {
                           if (control == splash->statusPanel() && !text.isEmpty())
@@ -176,7 +176,7 @@ void SessionController::disconnectRequested()
 {
     // A session that ended by itself has nothing left to ask about.
     if (m_worker && !m_worker->stopRequested() && !m_window.m_unattended &&
-        m_window.confirmUnwritten && !m_window.confirmUnwritten(TForm1::Leave::Disconnect))
+        m_window.confirmUnwritten && !m_window.confirmUnwritten(MainWindow::Leave::Disconnect))
         return;
     disconnectPanel();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MainForm.h"
+#include "MainWindow.h"
 
 #include <QObject>
 #include <QString>
@@ -14,7 +14,7 @@ class SessionController : public QObject
 {
     Q_OBJECT
 public:
-    explicit SessionController(TForm1 &window);
+    explicit SessionController(MainWindow &window);
 
     TModem *worker() const { return m_worker; }
     // The connect finished and the session runs (until it is ended).
@@ -23,7 +23,7 @@ public:
     bool isLeaving() const { return m_connecting || m_ending || m_joining; }
     QString lastConnectMessage() const { return m_lastConnectMessage; }
 
-    bool connectPanel(TForm1::ConnectHow how);
+    bool connectPanel(MainWindow::ConnectHow how);
     void disconnectPanel();
     // The Disconnect command: asks about unwritten edits first, unless the
     // session already ended by itself (a lost line).
@@ -34,7 +34,7 @@ public:
 private:
     void setConnected(bool connected);
 
-    TForm1 &m_window;
+    MainWindow &m_window;
     TModem *m_worker = nullptr;
     QString m_lastConnectMessage;
     bool m_connected = false;

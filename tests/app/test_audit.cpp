@@ -17,8 +17,8 @@
 #include "settings/ConfigPaths.h"
 #include "settings/IniFile.h"
 #include "sim/PanelSim.h"
-#include "ui/ConnectDlg.h"
-#include "ui/MainForm.h"
+#include "ui/ConnectDialog.h"
+#include "ui/MainWindow.h"
 #include "ui/PageBase.h"
 #include "ui/PageTree.h"
 
@@ -212,7 +212,7 @@ private Q_SLOTS:
         QVERIFY(!m_window->findChild<TCompareDlg *>(QStringLiteral("dlgCompare")));
         QVERIFY(log().contains(QStringLiteral("Сравнение прервано")));
         // The window works again and a read-all after it reads everything.
-        QVERIFY(m_window->action(TForm1::CmdReadAll)->isEnabled());
+        QVERIFY(m_window->action(MainWindow::CmdReadAll)->isEnabled());
         m_panel->setPace(false);
         QVERIFY(readAll());
         QVERIFY(compare());
@@ -276,7 +276,7 @@ private Q_SLOTS:
     void verifyOffReadsNothingBack()
     {
         QVERIFY(readAll());
-        m_window->action(TForm1::CmdVerifyWrite)->setChecked(false);
+        m_window->action(MainWindow::CmdVerifyWrite)->setChecked(false);
         m_panel->clearCommands();
         m_window->showPage(PageCode::General);
         m_window->writePageCommand();

@@ -9,15 +9,15 @@
 #include "link/OutArray.h"
 #include "link/PageRegistry.h"
 #include "pages/radio/RadioEnrolment.h"
-#include "pages/radio/fKeypads.h"
-#include "pages/radio/fMessageDlg.h"
-#include "pages/radio/f_RadioReleAll.h"
-#include "pages/radio/f_bibelot.h"
-#include "pages/radio/f_radio.h"
+#include "pages/radio/KeypadsPage.h"
+#include "pages/radio/SearchMessageDialog.h"
+#include "pages/radio/RelaysOverviewPage.h"
+#include "pages/radio/KeyFobsPage.h"
+#include "pages/radio/RadioSensorsPage.h"
 #include "settings/ConfigPaths.h"
 #include "sim/PanelSim.h"
-#include "ui/ConnectDlg.h"
-#include "ui/MainForm.h"
+#include "ui/ConnectDialog.h"
+#include "ui/MainWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -71,17 +71,17 @@ class TestEnrolmentPages : public QObject, public WindowSession
     {
         return dynamic_cast<P *>(m_window->page(pageOf(kind)));
     }
-    TformRadio *sensors() { return page<TformRadio>(Sensor); }
-    TformBibelot *fobs() { return page<TformBibelot>(Fob); }
-    TForm6 *keypads() { return page<TForm6>(Keypad); }
-    TFormRadioReleAll *relays() { return page<TFormRadioReleAll>(Relay); }
+    RadioSensorsPage *sensors() { return page<RadioSensorsPage>(Sensor); }
+    KeyFobsPage *fobs() { return page<KeyFobsPage>(Fob); }
+    KeypadsPage *keypads() { return page<KeypadsPage>(Keypad); }
+    RelaysOverviewPage *relays() { return page<RelaysOverviewPage>(Relay); }
 
     bool connected() { return connectWindow(); }
     bool idle(int timeoutMs = 15000) { return WindowSession::idle(timeoutMs); }
     bool unlocked() const
     {
-        return m_window->action(TForm1::CmdRead)->isEnabled() &&
-               m_window->action(TForm1::CmdReadAll)->isEnabled();
+        return m_window->action(MainWindow::CmdRead)->isEnabled() &&
+               m_window->action(MainWindow::CmdReadAll)->isEnabled();
     }
     // The panel's commands less the mode queries of the status bar.
     QStringList sent() const
@@ -245,7 +245,7 @@ private Q_SLOTS:
         if (k == Sensor) {
             // An entry zone, so the delay can be chosen; the partition as a
             // loaded file leaves it.
-            TformRadio::Slot &s = sensors()->slot[number - 1];
+            RadioSensorsPage::Slot &s = sensors()->slot[number - 1];
             s.cbZn->setCurrentIndex(1);
             s.cbZ->setCurrentIndex(2);
             s.cbR->setCurrentIndex(1);
@@ -259,7 +259,7 @@ private Q_SLOTS:
         m_panel->clearCommands();
 
         press(k, number, false);
-        TformMessageDlg *d = RadioEnrolment::dialog(dev());
+        SearchMessageDialog *d = RadioEnrolment::dialog(dev());
         if (k != Relay) {
             // The dialog is there at once, before the panel was asked anything.
             QVERIFY(d && d->isVisible());
@@ -267,13 +267,13 @@ private Q_SLOTS:
                                                ? QStringLiteral("Идет поиск радиодатчика...")
                                            : k == Fob ? QStringLiteral("Идет поиск брелка...")
                                                       : QStringLiteral("Идет поиск клавиатуры..."));
-            QCOMPARE(d->btnOKCancel->text(), TformMessageDlg::CancelCaption);
+            QCOMPARE(d->btnOKCancel->text(), SearchMessageDialog::CancelCaption);
         }
         if (outcome == QLatin1String("notfound")) {
             // The panel goes on listening: the window's stop button ends it.
             QVERIFY(QTest::qWaitFor([&] { return d->lbMessage->text() == message; }, 10000));
             QCOMPARE(d->btnOKCancel->text(), QStringLiteral("Ok"));
-            m_window->action(TForm1::CmdStop)->trigger();
+            m_window->action(MainWindow::CmdStop)->trigger();
         }
         QVERIFY(idle());
         d = RadioEnrolment::dialog(dev());
@@ -294,7 +294,7 @@ private Q_SLOTS:
         if (!marked) {
             // A relay search that failed leaves "Отмена": closing it stops nothing more.
             if (k == Relay)
-                QCOMPARE(d->btnOKCancel->text(), TformMessageDlg::CancelCaption);
+                QCOMPARE(d->btnOKCancel->text(), SearchMessageDialog::CancelCaption);
             QCOMPARE(button(k, number)->text(), kAdd);
             QCOMPARE(mark(k, number), absentMark(k));
             return;
@@ -304,7 +304,7 @@ private Q_SLOTS:
         if (marked != number)
             QCOMPARE(button(k, number)->text(), kAdd);
         if (k == Sensor) {
-            const TformRadio::Slot &s = sensors()->slot[marked - 1];
+            const RadioSensorsPage::Slot &s = sensors()->slot[marked - 1];
             if (outcome == QLatin1String("found"))
                 QCOMPARE(s.etT->text(), QStringLiteral("СМК \"Геркон\""));
             QCOMPARE(s.cbZn->currentText(), QStringLiteral("мгновенная"));
@@ -347,10 +347,10 @@ private Q_SLOTS:
         m_panel->clearCommands();
         press(Sensor, 10, false);
         QVERIFY(received(QStringLiteral("+L0A=0AF1000")));
-        TformMessageDlg *d = RadioEnrolment::dialog(dev());
+        SearchMessageDialog *d = RadioEnrolment::dialog(dev());
         QVERIFY(d && d->isVisible());
         QVERIFY(QTest::qWaitFor([this] { return !unlocked(); }, 5000));
-        QCOMPARE(d->btnOKCancel->text(), TformMessageDlg::CancelCaption);
+        QCOMPARE(d->btnOKCancel->text(), SearchMessageDialog::CancelCaption);
         d->btnOKCancel->click();
         QVERIFY(!d->isVisible());
         QVERIFY(received(QStringLiteral("+l=0")));

@@ -14,8 +14,8 @@
 #include "link/PageRegistry.h"
 #include "settings/ConfigPaths.h"
 #include "sim/PanelSim.h"
-#include "ui/ConnectDlg.h"
-#include "ui/MainForm.h"
+#include "ui/ConnectDialog.h"
+#include "ui/MainWindow.h"
 #include "ui/OperationResult.h"
 #include "ui/PageBase.h"
 #include "ui/PageMarks.h"
@@ -48,7 +48,7 @@ class TestOperationResult : public QObject, public WindowSession
         return showAndConnect();
     }
     bool idle(int timeoutMs = 40000) { return settled(timeoutMs); }
-    bool trigger(TForm1::Command c)
+    bool trigger(MainWindow::Command c)
     {
         QAction *a = m_window->action(c);
         if (!a->isEnabled())
@@ -93,7 +93,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, readFirst);
         if (readFirst) {
-            QVERIFY(trigger(TForm1::CmdReadAll));
+            QVERIFY(trigger(MainWindow::CmdReadAll));
             QVERIFY(idle());
             QCOMPARE(status(), QStringLiteral("Прочитаны все настройки"));
             QCOMPARE(m_messages, QStringList{"Чтение всех параметров завершено!"});
@@ -102,7 +102,7 @@ private Q_SLOTS:
         QVERIFY(select(PageCode::General));
         control(PageCode::General, "etO")->setText(QStringLiteral("0123"));
         m_panel->clearCommands();
-        QVERIFY(trigger(TForm1::CmdWrite));
+        QVERIFY(trigger(MainWindow::CmdWrite));
         QVERIFY(idle());
         const QStringList sent = m_panel->commands();
         const qsizetype written = sent.indexOf(QStringLiteral("+o=0123"));
@@ -129,8 +129,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, verify);
         QFETCH(QString, message);
-        m_window->action(TForm1::CmdVerifyWrite)->setChecked(verify);
-        QVERIFY(trigger(TForm1::CmdReadAll));
+        m_window->action(MainWindow::CmdVerifyWrite)->setChecked(verify);
+        QVERIFY(trigger(MainWindow::CmdReadAll));
         QVERIFY(idle());
         m_messages.clear();
         // Refused on every try.
@@ -138,7 +138,7 @@ private Q_SLOTS:
             m_panel->expect(QStringLiteral("+o=0124"), {{"+o=0124\r\nERR\r\nOK\r\n", 0}});
         QVERIFY(select(PageCode::General));
         control(PageCode::General, "etO")->setText(QStringLiteral("0124"));
-        QVERIFY(trigger(TForm1::CmdWrite));
+        QVERIFY(trigger(MainWindow::CmdWrite));
         QVERIFY(idle());
         QVERIFY2(status().startsWith(QStringLiteral("Запись с ошибками: «Общие настройки»")),
                  qPrintable(status()));
@@ -151,7 +151,7 @@ private Q_SLOTS:
         m_panel->setPace(true);
         QStringList seen;
         auto *line = TOperationResult::of(m_window.get())->statusLine();
-        QVERIFY(trigger(TForm1::CmdReadAll));
+        QVERIFY(trigger(MainWindow::CmdReadAll));
         QVERIFY(QTest::qWaitFor(
             [&] {
                 if (!seen.contains(line->text()))
@@ -164,8 +164,8 @@ private Q_SLOTS:
                  qPrintable(seen.join(QLatin1Char('|'))));
         QCOMPARE(m_window->statusProgress()->maximum(), 15);
         // Stop stays in reach while the run goes on.
-        QVERIFY(m_window->action(TForm1::CmdStop)->isEnabled());
-        QVERIFY(trigger(TForm1::CmdStop));
+        QVERIFY(m_window->action(MainWindow::CmdStop)->isEnabled());
+        QVERIFY(trigger(MainWindow::CmdStop));
         QVERIFY(idle());
         m_panel->setPace(false);
         QCOMPARE(m_messages.size(), 1);
@@ -185,7 +185,7 @@ private Q_SLOTS:
         QVERIFY(
             marks()->banner()->text().contains(QStringLiteral("«Характеристики радиосистемы»")));
         shot(QStringLiteral("stopped-read-all-stale-page"));
-        QVERIFY(trigger(TForm1::CmdRead));
+        QVERIFY(trigger(MainWindow::CmdRead));
         QVERIFY(idle());
         QVERIFY(!marks()->isStale(PageCode::RadioSystem));
         QVERIFY(m_window->tree()->item(PageCode::RadioSystem)->icon(0).isNull());
@@ -197,7 +197,7 @@ private Q_SLOTS:
     {
         m_panel->setPace(true);
         auto *line = TOperationResult::of(m_window.get())->statusLine();
-        QVERIFY(trigger(TForm1::CmdReadAll));
+        QVERIFY(trigger(MainWindow::CmdReadAll));
         QVERIFY(QTest::qWaitFor(
             [&] { return line->text().startsWith(QStringLiteral("Чтение 3 из")); }, 60000));
         m_panel->linkLossInNextReply();
@@ -215,7 +215,7 @@ private Q_SLOTS:
 
     void unwrittenEditsAreMarkedAndAskedAbout()
     {
-        QVERIFY(trigger(TForm1::CmdReadAll));
+        QVERIFY(trigger(MainWindow::CmdReadAll));
         QVERIFY(idle());
         QVERIFY(m_marks->editedPages().isEmpty());
         QVERIFY(select(PageCode::General));
@@ -239,14 +239,14 @@ private Q_SLOTS:
             asked << q;
             return TEditMarks::Answer::Cancel;
         };
-        QVERIFY(trigger(TForm1::CmdDisconnect));
+        QVERIFY(trigger(MainWindow::CmdDisconnect));
         QCOMPARE(asked.size(), 1);
         QVERIFY2(asked.first().startsWith(
                      QStringLiteral("Изменения на страницах «Общие настройки» не записаны")),
                  qPrintable(asked.first()));
         QVERIFY(m_window->hasSession());
         // A file load asks too.
-        m_window->action(TForm1::CmdLoadSettings)->trigger();
+        m_window->action(MainWindow::CmdLoadSettings)->trigger();
         QCOMPARE(asked.size(), 2);
         // "Записать" writes the page, then the session ends.
         m_marks->answerOverride = [&](const QString &q) {
@@ -254,7 +254,7 @@ private Q_SLOTS:
             return TEditMarks::Answer::Write;
         };
         m_panel->clearCommands();
-        QVERIFY(trigger(TForm1::CmdDisconnect));
+        QVERIFY(trigger(MainWindow::CmdDisconnect));
         QVERIFY(!m_window->hasSession());
         QVERIFY(m_panel->commands().contains(QStringLiteral("+o=0321")));
         QVERIFY(m_marks->editedPages().isEmpty());
@@ -297,17 +297,17 @@ private Q_SLOTS:
         QVERIFY2(notice->text().startsWith(
                      QStringLiteral("«Радиореле 3»: реле не зарегистрировано в панели")),
                  qPrintable(notice->text()));
-        QVERIFY(!m_window->action(TForm1::CmdRead)->isEnabled());
-        QVERIFY(!m_window->action(TForm1::CmdWrite)->isEnabled());
+        QVERIFY(!m_window->action(MainWindow::CmdRead)->isEnabled());
+        QVERIFY(!m_window->action(MainWindow::CmdWrite)->isEnabled());
         shot(QStringLiteral("unregistered-relay"));
         QVERIFY(select(PageCode::General));
         QCOMPARE(stack->currentWidget(), m_window->page(PageCode::General));
-        QVERIFY(m_window->action(TForm1::CmdWrite)->isEnabled());
+        QVERIFY(m_window->action(MainWindow::CmdWrite)->isEnabled());
     }
 
     void emptySensorSlotsAreDisabled()
     {
-        QVERIFY(trigger(TForm1::CmdReadAll));
+        QVERIFY(trigger(MainWindow::CmdReadAll));
         QVERIFY(idle());
         TPageBase *sensors = m_window->page(PageCode::RadioSensors);
         int empty = 0;

@@ -11,7 +11,7 @@
 #include "report/ReportTools.h"
 #include "report/SettingsReport.h"
 #include "settings/ConfigPaths.h"
-#include "ui/MainForm.h"
+#include "ui/MainWindow.h"
 #include "ui/PageBase.h"
 
 #include <QAction>
@@ -41,7 +41,7 @@ class TestReportTools : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    std::unique_ptr<TForm1> m_window;
+    std::unique_ptr<MainWindow> m_window;
     TReportTools *m_tools = nullptr;
 
     QLineEdit *edit(int code, const QString &name)
@@ -84,7 +84,7 @@ private Q_SLOTS:
     void init()
     {
         setConfigDir(m_dir.path());
-        m_window = std::make_unique<TForm1>(createPages());
+        m_window = std::make_unique<MainWindow>(createPages());
         m_window->setAutoConnect(false);
         m_tools = new TReportTools(m_window.get(), createPage);
         m_window->allDefaultsCommand();

@@ -14,11 +14,11 @@
 #include "link/OutArray.h"
 #include "link/PageRegistry.h"
 #include "link/Timeouts.h"
-#include "pages/comms/f_SMS.h"
+#include "pages/comms/SmsPage.h"
 #include "settings/ConfigPaths.h"
 #include "sim/PanelSim.h"
-#include "ui/ConnectDlg.h"
-#include "ui/MainForm.h"
+#include "ui/ConnectDialog.h"
+#include "ui/MainWindow.h"
 #include "ui/PageBase.h"
 
 #include <QAction>
@@ -153,7 +153,7 @@ class TestRoundTrip : public QObject, public WindowSession
         // The SMS texts live in the working template of the configuration
         // folder, kept from one run of the program to the next.
         if (!QFile::copy(QFINDTESTDATA("../../sim/samples/sms_sample.txt"),
-                         m_dir->filePath(QString::fromLatin1(TformSMS::WorkingFile))))
+                         m_dir->filePath(QString::fromLatin1(SmsPage::WorkingFile))))
             return false;
         return true;
     }
@@ -221,7 +221,7 @@ private Q_SLOTS:
             QVERIFY(m_window->saveSettingsTo(saved));
             QVERIFY(openWindow());
             QVERIFY(m_window->loadSettingsFrom(saved));
-            m_window->action(TForm1::CmdVerifyWrite)->setChecked(Trip(trip) == Trip::FileVerify);
+            m_window->action(MainWindow::CmdVerifyWrite)->setChecked(Trip(trip) == Trip::FileVerify);
             QVERIFY2(writeAll(), qPrintable(why()));
             QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(QLatin1Char('\n'))));
             if (Trip(trip) == Trip::FileVerify)
@@ -286,7 +286,7 @@ private Q_SLOTS:
         m_build = 53;
         QVERIFY(setUpPanel());
         QVERIFY(openWindow());
-        m_window->action(TForm1::CmdVerifyWrite)->setChecked(false);
+        m_window->action(MainWindow::CmdVerifyWrite)->setChecked(false);
         QVERIFY(readAll());
         QHash<int, QStringList> afterRead;
         for (int page : pages) {
@@ -299,7 +299,7 @@ private Q_SLOTS:
         QVERIFY(m_window->saveSettingsTo(saved));
 
         QVERIFY(openWindow());
-        m_window->action(TForm1::CmdVerifyWrite)->setChecked(false);
+        m_window->action(MainWindow::CmdVerifyWrite)->setChecked(false);
         QVERIFY(m_window->loadSettingsFrom(saved));
         static const QRegularExpression fob(QStringLiteral("^\\+b[0-9A-F]{2}="));
         for (int page : pages) {

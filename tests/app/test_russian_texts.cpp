@@ -11,17 +11,17 @@
 #include "audit/SettingsAudit.h"
 #include "audit/SnapshotDlg.h"
 #include "firmware/FirmwareUpdater.h"
-#include "firmware/fUpdateIns.h"
-#include "firmware/fUpdateInsertion.h"
+#include "firmware/FirmwareUpdateWindow.h"
+#include "firmware/FirmwareFileDialog.h"
 #include "link/PageRegistry.h"
-#include "pages/general/TForm4.h"
-#include "pages/radio/fMessageDlg.h"
-#include "pages/radio/fNewSystem.h"
-#include "pages/radio/f_template.h"
+#include "pages/general/SmsNumberDialog.h"
+#include "pages/radio/SearchMessageDialog.h"
+#include "pages/radio/NewRadioSystemDialog.h"
+#include "pages/radio/RelayTemplatesDialog.h"
 #include "settings/ConfigPaths.h"
 #include "sim/PanelSim.h"
-#include "ui/ConnectDlg.h"
-#include "ui/MainForm.h"
+#include "ui/ConnectDialog.h"
+#include "ui/MainWindow.h"
 #include "ui/PageBase.h"
 #include "ui/PageTree.h"
 
@@ -257,14 +257,14 @@ private Q_SLOTS:
     void everyDialog()
     {
         m_found.clear();
-        TForm1 *w = m_window.get();
+        MainWindow *w = m_window.get();
         // The program's own windows, modeless here so nothing waits.
         QList<QWidget *> windows;
         for (QWidget *top : QApplication::topLevelWidgets())
             if (top != w && top->parentWidget() == w)
                 windows << top;
-        windows << new TForm4(w) << new TformNewSystem(w) << new TformMessageDlg(w)
-                << TfRelayTempl::openFor(w) << TCompareDlg::showFor(w, {}, nullptr);
+        windows << new SmsNumberDialog(w) << new NewRadioSystemDialog(w) << new SearchMessageDialog(w)
+                << RelayTemplatesDialog::openFor(w) << TCompareDlg::showFor(w, {}, nullptr);
         if (auto *audit = TSettingsAudit::of(w))
             windows << TSnapshotDlg::showFor(w, audit);
         for (QWidget *d : windows) {
@@ -276,11 +276,11 @@ private Q_SLOTS:
             d->hide();
         }
         // Windows that open modally: file dialogs and questions.
-        scanModal([w] { w->action(TForm1::CmdSaveSettings)->trigger(); });
-        scanModal([w] { w->action(TForm1::CmdLoadSettings)->trigger(); });
+        scanModal([w] { w->action(MainWindow::CmdSaveSettings)->trigger(); });
+        scanModal([w] { w->action(MainWindow::CmdLoadSettings)->trigger(); });
         scanModal([w] { w->findChild<QPushButton *>(QStringLiteral("btnSaveLog"))->click(); });
-        scanModal([w] { w->action(TForm1::CmdFirmware)->trigger(); });
-        scanModal([w] { w->action(TForm1::CmdAbout)->trigger(); });
+        scanModal([w] { w->action(MainWindow::CmdFirmware)->trigger(); });
+        scanModal([w] { w->action(MainWindow::CmdAbout)->trigger(); });
         auto *file = TFirmwareUpdater::of(w)->fileDialog();
         scanModal([file] { file->btnBrowse->click(); });
         for (const QString &f : m_found)

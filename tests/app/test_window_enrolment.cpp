@@ -9,11 +9,11 @@
 #include "link/OutArray.h"
 #include "link/PageRegistry.h"
 #include "pages/radio/RadioEnrolment.h"
-#include "pages/radio/fMessageDlg.h"
+#include "pages/radio/SearchMessageDialog.h"
 #include "settings/ConfigPaths.h"
 #include "sim/PanelSim.h"
-#include "ui/ConnectDlg.h"
-#include "ui/MainForm.h"
+#include "ui/ConnectDialog.h"
+#include "ui/MainWindow.h"
 #include "ui/PageBase.h"
 
 #include <QAction>
@@ -65,19 +65,19 @@ private Q_SLOTS:
         r.partitionIndex = 1;
         r.delayIndex = 2;
         RadioEnrolment::add(dev(), page, r);
-        TformMessageDlg *d = RadioEnrolment::dialog(dev());
+        SearchMessageDialog *d = RadioEnrolment::dialog(dev());
         QVERIFY(d && d->isVisible());
         QCOMPARE(d->parentWidget(), static_cast<QWidget *>(m_window.get()));
         QVERIFY(d->windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(!d->isModal());
         // While the panel listens the window's commands wait; the dialog does not.
-        QVERIFY(QTest::qWaitFor([this] { return !m_window->action(TForm1::CmdRead)->isEnabled(); },
+        QVERIFY(QTest::qWaitFor([this] { return !m_window->action(MainWindow::CmdRead)->isEnabled(); },
                                 5000));
         QVERIFY(d->btnOKCancel->isEnabled());
         QVERIFY(idle());
         QCOMPARE(sent(), (QStringList{"+l=1", "+L0A=0AF20A0", "+l=0"}));
         QCOMPARE(d->lbMessage->text(), QStringLiteral("Радиодатчик №10 успешно найден"));
-        QVERIFY(m_window->action(TForm1::CmdRead)->isEnabled());
+        QVERIFY(m_window->action(MainWindow::CmdRead)->isEnabled());
         QCOMPARE(m_panel->setting(QStringLiteral("z0A")), QStringLiteral("0A12020"));
     }
 
@@ -85,7 +85,7 @@ private Q_SLOTS:
     {
         m_panel->setSetting(QStringLiteral("z07"), QStringLiteral("0741031"));
         QVERIFY(connected());
-        QCOMPARE(m_window->statusPanel(TForm1::PanelMode)->text(), QStringLiteral("Рабочий"));
+        QCOMPARE(m_window->statusPanel(MainWindow::PanelMode)->text(), QStringLiteral("Рабочий"));
         m_panel->clearCommands();
         QWidget *page = m_window->page(PageCode::RadioSensors);
         RadioEnrolment::Request r;

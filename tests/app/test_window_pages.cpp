@@ -5,7 +5,7 @@
 #include "common/WindowSession.h"
 #include "link/PageRegistry.h"
 #include "settings/ConfigPaths.h"
-#include "ui/MainForm.h"
+#include "ui/MainWindow.h"
 #include "ui/PageBase.h"
 #include "ui/PageTree.h"
 

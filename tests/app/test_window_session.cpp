@@ -10,10 +10,10 @@
 #include "link/OutArray.h"
 #include "settings/ConfigPaths.h"
 #include "sim/PanelSim.h"
-#include "ui/ConnectDlg.h"
-#include "ui/MainForm.h"
+#include "ui/ConnectDialog.h"
+#include "ui/MainWindow.h"
 #include "ui/PageTree.h"
-#include "ui/SplashDlg.h"
+#include "ui/SplashDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,8 +49,8 @@ class TestWindowSession : public QObject, public WindowSession
     bool idle(int timeoutMs = 10000) { return settled(timeoutMs, false); }
     bool commandsUnlocked() const
     {
-        for (TForm1::Command c : {TForm1::CmdDisconnect, TForm1::CmdReadAll, TForm1::CmdWriteAll,
-                                  TForm1::CmdDefaults, TForm1::CmdFirmwareFromFile})
+        for (MainWindow::Command c : {MainWindow::CmdDisconnect, MainWindow::CmdReadAll, MainWindow::CmdWriteAll,
+                                  MainWindow::CmdDefaults, MainWindow::CmdFirmwareFromFile})
             if (!m_window->action(c)->isEnabled())
                 return false;
         for (const char *m : {"Файл", "Соединение", "Панель", "Настройки", "Помощь"})
@@ -73,13 +73,13 @@ private Q_SLOTS:
     // Nothing in the status bar belongs to a panel: only the captions.
     bool statusCleared() const
     {
-        const QList<QPair<TForm1::StatusPanel, QString>> captions{
-            {TForm1::PanelPort, QStringLiteral("Com-порт:")},
-            {TForm1::PanelPhone, QStringLiteral("Телефон:")},
-            {TForm1::PanelFirmware, QStringLiteral("Версия прошивки:")},
-            {TForm1::PanelChip, QString()},
-            {TForm1::PanelMode, QStringLiteral("Режим работы:")},
-            {TForm1::PanelImei, QStringLiteral("IMEI:")}};
+        const QList<QPair<MainWindow::StatusPanel, QString>> captions{
+            {MainWindow::PanelPort, QStringLiteral("Com-порт:")},
+            {MainWindow::PanelPhone, QStringLiteral("Телефон:")},
+            {MainWindow::PanelFirmware, QStringLiteral("Версия прошивки:")},
+            {MainWindow::PanelChip, QString()},
+            {MainWindow::PanelMode, QStringLiteral("Режим работы:")},
+            {MainWindow::PanelImei, QStringLiteral("IMEI:")}};
         for (const auto &[panel, caption] : captions)
             if (m_window->statusPanel(panel)->text() != caption) {
                 qWarning() << panel << m_window->statusPanel(panel)->text();
@@ -92,18 +92,18 @@ private Q_SLOTS:
     {
         QVERIFY(connectTo(54));
         QVERIFY(m_window->hasSession());
-        QCOMPARE(m_window->statusPanel(TForm1::PanelPort)->text(), m_panel->portPath());
-        QCOMPARE(m_window->statusPanel(TForm1::PanelFirmware)->text(),
+        QCOMPARE(m_window->statusPanel(MainWindow::PanelPort)->text(), m_panel->portPath());
+        QCOMPARE(m_window->statusPanel(MainWindow::PanelFirmware)->text(),
                  QStringLiteral("14.010.054"));
         QVERIFY(
-            m_window->statusPanel(TForm1::PanelImei)->text().startsWith(QStringLiteral("IMEI: ")));
+            m_window->statusPanel(MainWindow::PanelImei)->text().startsWith(QStringLiteral("IMEI: ")));
         QVERIFY(!m_window->splash()->isVisible());
-        QVERIFY(!m_window->action(TForm1::CmdConnect)->isEnabled());
-        QVERIFY(m_window->action(TForm1::CmdDisconnect)->isEnabled());
-        QVERIFY(m_window->action(TForm1::CmdRead)->isEnabled());
-        QVERIFY(m_window->action(TForm1::CmdReadAll)->isEnabled());
-        QVERIFY(m_window->action(TForm1::CmdStop)->isEnabled());
-        QCOMPARE(m_window->statusPanel(TForm1::PanelMode)->text(), QStringLiteral("Рабочий"));
+        QVERIFY(!m_window->action(MainWindow::CmdConnect)->isEnabled());
+        QVERIFY(m_window->action(MainWindow::CmdDisconnect)->isEnabled());
+        QVERIFY(m_window->action(MainWindow::CmdRead)->isEnabled());
+        QVERIFY(m_window->action(MainWindow::CmdReadAll)->isEnabled());
+        QVERIFY(m_window->action(MainWindow::CmdStop)->isEnabled());
+        QCOMPARE(m_window->statusPanel(MainWindow::PanelMode)->text(), QStringLiteral("Рабочий"));
         QCOMPARE(TDevVelmar::programBuild.load(), 54);
         QVERIFY(m_window->tree()->hasPage(76));
         QVERIFY(m_window->tree()->hasPage(45));
@@ -131,10 +131,10 @@ private Q_SLOTS:
         QVERIFY(!connectTo(54));
         QCOMPARE(m_window->lastConnectMessage(), QStringLiteral("Неверный мастер-ключ!"));
         QVERIFY(!m_window->hasSession());
-        QVERIFY(m_window->action(TForm1::CmdConnect)->isEnabled());
-        QVERIFY(!m_window->action(TForm1::CmdDisconnect)->isEnabled());
-        QVERIFY(!m_window->action(TForm1::CmdRead)->isEnabled());
-        QVERIFY(!m_window->action(TForm1::CmdStop)->isEnabled());
+        QVERIFY(m_window->action(MainWindow::CmdConnect)->isEnabled());
+        QVERIFY(!m_window->action(MainWindow::CmdDisconnect)->isEnabled());
+        QVERIFY(!m_window->action(MainWindow::CmdRead)->isEnabled());
+        QVERIFY(!m_window->action(MainWindow::CmdStop)->isEnabled());
         // The firmware the failed connect had read is not shown as connected.
         QVERIFY(statusCleared());
     }
@@ -149,9 +149,9 @@ private Q_SLOTS:
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&] {
             QWidget *modal = QApplication::activeModalWidget();
-            if (auto *dlg = qobject_cast<TdlgConnect *>(modal)) {
+            if (auto *dlg = qobject_cast<ConnectDialog *>(modal)) {
                 dlg->accept();
-            } else if (auto *splash = qobject_cast<TdlgSplash *>(modal)) {
+            } else if (auto *splash = qobject_cast<SplashDialog *>(modal)) {
                 if (m_panel->commands().contains(QStringLiteral("+v"))) {
                     splash->cancelButton()->click();
                     cancelled = true;
@@ -162,12 +162,12 @@ private Q_SLOTS:
         poll.start(10);
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(!m_window->connectCommand(TForm1::ConnectHow::Interactive));
+        QVERIFY(!m_window->connectCommand(MainWindow::ConnectHow::Interactive));
         QVERIFY(cancelled);
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!m_window->hasSession());
         QVERIFY(!m_window->device()->worker());
-        QVERIFY(m_window->action(TForm1::CmdConnect)->isEnabled());
+        QVERIFY(m_window->action(MainWindow::CmdConnect)->isEnabled());
     }
 
     void readPage()
@@ -175,11 +175,11 @@ private Q_SLOTS:
         QVERIFY(connectTo(54));
         QVERIFY(m_window->tree()->selectPage(14));
         m_traffic.clear();
-        m_window->action(TForm1::CmdRead)->trigger();
+        m_window->action(MainWindow::CmdRead)->trigger();
         QVERIFY(idle());
         // Outside read-all the codes page reads the partitions first.
         QCOMPARE(m_traffic.reads(), (QList<int>{13, 14}));
-        QVERIFY(m_window->action(TForm1::CmdRead)->isEnabled());
+        QVERIFY(m_window->action(MainWindow::CmdRead)->isEnabled());
         QVERIFY(commandsUnlocked());
         QVERIFY(m_messages.isEmpty());
     }
@@ -188,7 +188,7 @@ private Q_SLOTS:
     {
         QVERIFY(connectTo(54));
         QVERIFY(m_window->tree()->selectPage(1));
-        m_window->action(TForm1::CmdWrite)->trigger();
+        m_window->action(MainWindow::CmdWrite)->trigger();
         QVERIFY(idle());
         QCOMPARE(m_traffic.writes(), (QList<int>{1, 14}));
         QVERIFY(commandsUnlocked());
@@ -208,10 +208,10 @@ private Q_SLOTS:
         QFETCH(bool, allowed);
         QVERIFY(connectTo(54));
         QVERIFY(m_window->tree()->selectPage(code));
-        QCOMPARE(m_window->action(TForm1::CmdRead)->isEnabled(), allowed);
-        QCOMPARE(m_window->action(TForm1::CmdWrite)->isEnabled(), allowed);
+        QCOMPARE(m_window->action(MainWindow::CmdRead)->isEnabled(), allowed);
+        QCOMPARE(m_window->action(MainWindow::CmdWrite)->isEnabled(), allowed);
         QVERIFY(m_window->tree()->selectPage(16));
-        QVERIFY(m_window->action(TForm1::CmdRead)->isEnabled());
+        QVERIFY(m_window->action(MainWindow::CmdRead)->isEnabled());
     }
 
     // The status map starts its refresh cycle over, its auto-refresh box as it was.
@@ -222,7 +222,7 @@ private Q_SLOTS:
         auto *box = new QCheckBox(QStringLiteral("Обновлять автоматически"), map);
         box->setChecked(true);
         QVERIFY(m_window->tree()->selectPage(16));
-        m_window->action(TForm1::CmdRead)->trigger();
+        m_window->action(MainWindow::CmdRead)->trigger();
         QVERIFY(idle());
         QCOMPARE(map->readRequests, 1);
         QVERIFY(box->isChecked());
@@ -242,7 +242,7 @@ private Q_SLOTS:
         QVERIFY(connectTo(build));
         QVERIFY(m_window->tree()->selectPage(10));
         m_traffic.clear();
-        m_window->action(TForm1::CmdReadAll)->trigger();
+        m_window->action(MainWindow::CmdReadAll)->trigger();
         QVERIFY(idle());
         QCOMPARE(m_traffic.reads(), order);
         QCOMPARE(m_messages, QStringList{QStringLiteral("Чтение всех параметров завершено!")});
@@ -256,13 +256,13 @@ private Q_SLOTS:
         QVERIFY(connectTo(54));
         m_traffic.clear();
         m_traffic.holdCode = 13;
-        m_window->action(TForm1::CmdReadAll)->trigger();
+        m_window->action(MainWindow::CmdReadAll)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(m_traffic.holding, 5000);
         // Locked while it runs; the stop command is not.
-        QTRY_VERIFY_WITH_TIMEOUT(!m_window->action(TForm1::CmdReadAll)->isEnabled(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->action(MainWindow::CmdReadAll)->isEnabled(), 2000);
         QVERIFY(!m_window->tree()->isEnabled());
-        QVERIFY(m_window->action(TForm1::CmdStop)->isEnabled());
-        m_window->action(TForm1::CmdStop)->trigger();
+        QVERIFY(m_window->action(MainWindow::CmdStop)->isEnabled());
+        m_window->action(MainWindow::CmdStop)->trigger();
         QVERIFY(idle());
         QCOMPARE(m_traffic.reads(), (QList<int>{16, 20, 2, 13}));
         QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(QStringLiteral(" | "))));
@@ -273,7 +273,7 @@ private Q_SLOTS:
     void writeAllInOrder()
     {
         QVERIFY(connectTo(54));
-        m_window->action(TForm1::CmdWriteAll)->trigger();
+        m_window->action(MainWindow::CmdWriteAll)->trigger();
         QVERIFY(idle());
         QCOMPARE(m_traffic.writes(), kWriteAll);
         QCOMPARE(m_messages, QStringList{QStringLiteral("Запись всех параметров завершена!")});
@@ -285,14 +285,14 @@ private Q_SLOTS:
     {
         QVERIFY(connectTo(54));
         m_panel->clearCommands();
-        m_window->action(TForm1::CmdDisconnect)->trigger();
+        m_window->action(MainWindow::CmdDisconnect)->trigger();
         QVERIFY(!m_window->hasSession());
         QVERIFY(m_panel->waitForCommand(QStringLiteral("+rb"), 2000));
         QCOMPARE(m_panel->commands().last(), QStringLiteral("+rb"));
-        QVERIFY(m_window->action(TForm1::CmdConnect)->isEnabled());
-        for (TForm1::Command c :
-             {TForm1::CmdDisconnect, TForm1::CmdRead, TForm1::CmdWrite, TForm1::CmdReadAll,
-              TForm1::CmdWriteAll, TForm1::CmdDefaults, TForm1::CmdAllDefaults, TForm1::CmdStop})
+        QVERIFY(m_window->action(MainWindow::CmdConnect)->isEnabled());
+        for (MainWindow::Command c :
+             {MainWindow::CmdDisconnect, MainWindow::CmdRead, MainWindow::CmdWrite, MainWindow::CmdReadAll,
+              MainWindow::CmdWriteAll, MainWindow::CmdDefaults, MainWindow::CmdAllDefaults, MainWindow::CmdStop})
             QVERIFY(!m_window->action(c)->isEnabled());
         QVERIFY(statusCleared());
     }
@@ -310,7 +310,7 @@ private Q_SLOTS:
         QVERIFY(!m_window->tree()->hasPage(45));
         QCOMPARE(TDevVelmar::programBuild.load(), 30);
         // Build 30 has no IMEI: its panel is emptied.
-        QCOMPARE(m_window->statusPanel(TForm1::PanelImei)->text(), QString());
+        QCOMPARE(m_window->statusPanel(MainWindow::PanelImei)->text(), QString());
     }
 
     void lostLinkEndsTheSession()
@@ -318,10 +318,10 @@ private Q_SLOTS:
         QVERIFY(connectTo(54));
         m_window->tree()->selectPage(16);
         m_panel->closeInNextReply();
-        m_window->action(TForm1::CmdRead)->trigger();
+        m_window->action(MainWindow::CmdRead)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->hasSession(), 10000);
-        QVERIFY(m_window->action(TForm1::CmdConnect)->isEnabled());
-        QVERIFY(!m_window->action(TForm1::CmdDisconnect)->isEnabled());
+        QVERIFY(m_window->action(MainWindow::CmdConnect)->isEnabled());
+        QVERIFY(!m_window->action(MainWindow::CmdDisconnect)->isEnabled());
         QVERIFY(statusCleared());
     }
 
@@ -332,7 +332,7 @@ private Q_SLOTS:
         bool dialogShown = false;
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&] {
-            if (auto *dlg = qobject_cast<TdlgConnect *>(QApplication::activeModalWidget())) {
+            if (auto *dlg = qobject_cast<ConnectDialog *>(QApplication::activeModalWidget())) {
                 dialogShown = true;
                 dlg->accept();
                 poll.stop();
@@ -344,7 +344,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(dialogShown, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(m_window->hasSession(), 5000);
         QCOMPARE(m_panel->commands().count(QStringLiteral("+rb")), 1);
-        QVERIFY(m_window->action(TForm1::CmdDisconnect)->isEnabled());
+        QVERIFY(m_window->action(MainWindow::CmdDisconnect)->isEnabled());
     }
 
     void closingDuringASessionRebootsThePanel()

@@ -5,7 +5,7 @@
 #include "link/Modem.h"
 #include "link/OutArray.h"
 #include "settings/ConfigPaths.h"
-#include "ui/ConnectDlg.h"
+#include "ui/ConnectDialog.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,7 +32,7 @@ bool WindowSession::startPanel(int build)
     return true;
 }
 
-TForm1 &WindowSession::makeWindow(bool catchMessages)
+MainWindow &WindowSession::makeWindow(bool catchMessages)
 {
     // The old window goes before the new pages are made: its pages write
     // back what the new ones start from (the SMS working template).
@@ -40,11 +40,11 @@ TForm1 &WindowSession::makeWindow(bool catchMessages)
     return makeWindow(createPages(), catchMessages);
 }
 
-TForm1 &WindowSession::makeWindow(const QList<TPageBase *> &pages, bool catchMessages)
+MainWindow &WindowSession::makeWindow(const QList<TPageBase *> &pages, bool catchMessages)
 {
     m_window.reset();
     m_messages.clear();
-    m_window = std::make_unique<TForm1>(pages);
+    m_window = std::make_unique<MainWindow>(pages);
     m_window->setAutoConnect(false);
     if (catchMessages)
         m_window->queue()->sinks().message = [this](const QString &text) { m_messages << text; };
@@ -53,9 +53,9 @@ TForm1 &WindowSession::makeWindow(const QList<TPageBase *> &pages, bool catchMes
 
 bool WindowSession::connectWindow()
 {
-    m_window->connectDialog()->setConnectMode(TdlgConnect::Cable);
+    m_window->connectDialog()->setConnectMode(ConnectDialog::Cable);
     m_window->connectDialog()->setPortText(m_panel->portPath());
-    return m_window->connectCommand(TForm1::ConnectHow::Unattended);
+    return m_window->connectCommand(MainWindow::ConnectHow::Unattended);
 }
 
 bool WindowSession::showAndConnect()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sim/PanelSim.h"
-#include "ui/MainForm.h"
+#include "ui/MainWindow.h"
 
 #include <QList>
 #include <QMap>
@@ -21,7 +21,7 @@ class WindowSession
 protected:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<sim::PanelSim> m_panel;
-    std::unique_ptr<TForm1> m_window;
+    std::unique_ptr<MainWindow> m_window;
     QStringList m_messages; // what the window would have shown in a message box
 
     // A fresh settings folder of the program's own.
@@ -31,8 +31,8 @@ protected:
     bool startPanel(int build = 0);
     // A new window, not shown yet, over the application's pages unless given
     // others. Caught messages land in m_messages instead of a message box.
-    TForm1 &makeWindow(bool catchMessages = true);
-    TForm1 &makeWindow(const QList<TPageBase *> &pages, bool catchMessages = true);
+    MainWindow &makeWindow(bool catchMessages = true);
+    MainWindow &makeWindow(const QList<TPageBase *> &pages, bool catchMessages = true);
     // Over the cable to the panel's pty, nobody at the dialogs.
     bool connectWindow();
     // On the laptop screen, then connected.

@@ -9,7 +9,7 @@
 #include "settings/ConfigPaths.h"
 #include "sim/PanelModel.h"
 #include "sim/PanelSim.h"
-#include "ui/MainForm.h"
+#include "ui/MainWindow.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,7 +23,7 @@ class FirmwareBatchTest : public QObject
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<sim::PanelSim> m_panel;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<MainWindow> m_form;
     QStringList m_errors;
     QStringList m_infos;
 
@@ -65,7 +65,7 @@ private Q_SLOTS:
         QVERIFY(m_panel->start());
         m_panel->setBuild(53);
         QVERIFY(m_panel->setChip(QStringLiteral("6722"))); // image 1 fits
-        m_form = std::make_unique<TForm1>(createPages());
+        m_form = std::make_unique<MainWindow>(createPages());
         m_form->setAutoConnect(false);
         auto *updater = new TFirmwareUpdater(m_form.get());
         updater->loadImages(QStringLiteral(TEST_IMAGES_DIR));

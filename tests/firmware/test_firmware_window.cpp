@@ -6,8 +6,8 @@
 
 #include "app/Pages.h"
 #include "firmware/FirmwareUpdater.h"
-#include "firmware/fUpdateIns.h"
-#include "firmware/fUpdateInsertion.h"
+#include "firmware/FirmwareUpdateWindow.h"
+#include "firmware/FirmwareFileDialog.h"
 #include "link/DevVelmar.h"
 #include "link/Modem.h"
 #include "link/OutArray.h"
@@ -15,8 +15,8 @@
 #include "sim/ModemFront.h"
 #include "sim/PanelModel.h"
 #include "sim/PanelSim.h"
-#include "ui/ConnectDlg.h"
-#include "ui/MainForm.h"
+#include "ui/ConnectDialog.h"
+#include "ui/MainWindow.h"
 #include "ui/OperationResult.h"
 #include "ui/PageTree.h"
 
@@ -53,11 +53,11 @@ class FirmwareWindowTest : public QObject
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<sim::PanelSim> m_panel;
     std::shared_ptr<sim::ModemFront> m_modem;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<MainWindow> m_form;
     TFirmwareUpdater *m_updater = nullptr;
     QStringList m_messages;
 
-    TformUpdateIns *win() const { return m_updater->window(); }
+    FirmwareUpdateWindow *win() const { return m_updater->window(); }
     sim::FirmwareReceiver receiver()
     {
         sim::FirmwareReceiver copy;
@@ -71,9 +71,9 @@ class FirmwareWindowTest : public QObject
     }
     bool connectByCable()
     {
-        m_form->connectDialog()->setConnectMode(TdlgConnect::Cable);
+        m_form->connectDialog()->setConnectMode(ConnectDialog::Cable);
         m_form->connectDialog()->setPortText(m_panel->portPath());
-        return m_form->connectCommand(TForm1::ConnectHow::Unattended);
+        return m_form->connectCommand(MainWindow::ConnectHow::Unattended);
     }
     bool connectByModem()
     {
@@ -81,10 +81,10 @@ class FirmwareWindowTest : public QObject
         m_modem->setCpinDelayMs(700);
         m_modem->setDial(sim::ModemFront::Dial::Connect, 50);
         m_panel->setFront(m_modem);
-        m_form->connectDialog()->setConnectMode(TdlgConnect::ModemV32);
+        m_form->connectDialog()->setConnectMode(ConnectDialog::ModemV32);
         m_form->connectDialog()->setPortText(m_panel->portPath());
         m_form->connectDialog()->setPhoneText(kPhone);
-        return m_form->connectCommand(TForm1::ConnectHow::Unattended);
+        return m_form->connectCommand(MainWindow::ConnectHow::Unattended);
     }
     // Whatever was posted to run later before this call has run.
     void runPosted()
@@ -101,7 +101,7 @@ class FirmwareWindowTest : public QObject
     // Leaves the window; the reconnect's connection dialog is confirmed as a person would.
     bool leaveAndReconnect()
     {
-        QSignalSpy session(m_form.get(), &TForm1::sessionChanged);
+        QSignalSpy session(m_form.get(), &MainWindow::sessionChanged);
         QTimer accept;
         connect(&accept, &QTimer::timeout, this, [this] {
             if (m_form->connectDialog()->isVisible())
@@ -124,7 +124,7 @@ private Q_SLOTS:
         setConfigDir(m_dir->path());
         m_panel = std::make_unique<sim::PanelSim>();
         QVERIFY(m_panel->start());
-        m_form = std::make_unique<TForm1>(createPages());
+        m_form = std::make_unique<MainWindow>(createPages());
         m_form->setAutoConnect(false);
         m_messages.clear();
         m_form->queue()->sinks().message = [this](const QString &t) { m_messages.append(t); };
@@ -148,18 +148,18 @@ private Q_SLOTS:
         QVERIFY(connectByCable());
         QVERIFY(m_updater->offer(true));
         QVERIFY(win()->isVisible());
-        QCOMPARE(win()->state.load(), int(TformUpdateIns::Shown));
+        QCOMPARE(win()->state.load(), int(FirmwareUpdateWindow::Shown));
         QCOMPARE(win()->lbOldName->text(), QStringLiteral("14.010.053"));
         QVERIFY(win()->lbNewName->text().startsWith(QLatin1String("VER 14.010.059")));
         QVERIFY(!m_form->tree()->isEnabled());
-        QVERIFY(!m_form->action(TForm1::CmdReadAll)->isEnabled());
+        QVERIFY(!m_form->action(MainWindow::CmdReadAll)->isEnabled());
         QVERIFY(win()->lbTimeAfter->isHidden());
 
         win()->btnUpdateVer->click();
         QVERIFY(!win()->btnUpdateVer->isEnabled());
         QVERIFY(win()->lbTimeAfter->isVisibleTo(win()));
         QVERIFY(imageJobEnds());
-        QCOMPARE(win()->state.load(), int(TformUpdateIns::Finished));
+        QCOMPARE(win()->state.load(), int(FirmwareUpdateWindow::Finished));
         QCOMPARE(win()->lbError->text(), QStringLiteral("Перепрошивка успешно завершена!"));
         QCOMPARE(win()->btnExit->text(), QStringLiteral("Завершить перепрошивку"));
         QVERIFY(win()->btnExit->isEnabled());
@@ -173,7 +173,7 @@ private Q_SLOTS:
         QVERIFY(leaveAndReconnect());
         QVERIFY(!win()->isVisible());
         QVERIFY(!m_panel->commands().contains(QStringLiteral("+rb")));
-        QCOMPARE(m_form->statusPanel(TForm1::PanelFirmware)->text(), QStringLiteral("14.010.059"));
+        QCOMPARE(m_form->statusPanel(MainWindow::PanelFirmware)->text(), QStringLiteral("14.010.059"));
         QVERIFY(m_form->tree()->isEnabled());
         // The panel is as new as the image now: the menu asks, then shows nothing.
         QVERIFY(!m_updater->offer(true));
@@ -191,7 +191,7 @@ private Q_SLOTS:
         win()->btnExit->click();
         QVERIFY(imageJobEnds());
         QVERIFY(win()->isVisible());
-        QCOMPARE(win()->state.load(), int(TformUpdateIns::Running));
+        QCOMPARE(win()->state.load(), int(FirmwareUpdateWindow::Running));
         QCOMPARE(win()->lbError->text(),
                  QStringLiteral("В процессе перепрошивки возникли ошибки!"));
         QCOMPARE(win()->lbError->palette().color(QPalette::WindowText), QColor(Qt::red));
@@ -224,7 +224,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(win()->isVisible(), 10000);
         win()->btnUpdateVer->click();
         QVERIFY(imageJobEnds());
-        QCOMPARE(win()->state.load(), int(TformUpdateIns::Finished));
+        QCOMPARE(win()->state.load(), int(FirmwareUpdateWindow::Finished));
         QStringList blocksSent;
         for (const QString &c : m_panel->commands())
             if (c.startsWith(QLatin1String("+W")))
@@ -348,7 +348,7 @@ private Q_SLOTS:
         };
         chooseFile();
         m_panel->clearCommands();
-        m_form->action(TForm1::CmdFirmwareFromFile)->trigger();
+        m_form->action(MainWindow::CmdFirmwareFromFile)->trigger();
         QCOMPARE(asked.size(), 1);
         const int rows = int(m_updater->fileDialog()->rows().size());
         const int blocks = int(fileBlocks(m_updater->fileDialog()->rows()).size());
@@ -359,18 +359,18 @@ private Q_SLOTS:
         QVERIFY(q.contains(QStringLiteral("В файле нет номера версии")));
         QVERIFY(q.contains(QStringLiteral("Текущая версия прошивки панели: 14.010.053")));
         // "Нет": nothing goes out (the marker shows the line was quiet meanwhile).
-        QVERIFY(m_form->action(TForm1::CmdRead)->isEnabled());
+        QVERIFY(m_form->action(MainWindow::CmdRead)->isEnabled());
         m_form->readPageCommand();
         QVERIFY(QTest::qWaitFor(
             [this] { return m_panel->commands().contains(QStringLiteral("+o")); }, 20000));
         QCOMPARE(m_panel->commands().filter(QRegularExpression(QStringLiteral("^\\+W"))),
                  QStringList());
-        QTRY_VERIFY_WITH_TIMEOUT(m_form->action(TForm1::CmdFirmwareFromFile)->isEnabled(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_form->action(MainWindow::CmdFirmwareFromFile)->isEnabled(), 20000);
         // "Да": it is sent.
         answer = true;
         QSignalSpy ended(m_updater, &TFirmwareUpdater::fileJobEnded);
         chooseFile();
-        m_form->action(TForm1::CmdFirmwareFromFile)->trigger();
+        m_form->action(MainWindow::CmdFirmwareFromFile)->trigger();
         QVERIFY(ended.wait(60000));
         QCOMPARE(ended.first().at(0).toBool(), true);
     }

@@ -1,17 +1,17 @@
 // The channels page's codec: type records, directions, compaction, colours.
-#include "pages/comms/WaysCodec.h"
+#include "pages/comms/ChannelsCodec.h"
 
 #include <QTest>
 
-using namespace WaysCodec;
+using namespace ChannelsCodec;
 using Links7 = std::array<bool, Links>;
 using Use8 = std::array<bool, Channels>;
 
 Q_DECLARE_METATYPE(std::optional<QList<int>>)
 Q_DECLARE_METATYPE(Links7)
 Q_DECLARE_METATYPE(Use8)
-Q_DECLARE_METATYPE(WaysCodec::Rows)
-Q_DECLARE_METATYPE(WaysCodec::DirectionsRead)
+Q_DECLARE_METATYPE(ChannelsCodec::Rows)
+Q_DECLARE_METATYPE(ChannelsCodec::DirectionsRead)
 
 namespace {
 Use8 used(int count)
@@ -131,7 +131,7 @@ void TestChannelsCodec::decodeTypes()
 {
     QFETCH(QString, payload);
     QFETCH(std::optional<QList<int>>, codes);
-    QCOMPARE(WaysCodec::decodeTypes(payload), codes);
+    QCOMPARE(ChannelsCodec::decodeTypes(payload), codes);
 }
 
 void TestChannelsCodec::typeCommand_data()
@@ -151,7 +151,7 @@ void TestChannelsCodec::typeCommand()
     QFETCH(int, channel);
     QFETCH(int, code);
     QFETCH(QString, command);
-    QCOMPARE(WaysCodec::typeCommand(channel, code), command);
+    QCOMPARE(ChannelsCodec::typeCommand(channel, code), command);
 }
 
 void TestChannelsCodec::collectDirections_data()
@@ -205,7 +205,7 @@ void TestChannelsCodec::applyDirections()
 {
     QFETCH(QStringList, directions);
     QFETCH(DirectionsRead, read);
-    const DirectionsRead got = WaysCodec::applyDirections(directions);
+    const DirectionsRead got = ChannelsCodec::applyDirections(directions);
     QCOMPARE(QList<int>(got.links.begin(), got.links.end()),
              QList<int>(read.links.begin(), read.links.end()));
     QCOMPARE(got.used, read.used);
@@ -237,7 +237,7 @@ void TestChannelsCodec::directionCommands()
     QFETCH(Use8, inUse);
     QFETCH(Links7, andLinks);
     QFETCH(QStringList, commands);
-    QCOMPARE(WaysCodec::directionCommands(inUse, andLinks), commands);
+    QCOMPARE(ChannelsCodec::directionCommands(inUse, andLinks), commands);
 }
 
 void TestChannelsCodec::compact_data()
@@ -268,7 +268,7 @@ void TestChannelsCodec::compact()
 {
     QFETCH(Rows, rows);
     QFETCH(Rows, compacted);
-    const Rows got = WaysCodec::compact(rows);
+    const Rows got = ChannelsCodec::compact(rows);
     QCOMPARE(QList<QString>(got.numbers.begin(), got.numbers.end()),
              QList<QString>(compacted.numbers.begin(), compacted.numbers.end()));
     QCOMPARE(QList<int>(got.codes.begin(), got.codes.end()),

@@ -1,6 +1,6 @@
 // The communication channels page offscreen against the simulated panel.
 #include "common/PageSession.h"
-#include "pages/comms/f_Ways.h"
+#include "pages/comms/ChannelsPage.h"
 #include "settings/IniFile.h"
 
 #include <QCheckBox>
@@ -11,7 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using namespace WaysCodec;
+using namespace ChannelsCodec;
 
 namespace {
 
@@ -23,7 +23,7 @@ QColor colour(const QWidget *w)
     return w->palette().color(QPalette::Active, QPalette::WindowText);
 }
 
-struct PageRig : PageSession<TformWays>
+struct PageRig : PageSession<ChannelsPage>
 {
     PageRig() { page.requestTimeoutMs = 300; }
 
@@ -101,8 +101,8 @@ private Q_SLOTS:
 
 void TestChannelsPage::typeListsFollowTheFlag()
 {
-    TformWays page;
-    QSignalSpy flag(&page, &TformWays::gprsOnlineChanged);
+    ChannelsPage page;
+    QSignalSpy flag(&page, &ChannelsPage::gprsOnlineChanged);
     page.cb[0]->setCurrentIndex(indexOfCode(SmsInet, false));
     page.cb[1]->setCurrentIndex(indexOfCode(SmsSim, false));
     page.cb[2]->setCurrentIndex(indexOfCode(GprsIp2, false));
@@ -329,7 +329,7 @@ void TestChannelsPage::foreignNumberNotSent()
 
 void TestChannelsPage::settingsFileKeepsTheFlagFirst()
 {
-    TformWays page;
+    ChannelsPage page;
     page.CheckBox1->setChecked(true);
     page.cb[0]->setCurrentIndex(3); // "SMS на inet-сервер" with the flag on
     page.etP[0]->setText("+7916");
@@ -338,7 +338,7 @@ void TestChannelsPage::settingsFileKeepsTheFlagFirst()
     page.saveSettings(ini);
     QCOMPARE(ini.keys("formWays").first(), "CheckBox1");
 
-    TformWays loaded;
+    ChannelsPage loaded;
     loaded.loadSettings(ini);
     QVERIFY(loaded.CheckBox1->isChecked());
     QCOMPARE(loaded.channelTypeCode(1), int(SmsInet));

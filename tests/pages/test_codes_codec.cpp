@@ -1,10 +1,10 @@
 // Code records, the count, the programming code, the field rule and how a
 // write arranges the rows.
-#include "pages/general/KeysCodec.h"
+#include "pages/general/CodesCodec.h"
 
 #include <QTest>
 
-using namespace KeysCodec;
+using namespace CodesCodec;
 
 Q_DECLARE_METATYPE(CodeRecord)
 

@@ -2,8 +2,8 @@
 // page whose 24-hour and showcase partitions it follows.
 #include "common/PageSession.h"
 #include "link/WorkerCommand.h"
-#include "pages/general/f_Keys.h"
-#include "pages/general/f_razd.h"
+#include "pages/general/CodesPage.h"
+#include "pages/general/PartitionsPage.h"
 #include "settings/IniFile.h"
 
 #include <QCheckBox>
@@ -33,10 +33,10 @@ RowText rowText(const QString &text)
     return {parts.value(0), parts.value(1), parts.value(2) == u"d"};
 }
 
-struct CodesRig : PageSession<TformKeys>
+struct CodesRig : PageSession<CodesPage>
 {
     // Not registered with the device: reading the codes does not read it.
-    TformRazd razd;
+    PartitionsPage razd;
 
     explicit CodesRig(int build = 54)
     {
@@ -53,11 +53,11 @@ struct CodesRig : PageSession<TformKeys>
     }
     void setRows(const QStringList &rows)
     {
-        for (int r = 0; r < TformKeys::Rows; ++r) {
+        for (int r = 0; r < CodesPage::Rows; ++r) {
             const RowText t = rowText(rows.value(r));
             if (!t.code.isEmpty())
                 page.etCode[r]->setText(t.code);
-            for (int p = 0; p < TformKeys::Partitions; ++p)
+            for (int p = 0; p < CodesPage::Partitions; ++p)
                 page.cbRazd[r][p]->setChecked(t.partitions.contains(QString::number(p + 1)));
             page.cbForce[r]->setChecked(t.duress);
         }
@@ -66,7 +66,7 @@ struct CodesRig : PageSession<TformKeys>
     QString shown(int r) const
     {
         QString partitions;
-        for (int p = 0; p < TformKeys::Partitions; ++p)
+        for (int p = 0; p < CodesPage::Partitions; ++p)
             if (page.cbRazd[r][p]->isChecked())
                 partitions += QString::number(p + 1);
         QString text = page.etCode[r]->text() + QLatin1Char(':') + partitions;
@@ -338,7 +338,7 @@ void TestCodesPage::followsPartitionTypes()
 
 void TestCodesPage::defaultsAndFieldRule()
 {
-    TformKeys page;
+    CodesPage page;
     // Before anything supplies values.
     QCOMPARE(page.etCode[9]->text(), "7486");
     QCOMPARE(page.meMCode->text(), "5829");
@@ -361,7 +361,7 @@ void TestCodesPage::defaultsAndFieldRule()
 
 void TestCodesPage::settingsKeys()
 {
-    TformKeys page;
+    CodesPage page;
     page.defaults();
     page.meMCode->setText("1357");
     IniFile ini;
@@ -374,7 +374,7 @@ void TestCodesPage::settingsKeys()
     QVERIFY(ini.contains("formKeys", "cbRazd106"));
 
     ini.setValue("formKeys", "etCode10", "9x");
-    TformKeys loaded;
+    CodesPage loaded;
     loaded.loadSettings(ini);
     QCOMPARE(loaded.etCode[1]->text(), "2716");
     QVERIFY(loaded.cbForce[1]->isChecked());

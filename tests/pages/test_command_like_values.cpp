@@ -3,11 +3,11 @@
 // a code: read from the panel they show as they are, and written back
 // unchanged they reach the panel as they were.
 #include "common/PageSession.h"
-#include "pages/comms/f_GPRS.h"
-#include "pages/comms/f_SMS.h"
-#include "pages/comms/f_Ways.h"
-#include "pages/general/f_Keys.h"
-#include "pages/general/f_razd.h"
+#include "pages/comms/GprsPage.h"
+#include "pages/comms/SmsPage.h"
+#include "pages/comms/ChannelsPage.h"
+#include "pages/general/CodesPage.h"
+#include "pages/general/PartitionsPage.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -67,7 +67,7 @@ void TestCommandLikeValues::gprsTexts_data()
 void TestCommandLikeValues::gprsTexts()
 {
     QFETCH(QString, value);
-    PageSession<TformGPRS> s;
+    PageSession<GprsPage> s;
     QVERIFY(up(s));
     // The login field holds 16 characters.
     const QString login = value.left(16);
@@ -97,7 +97,7 @@ void TestCommandLikeValues::smsText()
     QFETCH(QString, value);
     QTemporaryDir dir;
     Rig rig;
-    TformSMS page{nullptr, dir.path()};
+    SmsPage page{nullptr, dir.path()};
     page.requestTimeoutMs = 300;
     page.attachDevice(&rig.dev);
     rig.dev.registerPage(&page);
@@ -128,7 +128,7 @@ void TestCommandLikeValues::channelNumber_data()
 void TestCommandLikeValues::channelNumber()
 {
     QFETCH(QString, value);
-    PageSession<TformWays> s;
+    PageSession<ChannelsPage> s;
     QVERIFY(up(s));
     s.rig.panel.setSetting("D0", "01");
     s.rig.panel.setSetting("h0", value);
@@ -150,8 +150,8 @@ void TestCommandLikeValues::code_data()
 void TestCommandLikeValues::code()
 {
     QFETCH(QString, value);
-    PageSession<TformKeys> s;
-    TformRazd razd;
+    PageSession<CodesPage> s;
+    PartitionsPage razd;
     s.page.setPartitionsPage(&razd);
     QVERIFY(up(s));
     razd.adaptToPanel(s.rig.dev.id);

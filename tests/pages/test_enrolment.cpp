@@ -8,7 +8,7 @@
 #include "link/WorkerCommand.h"
 #include "pages/radio/RadioDevicePage.h"
 #include "pages/radio/RadioEnrolment.h"
-#include "pages/radio/fMessageDlg.h"
+#include "pages/radio/SearchMessageDialog.h"
 #include "settings/IniFile.h"
 #include "sim/RadioDevices.h"
 
@@ -120,7 +120,7 @@ struct EnrolRig
         rig.panel.clearCommands();
         return true;
     }
-    TformMessageDlg *dialog() { return RadioEnrolment::dialog(rig.dev); }
+    SearchMessageDialog *dialog() { return RadioEnrolment::dialog(rig.dev); }
     QStringList sent() const { return rig.commandsWithoutPolls(); }
 
     // Serves the main thread until the condition holds.
@@ -329,7 +329,7 @@ void TestEnrolment::notFoundGoesOnUntilStopped()
     const quint8 code = t.rig.modem->CurrentCommand();
     QCOMPARE(code, quint8(0));
     RadioEnrolment::add(t.rig.dev, &t.pageOf(kind), request(kind, number));
-    TformMessageDlg *d = t.dialog();
+    SearchMessageDialog *d = t.dialog();
     QVERIFY(t.waitFor([d, message] { return d->lbMessage->text() == message; }));
     QCOMPARE(d->btnOKCancel->text(), QString("Ok"));
 
@@ -403,7 +403,7 @@ void TestEnrolment::closingTheDialogCancels()
     QVERIFY(t.connect());
     RadioEnrolment::add(t.rig.dev, &t.pageOf(kind), request(kind, number));
     QVERIFY(t.rig.panel.waitForCommand(sent.at(sent.size() - 2), 10000));
-    TformMessageDlg *d = t.dialog();
+    SearchMessageDialog *d = t.dialog();
     QVERIFY(t.waitFor([d] { return d->isVisible(); }));
     QCOMPARE(d->btnOKCancel->text(), QString("Отмена"));
     if (byButton)
@@ -442,7 +442,7 @@ void TestEnrolment::customPeriod()
     // "current.ini" is asked at each add, not once at start.
     config.setValue("formMessage", "advanceAdd", "true");
     RadioEnrolment::add(t.rig.dev, &t.sensors, request(RadioDevice::Sensor, 10, 1, 2));
-    TformMessageDlg *d = t.dialog();
+    SearchMessageDialog *d = t.dialog();
     QVERIFY(d->isVisible());
     QVERIFY(d->RzPanel1->isVisible());
     QVERIFY(!d->RzPanel2->isVisible());
@@ -486,7 +486,7 @@ void TestEnrolment::customPeriod()
 
 void TestEnrolment::periodEdit()
 {
-    TformMessageDlg d;
+    SearchMessageDialog d;
     d.openChoice("Идет поиск радиодатчика...");
     d.Button2->click();
     QCOMPARE(d.Edit1->text(), QString("5"));
@@ -504,8 +504,8 @@ void TestEnrolment::periodEdit()
     Q_EMIT d.Edit1->editingFinished();
     QCOMPARE(d.Edit1->text(), QString("5"));
     // The choice made, closing the dialog is the search's cancel.
-    QSignalSpy cancelled(&d, &TformMessageDlg::cancelRequested);
-    QSignalSpy chosen(&d, &TformMessageDlg::searchChosen);
+    QSignalSpy cancelled(&d, &SearchMessageDialog::cancelRequested);
+    QSignalSpy chosen(&d, &SearchMessageDialog::searchChosen);
     d.btnOKCancel->click();
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(chosen.at(0).at(0).toBool(), true);

@@ -2,14 +2,14 @@
 // record pages ask for it again (twice at most), take the panel's true answer
 // when it comes, and fail loudly when it never does.
 #include "common/PageSession.h"
-#include "pages/comms/f_GPRS.h"
-#include "pages/comms/f_Ways.h"
-#include "pages/general/f_Keys.h"
-#include "pages/general/f_razd.h"
-#include "pages/general/f_sh.h"
-#include "pages/radio/f_bibelot.h"
-#include "pages/radio/f_fsettings.h"
-#include "pages/radio/f_radio.h"
+#include "pages/comms/GprsPage.h"
+#include "pages/comms/ChannelsPage.h"
+#include "pages/general/CodesPage.h"
+#include "pages/general/PartitionsPage.h"
+#include "pages/general/LoopsPage.h"
+#include "pages/radio/KeyFobsPage.h"
+#include "pages/radio/RadioSystemPage.h"
+#include "pages/radio/RadioSensorsPage.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -52,21 +52,21 @@ Outcome garble(const QString &page, bool write, const QString &command, const QB
                int times)
 {
     if (page == u"codes")
-        return garble<TformKeys>(write, command, payload, times);
+        return garble<CodesPage>(write, command, payload, times);
     if (page == u"sensors")
-        return garble<TformRadio>(write, command, payload, times);
+        return garble<RadioSensorsPage>(write, command, payload, times);
     if (page == u"fobs")
-        return garble<TformBibelot>(write, command, payload, times);
+        return garble<KeyFobsPage>(write, command, payload, times);
     if (page == u"radio system")
-        return garble<TformFSettings>(write, command, payload, times);
+        return garble<RadioSystemPage>(write, command, payload, times);
     if (page == u"channels")
-        return garble<TformWays>(write, command, payload, times);
+        return garble<ChannelsPage>(write, command, payload, times);
     if (page == u"gprs")
-        return garble<TformGPRS>(write, command, payload, times);
+        return garble<GprsPage>(write, command, payload, times);
     if (page == u"partitions")
-        return garble<TformRazd>(write, command, payload, times);
+        return garble<PartitionsPage>(write, command, payload, times);
     if (page == u"loops")
-        return garble<TformShleif>(write, command, payload, times);
+        return garble<LoopsPage>(write, command, payload, times);
     return {};
 }
 
@@ -158,7 +158,7 @@ void TestGarbledRecords::garbledEchoAskedAgain_data()
 void TestGarbledRecords::garbledEchoAskedAgain()
 {
     QFETCH(QByteArray, reply);
-    PageSession<TformWays> s;
+    PageSession<ChannelsPage> s;
     s.page.requestTimeoutMs = kRequestTimeoutMs;
     QVERIFY(s.connect());
     s.rig.panel.setSetting(QStringLiteral("h7"), QStringLiteral("555"));

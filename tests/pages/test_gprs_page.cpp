@@ -2,8 +2,8 @@
 // simulated panel.
 #include "common/PageSession.h"
 #include "link/OutArray.h"
-#include "pages/comms/f_GPRS.h"
-#include "pages/comms/f_Ways.h"
+#include "pages/comms/GprsPage.h"
+#include "pages/comms/ChannelsPage.h"
 #include "settings/IniFile.h"
 
 #include <QCheckBox>
@@ -24,7 +24,7 @@ QColor colour(const QWidget *w)
     return w->palette().color(QPalette::Active, QPalette::WindowText);
 }
 
-struct PageRig : PageSession<TformGPRS>
+struct PageRig : PageSession<GprsPage>
 {
     PageRig() { page.requestTimeoutMs = 300; }
     void fill()
@@ -432,9 +432,9 @@ void TestGprsPage::flagFollowsChannelsPage()
 {
     TOutArray queue;
     TDevVelmar dev(&queue);
-    TformWays ways;
+    ChannelsPage ways;
     dev.registerPage(&ways);
-    TformGPRS gprs;
+    GprsPage gprs;
     gprs.attachDevice(&dev);
     ways.CheckBox1->click();
     QVERIFY(gprs.cb11->isChecked());
@@ -450,16 +450,16 @@ void TestGprsPage::gprsClearAndReadKeepTheChannels()
 {
     TOutArray queue;
     TDevVelmar dev(&queue);
-    TformWays ways;
+    ChannelsPage ways;
     dev.registerPage(&ways);
-    TformGPRS gprs;
+    GprsPage gprs;
     gprs.attachDevice(&dev);
     // As a channels read shows them: GPRS online on, then the types.
     ways.CheckBox1->setChecked(true);
-    const QList<int> shown{WaysCodec::GsmDigital, WaysCodec::SmsInet, WaysCodec::SmsSim};
+    const QList<int> shown{ChannelsCodec::GsmDigital, ChannelsCodec::SmsInet, ChannelsCodec::SmsSim};
     for (int n = 0; n < shown.size(); ++n) {
         ways.etP[n]->setText(QString::number(n + 1).repeated(3));
-        ways.cb[n]->setCurrentIndex(WaysCodec::indexOfCode(shown[n], true));
+        ways.cb[n]->setCurrentIndex(ChannelsCodec::indexOfCode(shown[n], true));
     }
     const auto types = [&] {
         QList<int> out;
@@ -482,7 +482,7 @@ void TestGprsPage::gprsClearAndReadKeepTheChannels()
     QCOMPARE(types(), shown);
     ways.CheckBox1->click();
     QVERIFY(gprs.cb11->isChecked());
-    QCOMPARE(types(), QList<int>({WaysCodec::GsmDigital, WaysCodec::SmsSim, WaysCodec::NoType}));
+    QCOMPARE(types(), QList<int>({ChannelsCodec::GsmDigital, ChannelsCodec::SmsSim, ChannelsCodec::NoType}));
     QCOMPARE(ways.etP[1]->text(), "333");
 }
 

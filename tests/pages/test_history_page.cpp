@@ -6,8 +6,8 @@
 #include "events/HistoryRecord.h"
 #include "events/MsgFileU.h"
 #include "pages/comms/EventFilterBar.h"
-#include "pages/comms/f_History.h"
-#include "pages/comms/f_Ways.h"
+#include "pages/comms/HistoryPage.h"
+#include "pages/comms/ChannelsPage.h"
 #include "settings/IniFile.h"
 #include "sim/HistoryRing.h"
 #include "sim/PanelModel.h"
@@ -24,9 +24,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct HistoryRig : PageSession<TformHistory>
+struct HistoryRig : PageSession<HistoryPage>
 {
-    TformWays ways;
+    ChannelsPage ways;
 
     explicit HistoryRig(int pointer, int records = 64)
     {
@@ -230,7 +230,7 @@ void TestHistoryPage::groupInGridAndSessionExport()
 void TestHistoryPage::emptyGridExport()
 {
     // Before a read the page export is the headers and 32 empty rows.
-    TformHistory page;
+    HistoryPage page;
     const auto grid = page.shownGrid();
     QCOMPARE(grid, HistoryGrid::emptyGrid());
     QCOMPARE(grid.size(), 33);
@@ -390,7 +390,7 @@ void TestHistoryPage::settingsKeys()
     QFETCH(bool, jump);
     QFETCH(int, width0);
     QFETCH(QString, saved);
-    TformHistory page;
+    HistoryPage page;
     page.show();
     page.loadSettings(IniFile::fromBytes(ini));
     QCOMPARE(page.btnStart->isVisible(), start);

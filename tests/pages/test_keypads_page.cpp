@@ -2,7 +2,7 @@
 // the six slots, the enrolment hooks, the write that sends nothing and the
 // settings files.
 #include "common/PageSession.h"
-#include "pages/radio/fKeypads.h"
+#include "pages/radio/KeypadsPage.h"
 #include "settings/IniFile.h"
 #include "sim/RadioDevices.h"
 
@@ -18,7 +18,7 @@ namespace {
 const QString kAdd = QStringLiteral("Добавить");
 const QString kDelete = QStringLiteral("Удалить");
 
-struct PageRig : PageSession<TForm6>
+struct PageRig : PageSession<KeypadsPage>
 {
     PageRig()
     {
@@ -33,7 +33,7 @@ QColor indicator(const QFrame *f)
 }
 
 // Slot 1..6 as the page shows it, checked on every control of the slot.
-void checkSlot(const TForm6 &page, int slot, bool present)
+void checkSlot(const KeypadsPage &page, int slot, bool present)
 {
     const int i = slot - 1;
     const QString button = present ? kDelete : kAdd;
@@ -64,7 +64,7 @@ private Q_SLOTS:
 
 void TestKeypadsPage::startsEmpty()
 {
-    TForm6 page;
+    KeypadsPage page;
     for (int slot = 1; slot <= 6; ++slot)
         checkSlot(page, slot, false);
     QCOMPARE(page.lbKeypad[3]->text(), QStringLiteral("Клавиатура №4"));
@@ -163,7 +163,7 @@ void TestKeypadsPage::enrolmentHooks()
     QFETCH(QList<bool>, slots);
     TOutArray queue;
     TDevVelmar dev(&queue);
-    TForm6 page;
+    KeypadsPage page;
     for (int slot = 1; slot <= 6; ++slot)
         page.showSlot(slot, slot <= 3);
     IRadioDevicePage &hooks = page;
@@ -178,7 +178,7 @@ void TestKeypadsPage::enrolmentHooks()
 
 void TestKeypadsPage::settingsFile()
 {
-    TForm6 page;
+    KeypadsPage page;
     page.showSlot(2, true);
     page.showSlot(5, true);
     IniFile ini;
@@ -189,7 +189,7 @@ void TestKeypadsPage::settingsFile()
     // The captions tell; a state text that says otherwise does not.
     ini.setValue("Form6", "etState1", QStringLiteral("Добавлена"));
     ini.setValue("Form6", "AddDelBut5", kAdd);
-    TForm6 loaded;
+    KeypadsPage loaded;
     loaded.loadSettings(ini);
     for (int slot = 1; slot <= 6; ++slot)
         checkSlot(loaded, slot, slot == 2 || slot == 5);

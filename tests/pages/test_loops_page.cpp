@@ -4,10 +4,10 @@
 #include "link/Encodings.h"
 #include "link/PageRegistry.h"
 #include "pages/general/TTrislider.h"
-#include "pages/general/fSensor.h"
-#include "pages/general/f_Keys.h"
-#include "pages/general/f_razd.h"
-#include "pages/general/f_sh.h"
+#include "pages/general/LoopGauge.h"
+#include "pages/general/CodesPage.h"
+#include "pages/general/PartitionsPage.h"
+#include "pages/general/LoopsPage.h"
 #include "settings/IniFile.h"
 
 #include <QCheckBox>
@@ -29,9 +29,9 @@ const QColor kBlue(0, 0, 255);
 const QColor kRed(255, 0, 0);
 const QString kTypeError = QStringLiteral("Ошибка при расшифровке типа нумерации шлейфов!");
 
-struct LoopsRig : PageSession<TformShleif>
+struct LoopsRig : PageSession<LoopsPage>
 {
-    TformRazd razd;
+    PartitionsPage razd;
 
     explicit LoopsRig(int build = 53, int board = 1)
     {
@@ -220,7 +220,7 @@ void TestLoopsPage::writeBackOnlyAfterAGoodRead()
 void TestLoopsPage::writeBackBelongsToTheLoopsRead()
 {
     LoopsRig r;
-    TformKeys codes;
+    CodesPage codes;
     codes.requestTimeoutMs = 300;
     codes.attachDevice(&r.rig.dev);
     r.rig.dev.registerPage(&codes);
@@ -296,7 +296,7 @@ void TestLoopsPage::readThenWriteSendsBackWhatWasRead()
 
 void TestLoopsPage::entryDelayField()
 {
-    TformShleif page;
+    LoopsPage page;
     page.show();
     page.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&page));
@@ -337,7 +337,7 @@ void TestLoopsPage::liveLevel()
 
 void TestLoopsPage::sliderDragFillsTheEdits()
 {
-    TformShleif page;
+    LoopsPage page;
     page.resize(1100, 700);
     page.show();
     page.btn1->click();
@@ -427,7 +427,7 @@ void TestLoopsPage::loopTypeClosesThresholds_data()
 void TestLoopsPage::loopTypeClosesThresholds()
 {
     QFETCH(QString, type);
-    TformShleif page;
+    LoopsPage page;
     page.show();
     page.btn1->click();
     QVERIFY(page.RzGroupBox2n1->isVisible());

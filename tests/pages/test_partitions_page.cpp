@@ -1,8 +1,8 @@
 // The partitions page offscreen against the simulated panel, with the wired
 // loops page it works with.
 #include "common/PageSession.h"
-#include "pages/general/f_razd.h"
-#include "pages/general/f_sh.h"
+#include "pages/general/PartitionsPage.h"
+#include "pages/general/LoopsPage.h"
 #include "settings/IniFile.h"
 
 #include <QCheckBox>
@@ -19,9 +19,9 @@ namespace {
 
 const QColor kBlue(0, 0, 255);
 
-struct PartitionsRig : PageSession<TformRazd>
+struct PartitionsRig : PageSession<PartitionsPage>
 {
-    TformShleif loops;
+    LoopsPage loops;
 
     explicit PartitionsRig(int build = 54)
     {
@@ -221,7 +221,7 @@ void TestPartitionsPage::fireOnPartition4()
 void TestPartitionsPage::day24AndShowcase()
 {
     PartitionsRig r;
-    QSignalSpy assignability(&r.page, &TformRazd::assignabilityChanged);
+    QSignalSpy assignability(&r.page, &PartitionsPage::assignabilityChanged);
     r.loops.cbRazdNum[0]->setCurrentIndex(1);
     r.loops.cbZn[0]->setCurrentIndex(1);
     r.loops.meTO[0]->setText("045");
@@ -262,7 +262,7 @@ void TestPartitionsPage::sirenDuration()
     QFETCH(QString, typed);
     QFETCH(bool, day24);
     QFETCH(QString, shown);
-    TformRazd page;
+    PartitionsPage page;
     page.cb24h[5]->setChecked(day24);
     page.etSyr->setText(typed);
     QCOMPARE(page.etSyr->text(), shown);
@@ -466,14 +466,14 @@ void TestPartitionsPage::buildAdaptation()
 
 void TestPartitionsPage::settingsKeys()
 {
-    TformRazd page;
+    PartitionsPage page;
     page.cbFire[1]->setChecked(true);
     IniFile ini;
     page.saveSettings(ini);
     QCOMPARE(ini.value("formRazd", "showQuick1Empty"), "1");
     QCOMPARE(ini.value("formRazd", "cbFire2"), "1");
 
-    TformRazd loaded;
+    PartitionsPage loaded;
     loaded.loadSettings(ini);
     QVERIFY(!loaded.QuickGroup->isVisibleTo(&loaded));
     QVERIFY(!loaded.RzGroupBox12->isVisibleTo(&loaded));
@@ -506,7 +506,7 @@ void TestPartitionsPage::defaultsReachEveryControl()
 
     r.page.defaults(); // "Настройки по умолчанию на данной странице"
     r.loops.defaults();
-    for (int k = 0; k < TformRazd::Count; ++k)
+    for (int k = 0; k < PartitionsPage::Count; ++k)
         QVERIFY(!r.page.Showcase[k]->isChecked() && !r.page.cb24h[k]->isChecked());
     QVERIFY(!r.page.CheckBox7->isChecked());
     QVERIFY(!r.page.cbSyr1->isChecked());

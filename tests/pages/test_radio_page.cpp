@@ -3,8 +3,8 @@
 // registration and deletion marks, settings files.
 #include "common/PageSession.h"
 #include "link/WorkerCommand.h"
-#include "pages/general/f_razd.h"
-#include "pages/radio/f_radio.h"
+#include "pages/general/PartitionsPage.h"
+#include "pages/radio/RadioSensorsPage.h"
 #include "settings/IniFile.h"
 #include "sim/RadioDevices.h"
 
@@ -24,7 +24,7 @@ namespace {
 
 const QColor kGreen(0, 255, 0);
 
-struct RadioRig : PageSession<TformRadio>
+struct RadioRig : PageSession<RadioSensorsPage>
 {
     explicit RadioRig(int build = 53)
     {
@@ -48,7 +48,7 @@ struct RadioRig : PageSession<TformRadio>
         page.clearPage(0, 0);
         return read();
     }
-    const TformRadio::Slot &slot(int n) const { return page.slot[n - 1]; }
+    const RadioSensorsPage::Slot &slot(int n) const { return page.slot[n - 1]; }
     QList<int> lists(int n) const
     {
         return {slot(n).cbR->currentIndex(), slot(n).cbZ->currentIndex(),
@@ -345,8 +345,8 @@ void TestRadioPage::zoneAndDelayRules()
     QFETCH(QString, action);
     QFETCH(QList<int>, before);
     QFETCH(QList<int>, after);
-    TformRadio page;
-    TformRadio::Slot &s = page.slot[slot - 1];
+    RadioSensorsPage page;
+    RadioSensorsPage::Slot &s = page.slot[slot - 1];
     s.etT->setText(type);
     s.cbR->setCurrentIndex(before[0]);
     s.cbZ->setCurrentIndex(before[1]);
@@ -362,7 +362,7 @@ void TestRadioPage::zoneAndDelayRules()
 
 void TestRadioPage::menuCommands()
 {
-    TformRadio page;
+    RadioSensorsPage page;
     page.show();
     const auto setSlot = [&](int n, const QString &type, QList<int> l) {
         page.slot[n - 1].etT->setText(type);
@@ -371,7 +371,7 @@ void TestRadioPage::menuCommands()
         page.slot[n - 1].cbZn->setCurrentIndex(l[2]);
     };
     const auto lists = [&](int n) {
-        const TformRadio::Slot &s = page.slot[n - 1];
+        const RadioSensorsPage::Slot &s = page.slot[n - 1];
         return QList<int>{s.cbR->currentIndex(), s.cbZ->currentIndex(), s.cbZn->currentIndex()};
     };
     const QString reed = "СМК \"Геркон\"";
@@ -415,8 +415,8 @@ void TestRadioPage::menuCommands()
 
 void TestRadioPage::day24PartitionResetsItsSensors()
 {
-    TformRazd razd;
-    TformRadio page;
+    PartitionsPage razd;
+    RadioSensorsPage page;
     page.setPartitionsPage(&razd);
     for (int n : {1, 2}) {
         page.slot[n - 1].etT->setText("Разбития");
@@ -425,7 +425,7 @@ void TestRadioPage::day24PartitionResetsItsSensors()
         page.slot[n - 1].cbZn->setCurrentIndex(1);
     }
     const auto lists = [&](int n) {
-        const TformRadio::Slot &s = page.slot[n - 1];
+        const RadioSensorsPage::Slot &s = page.slot[n - 1];
         return QList<int>{s.cbR->currentIndex(), s.cbZ->currentIndex(), s.cbZn->currentIndex()};
     };
     razd.cb24h[2]->setChecked(true);
@@ -462,7 +462,7 @@ void TestRadioPage::registrationMarks()
     QFETCH(QString, written);
     RadioRig r;
     QVERIFY(r.connect());
-    TformRadio::Slot &s = r.page.slot[9];
+    RadioSensorsPage::Slot &s = r.page.slot[9];
     s.cbR->setCurrentIndex(1);
     s.cbZ->setCurrentIndex(2);
     s.cbZn->setCurrentIndex(1);

@@ -2,8 +2,8 @@
 // the build gates, the reset with its dialogs, stop and dead line, settings files.
 #include "common/PageSession.h"
 #include "link/Timeouts.h"
-#include "pages/radio/fNewSystem.h"
-#include "pages/radio/f_fsettings.h"
+#include "pages/radio/NewRadioSystemDialog.h"
+#include "pages/radio/RadioSystemPage.h"
 #include "settings/IniFile.h"
 #include "sim/RadioDevices.h"
 
@@ -29,7 +29,7 @@ QColor colour(const QWidget *w)
     return w->palette().color(QPalette::Active, QPalette::WindowText);
 }
 
-struct PageRig : PageSession<TformFSettings>
+struct PageRig : PageSession<RadioSystemPage>
 {
     explicit PageRig(int build = 53)
     {
@@ -84,7 +84,7 @@ struct PageRig : PageSession<TformFSettings>
     }
 
     // The user's way to the reset: the button, two confirmations, the dialog.
-    TformNewSystem *openResetDialog()
+    NewRadioSystemDialog *openResetDialog()
     {
         page.btnClearSystem->click();
         for (const char *name : {"resetQuestion", "resetWarning"}) {
@@ -97,7 +97,7 @@ struct PageRig : PageSession<TformFSettings>
                 return nullptr;
             box->button(QMessageBox::Yes)->click();
         }
-        TformNewSystem *d = page.newSystemDialog();
+        NewRadioSystemDialog *d = page.newSystemDialog();
         return QTest::qWaitFor([d] { return d->isVisible(); }, 2000) ? d : nullptr;
     }
 };
@@ -355,7 +355,7 @@ void TestRadioSystemPage::reset()
     PageRig r(build);
     QVERIFY(r.connect());
     r.fillDevices();
-    TformNewSystem *d = r.openResetDialog();
+    NewRadioSystemDialog *d = r.openResetDialog();
     QVERIFY(d);
     d->cbI->setCurrentIndex(0);
     d->cbRc->setCurrentIndex(6);
@@ -534,7 +534,7 @@ void TestRadioSystemPage::dialogCancelAndNo()
     QVERIFY(!r.page.findChild<QMessageBox *>("resetWarning"));
 
     // Cancel in the dialog changes nothing.
-    TformNewSystem *d = r.openResetDialog();
+    NewRadioSystemDialog *d = r.openResetDialog();
     QVERIFY(d);
     d->CancelBtn->click();
     QCOMPARE(r.page.systemKey(), key);
@@ -548,13 +548,13 @@ void TestRadioSystemPage::dialogCancelAndNo()
 
 void TestRadioSystemPage::dialogPresets()
 {
-    TformFSettings page;
+    RadioSystemPage page;
     QList<int> draws{6, 0};
     page.newSystemDialog()->setDraw([&](int bound) {
         Q_ASSERT(bound == 7);
         return draws.takeFirst();
     });
-    TformNewSystem *d = page.newSystemDialog();
+    NewRadioSystemDialog *d = page.newSystemDialog();
     for (int channel : {7, 1}) {
         d->cbI->setCurrentIndex(1);
         d->cbRc->setCurrentIndex(2);
@@ -579,7 +579,7 @@ void TestRadioSystemPage::dialogPresets()
 
 void TestRadioSystemPage::defaultsAndClear()
 {
-    TformFSettings page;
+    RadioSystemPage page;
     page.cbF->setCurrentIndex(3);
     page.ComboBox2->setCurrentIndex(5);
     page.HBox->setCurrentIndex(7);
@@ -602,7 +602,7 @@ void TestRadioSystemPage::defaultsAndClear()
 
 void TestRadioSystemPage::settingsFile()
 {
-    TformFSettings page;
+    RadioSystemPage page;
     page.rlbI->setText("   выключена");
     page.rlbRT->setText("   4 мин");
     page.rlbRN->setText("   1 мин");
@@ -619,7 +619,7 @@ void TestRadioSystemPage::settingsFile()
     // The radio system key never goes to a file.
     QVERIFY(!QString::fromLatin1(ini.toBytes()).contains(page.systemKey()));
 
-    TformFSettings loaded;
+    RadioSystemPage loaded;
     loaded.rlbI->setText("   включена");
     loaded.loadSettings(ini);
     QCOMPARE(loaded.rlbI->text(), "   выключена");

@@ -1,7 +1,7 @@
 // The number ranges page offscreen against the simulated panel: the read of
 // "+Order", the seven writes with their defaults and cap, the end edits.
 #include "common/PageSession.h"
-#include "pages/radio/f_Range.h"
+#include "pages/radio/RangesPage.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -9,7 +9,7 @@
 
 namespace {
 
-struct PageRig : PageSession<TformRange>
+struct PageRig : PageSession<RangesPage>
 {
     PageRig()
     {
@@ -41,7 +41,7 @@ private Q_SLOTS:
 
 void TestRangesPage::defaultsAndEnds()
 {
-    TformRange page;
+    RangesPage page;
     QCOMPARE(
         [&] {
             QStringList out;

@@ -7,9 +7,9 @@
 #include "pages/radio/RelayLegends.h"
 #include "pages/radio/RelayMemory.h"
 #include "pages/radio/RelayTemplate.h"
-#include "pages/radio/f_RadioRele.h"
-#include "pages/radio/f_RadioReleAll.h"
-#include "pages/radio/f_template.h"
+#include "pages/radio/RelayPage.h"
+#include "pages/radio/RelaysOverviewPage.h"
+#include "pages/radio/RelayTemplatesDialog.h"
 #include "settings/ConfigPaths.h"
 #include "sim/RadioDevices.h"
 
@@ -38,8 +38,8 @@ namespace {
 struct RelayRig
 {
     // The pages outlive the session: the worker may still post to them.
-    TFormRadioReleAll overview;
-    std::array<std::unique_ptr<TformRadioRele>, Relays> pages;
+    RelaysOverviewPage overview;
+    std::array<std::unique_ptr<RelayPage>, Relays> pages;
     Rig rig;
 
     RelayRig()
@@ -48,7 +48,7 @@ struct RelayRig
         overview.attachDevice(&rig.dev);
         rig.dev.registerPage(&overview);
         for (int k = 0; k < Relays; ++k) {
-            pages[k] = std::make_unique<TformRadioRele>(k + 1);
+            pages[k] = std::make_unique<RelayPage>(k + 1);
             pages[k]->requestTimeoutMs = 300;
             pages[k]->attachDevice(&rig.dev);
             rig.dev.registerPage(pages[k].get());
@@ -57,7 +57,7 @@ struct RelayRig
         overview.show();
     }
 
-    TformRadioRele &page(int relay) { return *pages[relay - 1]; }
+    RelayPage &page(int relay) { return *pages[relay - 1]; }
 
     bool connect()
     {
@@ -286,7 +286,7 @@ void TestRelayPage::stateWrittenAsHalfHertzReadsBack()
     QVERIFY(r.connect());
     QVERIFY(r.read(&r.overview));
     // The page's own buttons write and read it, as the tool bar does.
-    TformRadioRele &page = r.page(1);
+    RelayPage &page = r.page(1);
     r.rig.dev.setCurrentPage(&page);
     page.stateButton(1, 1)->setLegend(4);
     page.BitBtn2->click();
@@ -424,7 +424,7 @@ void TestRelayPage::registrationHooks()
 void TestRelayPage::picker()
 {
     RelayRig r;
-    TformRadioRele &p = r.page(1);
+    RelayPage &p = r.page(1);
     p.show();
     TRelayButton *reaction = p.reactionButton(2, 3, 4);
     QCOMPARE(reaction->legend(), NoReaction);
@@ -455,7 +455,7 @@ void TestRelayPage::picker()
 void TestRelayPage::firstTabWhenShown()
 {
     RelayRig r;
-    TformRadioRele &p = r.page(2);
+    RelayPage &p = r.page(2);
     QCOMPARE(p.MainPageControl->count(), Outputs);
     QCOMPARE(p.MainPageControl->tabText(5), QStringLiteral("Реле 6"));
     QCOMPARE(p.findChildren<TRelayButton *>().size(), ReactionButtons + StateButtons);
@@ -468,7 +468,7 @@ void TestRelayPage::firstTabWhenShown()
 void TestRelayPage::templateSavedOverOtherCase()
 {
     RelayRig r;
-    TformRadioRele &p = r.page(1);
+    RelayPage &p = r.page(1);
     QVERIFY(QDir().mkpath(RelayTemplate::folder()));
     RelayTemplate::Legends old{};
     QString why;
@@ -496,7 +496,7 @@ void TestRelayPage::templateSavedOverOtherCase()
 void TestRelayPage::templateFromRelay1LoadsOnRelay4()
 {
     RelayRig r;
-    TformRadioRele &one = r.page(1);
+    RelayPage &one = r.page(1);
     int n = 0;
     for (int o = 1; o <= Outputs; ++o)
         for (int p = 1; p <= Partitions; ++p)
@@ -509,7 +509,7 @@ void TestRelayPage::templateFromRelay1LoadsOnRelay4()
     QVERIFY(enterName(&one, "Relay one"));
     QCOMPARE(QFileInfo(RelayTemplate::pathOf("Relay one")).size(), 792);
 
-    TformRadioRele &four = r.page(4);
+    RelayPage &four = r.page(4);
     four.SpeedButton3->click();
     const int index = four.TemplatesComboBox->findText("Relay one");
     QVERIFY(index >= 0);
@@ -534,7 +534,7 @@ void TestRelayPage::foreignTemplateRefused()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, says);
     RelayRig r;
-    TformRadioRele &p = r.page(2);
+    RelayPage &p = r.page(2);
     QVERIFY(QDir().mkpath(RelayTemplate::folder()));
     QVERIFY(TestFiles::writeAll(RelayTemplate::pathOf("foreign"), bytes));
     p.reactionButton(3, 3, 3)->setLegend(2);
@@ -565,7 +565,7 @@ void TestRelayPage::badTemplateNames()
 {
     QFETCH(QString, name);
     RelayRig r;
-    TformRadioRele &p = r.page(1);
+    RelayPage &p = r.page(1);
     p.SpeedButton1->click();
     QVERIFY(enterName(&p, name));
     QVERIFY(answer(&p, "templateError", QMessageBox::Ok));
@@ -576,7 +576,7 @@ void TestRelayPage::badTemplateNames()
 void TestRelayPage::templateDeleted()
 {
     RelayRig r;
-    TformRadioRele &p = r.page(1);
+    RelayPage &p = r.page(1);
     RelayTemplate::Legends legends{};
     QVERIFY(RelayTemplate::save("one", legends, nullptr));
     QVERIFY(RelayTemplate::save("two", legends, nullptr));
@@ -596,7 +596,7 @@ void TestRelayPage::templateManager()
     for (const char *name : {"beta", "Alpha", "gamma"})
         QVERIFY(RelayTemplate::save(QString::fromLatin1(name), legends, nullptr));
     QWidget parent;
-    QPointer<TfRelayTempl> d = TfRelayTempl::openFor(&parent);
+    QPointer<RelayTemplatesDialog> d = RelayTemplatesDialog::openFor(&parent);
     QTRY_VERIFY(d->isVisible());
     QCOMPARE(d->FileList->count(), 3);
     QCOMPARE(d->FileList->item(0)->text(), QStringLiteral("Alpha"));

@@ -3,7 +3,7 @@
 #include "common/PageSession.h"
 #include "link/Encodings.h"
 #include "link/PageRegistry.h"
-#include "pages/comms/f_SMS.h"
+#include "pages/comms/SmsPage.h"
 
 #include <QFile>
 #include <QGroupBox>
@@ -43,7 +43,7 @@ struct PageRig
 {
     QTemporaryDir dir;
     Rig rig;
-    TformSMS page{nullptr, dir.path()};
+    SmsPage page{nullptr, dir.path()};
 
     PageRig()
     {
@@ -98,7 +98,7 @@ private Q_SLOTS:
 void TestSmsPage::builtFromTheSample()
 {
     QTemporaryDir dir;
-    TformSMS page(nullptr, dir.path());
+    SmsPage page(nullptr, dir.path());
     QVERIFY(page.loadTemplate(samplePath(), false));
     QVERIFY(page.infoText().isEmpty());
     QCOMPARE(page.fieldCount(), 34);
@@ -115,7 +115,7 @@ void TestSmsPage::emptyWithoutTemplate()
 {
     QTemporaryDir dir;
     {
-        TformSMS page(nullptr, dir.path());
+        SmsPage page(nullptr, dir.path());
         QCOMPARE(page.fieldCount(), 0);
         QVERIFY(page.infoText().contains("sms_new.txt"));
         QVERIFY(page.infoText().contains("Загрузить SMS"));
@@ -132,7 +132,7 @@ void TestSmsPage::workingTemplateWrittenBack()
     const QString working = dir.filePath("sms_new.txt");
     QVERIFY(writeFile(working, sampleWithoutComments()));
     {
-        TformSMS page(nullptr, dir.path());
+        SmsPage page(nullptr, dir.path());
         QCOMPARE(page.fieldCount(), 34);
         page.edit(2)->setText("Под охраной");
     }
@@ -144,7 +144,7 @@ void TestSmsPage::workingTemplateWrittenBack()
     // The defaults come from sms_new_default.txt.
     QVERIFY(writeFile(dir.filePath("sms_new_default.txt"),
                       SmsTemplate::encodeFile("Title=D|1|LoopBox|0\nValue=A|a|5|0|l|0\n")));
-    TformSMS page(nullptr, dir.path());
+    SmsPage page(nullptr, dir.path());
     page.defaults();
     QCOMPARE(page.fieldCount(), 1);
 }
@@ -167,7 +167,7 @@ void TestSmsPage::badTemplateKeepsThePage()
     QFETCH(int, fields);
     QFETCH(QString, said);
     QTemporaryDir dir;
-    TformSMS page(nullptr, dir.path());
+    SmsPage page(nullptr, dir.path());
     QVERIFY(page.loadTemplate(samplePath(), false));
     const QString bad = dir.filePath("bad.txt");
     QVERIFY(writeFile(bad, bytes));
@@ -181,7 +181,7 @@ void TestSmsPage::badTemplateKeepsThePage()
 void TestSmsPage::saveAfterLoadReproducesTheTemplate()
 {
     QTemporaryDir dir;
-    TformSMS page(nullptr, dir.path());
+    SmsPage page(nullptr, dir.path());
     QVERIFY(page.loadTemplate(samplePath(), false));
     const QString saved = dir.filePath("saved.txt");
     QVERIFY(page.saveTemplate(saved));
@@ -193,7 +193,7 @@ void TestSmsPage::saveAfterLoadReproducesTheTemplate()
 void TestSmsPage::toLatin()
 {
     QTemporaryDir dir;
-    TformSMS page(nullptr, dir.path());
+    SmsPage page(nullptr, dir.path());
     QVERIFY(page.loadTemplate(samplePath(), false));
     page.edit(1)->setText("Дверь 2, ok!");
     const QString second = page.edit(2)->text();

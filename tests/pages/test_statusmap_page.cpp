@@ -2,7 +2,7 @@
 // refresh asks and shows, the halves in turn, the early exits, the charge
 // column by build, and the timer with its button and check box.
 #include "common/PageSession.h"
-#include "pages/radio/fStatusMap.h"
+#include "pages/radio/StatusMapPage.h"
 #include "sim/RadioDevices.h"
 
 #include <QCheckBox>
@@ -27,7 +27,7 @@ QString list(const QStringList &first, const QString &rest)
     return items.join(' ');
 }
 
-struct PageRig : PageSession<TForm3>
+struct PageRig : PageSession<StatusMapPage>
 {
     explicit PageRig(int build = 53)
     {

@@ -1,7 +1,7 @@
 // Payloads, commands and field rules of the system events and engineering
 // numbers pages, and the shared flags byte "+dt".
-#include "pages/general/ATestsCodec.h"
-#include "pages/general/EnNumberCodec.h"
+#include "pages/general/SystemEventsCodec.h"
+#include "pages/general/EngineeringNumbersCodec.h"
 #include "pages/general/SharedFlags.h"
 
 #include <QTest>
@@ -55,7 +55,7 @@ void TestSystemEventsCodec::autoTestCount()
 {
     QFETCH(QString, payload);
     QFETCH(int, count);
-    QCOMPARE(ATestsCodec::autoTestCount(payload).value_or(-1), count);
+    QCOMPARE(SystemEventsCodec::autoTestCount(payload).value_or(-1), count);
 }
 
 void TestSystemEventsCodec::autoTestTimes_data()
@@ -88,7 +88,7 @@ void TestSystemEventsCodec::autoTestTimes()
     QFETCH(int, max);
     QFETCH(bool, ok);
     QFETCH(IntList, values);
-    const auto got = ATestsCodec::autoTestTimes(payload, count, max);
+    const auto got = SystemEventsCodec::autoTestTimes(payload, count, max);
     QCOMPARE(got.has_value(), ok);
     if (ok)
         QCOMPARE(*got, values);
@@ -96,7 +96,7 @@ void TestSystemEventsCodec::autoTestTimes()
 
 void TestSystemEventsCodec::commands_data()
 {
-    using namespace ATestsCodec;
+    using namespace SystemEventsCodec;
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("expected");
     QTest::newRow("count") << autoTestCountCommand(1) << "+AN=1";
@@ -110,12 +110,12 @@ void TestSystemEventsCodec::commands_data()
     QTest::newRow("restarts off") << restartEventCommand(false) << "+r=0";
     QTest::newRow("mains on") << mainsEventsCommand(true) << "+PO=110";
     QTest::newRow("mains off") << mainsEventsCommand(false) << "+PO=000";
-    QTest::newRow("flag on") << EnNumberCodec::enabledCommand(true) << "+E=1";
-    QTest::newRow("flag off") << EnNumberCodec::enabledCommand(false) << "+E=0";
-    QTest::newRow("read number 3") << EnNumberCodec::numberReadCommand(2) << "+j2";
-    QTest::newRow("write empty number 2") << EnNumberCodec::numberWriteCommand(1, {}) << "+J1=";
+    QTest::newRow("flag on") << EngineeringNumbersCodec::enabledCommand(true) << "+E=1";
+    QTest::newRow("flag off") << EngineeringNumbersCodec::enabledCommand(false) << "+E=0";
+    QTest::newRow("read number 3") << EngineeringNumbersCodec::numberReadCommand(2) << "+j2";
+    QTest::newRow("write empty number 2") << EngineeringNumbersCodec::numberWriteCommand(1, {}) << "+J1=";
     QTest::newRow("write number 5")
-        << EnNumberCodec::numberWriteCommand(4, "+79161234567") << "+J4=+79161234567";
+        << EngineeringNumbersCodec::numberWriteCommand(4, "+79161234567") << "+J4=+79161234567";
 }
 
 void TestSystemEventsCodec::commands()
@@ -140,7 +140,7 @@ void TestSystemEventsCodec::hexNumber()
 {
     QFETCH(QString, text);
     QFETCH(int, value);
-    QCOMPARE(ATestsCodec::hexNumber(text).value_or(-1), value);
+    QCOMPARE(SystemEventsCodec::hexNumber(text).value_or(-1), value);
 }
 
 void TestSystemEventsCodec::twoHexDigits_data()
@@ -167,7 +167,7 @@ void TestSystemEventsCodec::twoHexDigits()
 {
     QFETCH(QString, edit);
     QFETCH(QString, hex);
-    QCOMPARE(ATestsCodec::twoHexDigits(edit).value_or(QString()), hex);
+    QCOMPARE(SystemEventsCodec::twoHexDigits(edit).value_or(QString()), hex);
 }
 
 void TestSystemEventsCodec::deltaPeriod_data()
@@ -194,7 +194,7 @@ void TestSystemEventsCodec::deltaPeriod()
     QFETCH(bool, ok);
     QFETCH(int, hours);
     QFETCH(int, minutesIndex);
-    const auto p = ATestsCodec::deltaPeriod(payload);
+    const auto p = SystemEventsCodec::deltaPeriod(payload);
     QCOMPARE(p.has_value(), ok);
     if (ok) {
         QCOMPARE(p->hoursIndex, hours);
@@ -219,8 +219,8 @@ void TestSystemEventsCodec::flagPayloads_data()
 void TestSystemEventsCodec::flagPayloads()
 {
     QFETCH(QString, payload);
-    QTEST(ATestsCodec::restartEvent(payload), "restart");
-    QTEST(ATestsCodec::mainsEvents(payload), "mains");
+    QTEST(SystemEventsCodec::restartEvent(payload), "restart");
+    QTEST(SystemEventsCodec::mainsEvents(payload), "mains");
 }
 
 void TestSystemEventsCodec::mainsDelayRule_data()
@@ -249,10 +249,10 @@ void TestSystemEventsCodec::mainsDelayRule()
     QFETCH(QString, shown);
     QFETCH(int, limit);
     QFETCH(QString, result);
-    const QString once = ATestsCodec::normalizeMainsDelay(shown, limit);
+    const QString once = SystemEventsCodec::normalizeMainsDelay(shown, limit);
     QCOMPARE(once, result);
     // The edit applies the rule again to what it wrote.
-    QCOMPARE(ATestsCodec::normalizeMainsDelay(once, limit), once);
+    QCOMPARE(SystemEventsCodec::normalizeMainsDelay(once, limit), once);
 }
 
 void TestSystemEventsCodec::testPeriodRule_data()
@@ -277,7 +277,7 @@ void TestSystemEventsCodec::testPeriodRule()
 {
     QFETCH(QString, text);
     QFETCH(QString, result);
-    QCOMPARE(ATestsCodec::normalizeTestPeriod(text), result);
+    QCOMPARE(SystemEventsCodec::normalizeTestPeriod(text), result);
 }
 
 void TestSystemEventsCodec::sharedFlags_data()
@@ -341,17 +341,17 @@ void TestSystemEventsCodec::numberFields_data()
 void TestSystemEventsCodec::numberFields()
 {
     QFETCH(QString, number);
-    QTEST(EnNumberCodec::validNumber(number), "valid");
+    QTEST(EngineeringNumbersCodec::validNumber(number), "valid");
 }
 
 void TestSystemEventsCodec::numberFlagAndEmptiness()
 {
-    QVERIFY(EnNumberCodec::noNumbers({"", "", " ", "", ""}));
-    QVERIFY(!EnNumberCodec::noNumbers({"", "", "", "", "1"}));
-    QCOMPARE(EnNumberCodec::enabled("1").value_or(false), true);
-    QCOMPARE(EnNumberCodec::enabled("0").value_or(true), false);
-    QCOMPARE(EnNumberCodec::enabled("2").value_or(true), false);
-    QVERIFY(!EnNumberCodec::enabled("").has_value());
+    QVERIFY(EngineeringNumbersCodec::noNumbers({"", "", " ", "", ""}));
+    QVERIFY(!EngineeringNumbersCodec::noNumbers({"", "", "", "", "1"}));
+    QCOMPARE(EngineeringNumbersCodec::enabled("1").value_or(false), true);
+    QCOMPARE(EngineeringNumbersCodec::enabled("0").value_or(true), false);
+    QCOMPARE(EngineeringNumbersCodec::enabled("2").value_or(true), false);
+    QVERIFY(!EngineeringNumbersCodec::enabled("").has_value());
 }
 
 QTEST_GUILESS_MAIN(TestSystemEventsCodec)

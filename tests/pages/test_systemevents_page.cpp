@@ -2,7 +2,7 @@
 #include "common/PageSession.h"
 #include "link/PanelPage.h"
 #include "pages/general/SharedFlags.h"
-#include "pages/general/f_ATests.h"
+#include "pages/general/SystemEventsPage.h"
 #include "settings/IniFile.h"
 
 #include <QCheckBox>
@@ -20,7 +20,7 @@ namespace {
 const QString kReadError = QStringLiteral("Ошибка при чтении системных событий!");
 
 // The page on a connected simulated panel of the given build.
-struct PageRig : PageSession<TformATests>
+struct PageRig : PageSession<SystemEventsPage>
 {
     explicit PageRig(int build = 53)
     {
@@ -86,7 +86,7 @@ private Q_SLOTS:
 
 void TestSystemEventsPage::createdAndDefaults()
 {
-    TformATests page;
+    SystemEventsPage page;
     for (QComboBox *c : page.cbM)
         QCOMPARE(c->count(), 60);
     QCOMPARE(page.cbH[2]->count(), 24);
@@ -208,7 +208,7 @@ void TestSystemEventsPage::mainsDelayLimit()
     current.setValue("formMain", "PROTO", "0");
     if (!minDelay.isEmpty())
         current.setValue("formATests", "minDelay", minDelay);
-    TformATests page;
+    SystemEventsPage page;
     page.applyProgramOptions(&current);
     page.show();
     page.ewi->setFocus();
@@ -575,7 +575,7 @@ void TestSystemEventsPage::unusedTimeGoesBackAsRead()
 
 void TestSystemEventsPage::settingsFile()
 {
-    TformATests page;
+    SystemEventsPage page;
     page.ComboBox1->setCurrentIndex(2);
     page.cbM[1]->setCurrentIndex(45);
     page.caa->setText("100");
@@ -593,7 +593,7 @@ void TestSystemEventsPage::settingsFile()
     QCOMPARE(ini.value("formATests", "ewi"), "07");
     QCOMPARE(ini.value("formATests", "minDelay"), "20");
 
-    TformATests loaded;
+    SystemEventsPage loaded;
     loaded.loadSettings(ini);
     QCOMPARE(loaded.ComboBox1->currentIndex(), 2);
     QCOMPARE(loaded.cbM[1]->currentIndex(), 45);

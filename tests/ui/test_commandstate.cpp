@@ -9,10 +9,10 @@ Q_DECLARE_METATYPE(CommandState::Inputs)
 
 namespace {
 // The commands in the order of the columns below.
-constexpr TForm1::Command kColumns[] = {
-    TForm1::CmdConnect,  TForm1::CmdDisconnect,      TForm1::CmdRead,    TForm1::CmdWrite,
-    TForm1::CmdDefaults, TForm1::CmdAllDefaults,     TForm1::CmdReadAll, TForm1::CmdCompare,
-    TForm1::CmdStop,     TForm1::CmdFirmwareFromFile};
+constexpr MainWindow::Command kColumns[] = {
+    MainWindow::CmdConnect,  MainWindow::CmdDisconnect,      MainWindow::CmdRead,    MainWindow::CmdWrite,
+    MainWindow::CmdDefaults, MainWindow::CmdAllDefaults,     MainWindow::CmdReadAll, MainWindow::CmdCompare,
+    MainWindow::CmdStop,     MainWindow::CmdFirmwareFromFile};
 
 Inputs connected()
 {
@@ -68,7 +68,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         const CommandState::States s = CommandState::decide(in);
         QString got;
-        for (TForm1::Command c : kColumns) {
+        for (MainWindow::Command c : kColumns) {
             QVERIFY(s.command[c].has_value());
             got += *s.command[c] ? u'1' : u'0';
         }
@@ -83,8 +83,8 @@ private Q_SLOTS:
         Inputs locked = connected();
         locked.locked = true;
         const CommandState::States s = CommandState::decide(locked);
-        for (TForm1::Command c : {TForm1::CmdSaveSettings, TForm1::CmdLoadSettings, TForm1::CmdExit,
-                                  TForm1::CmdAbout, TForm1::CmdFirmware, TForm1::CmdVerifyWrite})
+        for (MainWindow::Command c : {MainWindow::CmdSaveSettings, MainWindow::CmdLoadSettings, MainWindow::CmdExit,
+                                  MainWindow::CmdAbout, MainWindow::CmdFirmware, MainWindow::CmdVerifyWrite})
             QVERIFY(!s.command[c].has_value());
     }
 };

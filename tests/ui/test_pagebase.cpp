@@ -4,7 +4,7 @@
 #include "link/ControlValue.h"
 #include "link/OutArray.h"
 #include "ui/PlaceholderPage.h"
-#include "ui/fIn.h"
+#include "ui/GenericSettingsPage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,11 +17,11 @@
 
 namespace {
 // A small page standing for a real one: one control of each kind.
-class FixturePage : public TformIncl
+class FixturePage : public GenericSettingsPage
 {
 public:
     FixturePage()
-        : TformIncl(16)
+        : GenericSettingsPage(16)
     {
         auto *layout = new QVBoxLayout(this);
         lbO = add<QLabel>("lbO", "Номер объекта");

@@ -1,6 +1,6 @@
 // Ports a person recognises: what the system knows of each port beside its
 // device, USB serial adapters first, the port used last chosen again.
-#include "ui/ConnectDlg.h"
+#include "ui/ConnectDialog.h"
 #include "ui/PortList.h"
 
 #include <QComboBox>
@@ -68,7 +68,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QCOMPARE(PortList::itemText(port), text);
         // The connection takes the device back out of the text.
-        QCOMPARE(TdlgConnect::portNameOf(text), port.name);
+        QCOMPARE(ConnectDialog::portNameOf(text), port.name);
     }
 
     void usbAdaptersFirstThenByName()
@@ -92,7 +92,7 @@ private Q_SLOTS:
             usbPort("/dev/ttyUSB0", "CP2102 USB to UART Bridge Controller", "Silicon Labs", 0x10c4,
                     0xea60),
             usbPort("/dev/ttyUSB1", "FT232R USB UART", "FTDI", 0x0403, 0x6001)};
-        TdlgConnect dlg;
+        ConnectDialog dlg;
         dlg.setPortSource([&known] {
             QStringList names;
             for (const SerialPortDetails &p : known)

@@ -1,6 +1,6 @@
 #include "ChannelIcons.h"
 
-#include "WaysCodec.h"
+#include "ChannelsCodec.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -50,7 +50,7 @@ QIcon channelTypeIcon(int code)
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     switch (code) {
-    case WaysCodec::GsmDigital: {
+    case ChannelsCodec::GsmDigital: {
         // A handset.
         QPainterPath path;
         path.moveTo(3, 2);
@@ -68,16 +68,16 @@ QIcon channelTypeIcon(int code)
         p.drawPath(path);
         break;
     }
-    case WaysCodec::SmsSim:
+    case ChannelsCodec::SmsSim:
         envelope(p, QColor(250, 220, 120));
         break;
-    case WaysCodec::GprsIp1:
+    case ChannelsCodec::GprsIp1:
         label(p, QStringLiteral("IP1"), QColor(40, 110, 190));
         break;
-    case WaysCodec::GprsIp2:
+    case ChannelsCodec::GprsIp2:
         label(p, QStringLiteral("IP2"), QColor(110, 60, 170));
         break;
-    case WaysCodec::SmsInet:
+    case ChannelsCodec::SmsInet:
         envelope(p, QColor(250, 220, 120));
         globe(p, QRectF(8.5, 7.5, 7, 7));
         break;

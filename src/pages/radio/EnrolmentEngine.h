@@ -11,7 +11,7 @@
 #include <optional>
 
 class TDevVelmar;
-class TformMessageDlg;
+class SearchMessageDialog;
 
 // One per device object (its child): the search dialog, the request the last
 // button made for each kind, and the worker commands that act on it.
@@ -27,7 +27,7 @@ public:
     // Main thread.
     void add(QWidget *page, const RadioEnrolment::Request &request);
     void remove(QWidget *page, const RadioEnrolment::Request &request);
-    TformMessageDlg *dialog() const { return m_dialog; }
+    SearchMessageDialog *dialog() const { return m_dialog; }
 
     // Worker thread: commands 17, 19, 37 / 30 / 18, 20, 31, 38.
     void search(RadioDevice kind);
@@ -41,13 +41,13 @@ private:
         RadioEnrolment::Request request;
         bool customPeriod = false;
         int periodSeconds = 5;
-        TformMessageDlg *dialog = nullptr;
+        SearchMessageDialog *dialog = nullptr;
     };
 
     bool sessionUp() const;
     // A session, and a number the kind has.
     bool acceptable(const RadioEnrolment::Request &request) const;
-    TformMessageDlg *dialogNear(QWidget *page);
+    SearchMessageDialog *dialogNear(QWidget *page);
     void confirm(QWidget *page, int icon, const QString &text, RadioDevice kind,
                  const RadioEnrolment::Request &request);
     void searchChosen(bool customPeriod);
@@ -67,7 +67,7 @@ private:
     bool toWorkingMode(RadioDevice kind);
 
     TDevVelmar *m_dev;
-    QPointer<TformMessageDlg> m_dialog;
+    QPointer<SearchMessageDialog> m_dialog;
     QPointer<QWidget> m_window;
     std::mutex m_mutex;
     QHash<int, Job> m_jobs; // by kind

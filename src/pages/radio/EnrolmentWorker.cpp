@@ -4,7 +4,7 @@
 #include "RadioDeletion.h"
 #include "RadioSystemCodec.h"
 #include "RelayMemory.h"
-#include "fMessageDlg.h"
+#include "SearchMessageDialog.h"
 
 #include "link/DevVelmar.h"
 #include "link/Modem.h"
@@ -254,7 +254,7 @@ void TEnrolmentEngine::relaySearch()
     }
     if (job->dialog)
         m_dev->queue()->PostText(job->dialog->lbType, QString());
-    show(*job, RadioSearch::searchingText(RadioDevice::Relay), TformMessageDlg::CancelCaption);
+    show(*job, RadioSearch::searchingText(RadioDevice::Relay), SearchMessageDialog::CancelCaption);
     reveal(*job);
 
     w->SendLine(RadioSearch::relayCommand(n));
@@ -301,7 +301,7 @@ void TEnrolmentEngine::relaySearch()
         tellAdded(RadioDevice::Relay, n, {});
         show(*job, {}, kShortOk);
     } else {
-        show(*job, {}, TformMessageDlg::CancelCaption);
+        show(*job, {}, SearchMessageDialog::CancelCaption);
     }
     closeIfStopped(*job);
 }

@@ -1,7 +1,7 @@
 // Main-thread side of registration and deletion: the buttons' requests, the
 // confirmations and the search dialog. The worker side is EnrolmentWorker.cpp.
 #include "EnrolmentEngine.h"
-#include "fMessageDlg.h"
+#include "SearchMessageDialog.h"
 
 #include "link/DevVelmar.h"
 #include "link/Modem.h"
@@ -82,14 +82,14 @@ bool TEnrolmentEngine::sessionUp() const
     return w && w->isRunning() && !w->stopRequested();
 }
 
-TformMessageDlg *TEnrolmentEngine::dialogNear(QWidget *page)
+SearchMessageDialog *TEnrolmentEngine::dialogNear(QWidget *page)
 {
     if (page)
         m_window = page->window();
     if (!m_dialog) {
-        m_dialog = new TformMessageDlg(m_window);
-        connect(m_dialog, &TformMessageDlg::searchChosen, this, &TEnrolmentEngine::searchChosen);
-        connect(m_dialog, &TformMessageDlg::cancelRequested, this,
+        m_dialog = new SearchMessageDialog(m_window);
+        connect(m_dialog, &SearchMessageDialog::searchChosen, this, &TEnrolmentEngine::searchChosen);
+        connect(m_dialog, &SearchMessageDialog::cancelRequested, this,
                 &TEnrolmentEngine::closedAsCancel);
     }
     return m_dialog;
@@ -99,7 +99,7 @@ void TEnrolmentEngine::add(QWidget *page, const RadioEnrolment::Request &request
 {
     if (!acceptable(request))
         return;
-    TformMessageDlg *d = dialogNear(page);
+    SearchMessageDialog *d = dialogNear(page);
     Job job{request, false, 5, d};
     {
         std::lock_guard lock(m_mutex);
@@ -236,7 +236,7 @@ Settings *settings(TDevVelmar &dev)
     return e ? &e->settings : nullptr;
 }
 
-TformMessageDlg *dialog(TDevVelmar &dev)
+SearchMessageDialog *dialog(TDevVelmar &dev)
 {
     TEnrolmentEngine *e = TEnrolmentEngine::of(dev);
     return e ? e->dialog() : nullptr;

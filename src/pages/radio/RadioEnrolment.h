@@ -10,7 +10,7 @@
 class IniFile;
 class QWidget;
 class TDevVelmar;
-class TformMessageDlg;
+class SearchMessageDialog;
 
 // Registration and deletion of radio devices: the search dialog, the panel's
 // adding modes and the worker commands that run them. Device pages only call
@@ -54,7 +54,7 @@ struct Settings
 // Null before attach().
 Settings *settings(TDevVelmar &dev);
 // The search dialog; null until the first add.
-TformMessageDlg *dialog(TDevVelmar &dev);
+SearchMessageDialog *dialog(TDevVelmar &dev);
 // "true" or "1" in the start-up settings.
 bool optionOn(const QString &value);
 

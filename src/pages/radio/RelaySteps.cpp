@@ -2,8 +2,8 @@
 
 #include "RelayLegends.h"
 #include "RelayMemory.h"
-#include "f_RadioRele.h"
-#include "f_RadioReleAll.h"
+#include "RelayPage.h"
+#include "RelaysOverviewPage.h"
 
 #include "events/MsgFileU.h"
 #include "link/DevVelmar.h"
@@ -22,9 +22,9 @@ namespace RelaySteps {
 Pages pagesOf(TDevVelmar &dev)
 {
     Pages p;
-    p.overview = dynamic_cast<TFormRadioReleAll *>(dev.page(PageCode::RelayAll));
+    p.overview = dynamic_cast<RelaysOverviewPage *>(dev.page(PageCode::RelayAll));
     for (int k = 0; k < Relays; ++k)
-        p.relays[k] = dynamic_cast<TformRadioRele *>(dev.page(PageCode::Relay1 + k));
+        p.relays[k] = dynamic_cast<RelayPage *>(dev.page(PageCode::Relay1 + k));
     return p;
 }
 
@@ -32,7 +32,7 @@ std::function<void()> takeSnapshot(const Pages &pages, const std::shared_ptr<Sna
 {
     return [pages, into] {
         for (int k = 0; k < Relays; ++k)
-            if (TformRadioRele *page = pages.relays[k]) {
+            if (RelayPage *page = pages.relays[k]) {
                 into->reactions[k] = page->reactions();
                 into->states[k] = page->states();
                 into->partitions[k] = page->SectionNumberCombo->currentIndex();
@@ -65,7 +65,7 @@ QList<Step> presenceRead(const Pages &pages)
             const int relay = answer->number + 1;
             if (pages.overview)
                 pages.overview->postPresence(run.dev(), relay, answer->present);
-            TformRadioRele *page = pages.relays[relay - 1];
+            RelayPage *page = pages.relays[relay - 1];
             if (answer->present && page)
                 for (int j = 1; j <= StateBlocks; ++j)
                     for (int o = 1; o <= Outputs; ++o)
@@ -87,7 +87,7 @@ Step partitionRead(const Pages &pages)
             return true;
         }
         for (int k = 0; k < Relays; ++k)
-            if (TformRadioRele *page = pages.relays[k])
+            if (RelayPage *page = pages.relays[k])
                 run.dev().queue()->PostIndex(page->SectionNumberCombo, (*list)[k]);
         return true;
     }};
@@ -151,7 +151,7 @@ Step showTable(const Pages &pages, RelayMemory &memory)
     return {[pages, &memory](Run &run) {
                 const ReactionTable table = memory.table();
                 for (int k = 0; k < Relays; ++k) {
-                    TformRadioRele *page = pages.relays[k];
+                    RelayPage *page = pages.relays[k];
                     if (!page)
                         continue;
                     const PageReactions legends = reactionsOf(table, k + 1);

@@ -10,8 +10,8 @@
 
 class RelayMemory;
 class TDevVelmar;
-class TFormRadioReleAll;
-class TformRadioRele;
+class RelaysOverviewPage;
+class RelayPage;
 
 // The relay exchanges shared by the overview and the relay pages, as page
 // kit steps: the presence and state read, the partition list, the reaction
@@ -23,8 +23,8 @@ using PageKit::Step;
 // The pages attached to a device; a missing one is skipped.
 struct Pages
 {
-    TFormRadioReleAll *overview = nullptr;
-    std::array<TformRadioRele *, RelayCodec::Relays> relays{};
+    RelaysOverviewPage *overview = nullptr;
+    std::array<RelayPage *, RelayCodec::Relays> relays{};
 };
 Pages pagesOf(TDevVelmar &dev);
 

@@ -1,0 +1,702 @@
+#include "HistoryPage.h"
+#include "link/SystemErrors.h"
+
+#include "EventFilterBar.h"
+#include "GridFit.h"
+#include "ChannelsPage.h"
+
+#include "events/HistoryGrid.h"
+#include "events/HistoryRecord.h"
+#include "events/HistoryRequests.h"
+#include "events/XlsSheet.h"
+#include "link/DevVelmar.h"
+#include "link/InputController.h"
+#include "link/Modem.h"
+#include "link/OutArray.h"
+#include "settings/IniFile.h"
+#include "ui/Controls.h"
+#include "ui/WaitingNotice.h"
+
+#include "ui/MainWindow.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMutexLocker>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using Controls::make;
+
+namespace {
+const QString kSection = QStringLiteral("formHistory");
+const QString kFileName = QStringLiteral("История.txt");
+
+QString widthKey(int column)
+{
+    return QStringLiteral("width%1").arg(column);
+}
+} // namespace
+
+HistoryPage::HistoryPage(QWidget *parent)
+    : TPageBase(PageCode::History, parent)
+{
+    btnBackward = make<QPushButton>(this, "btnBackward", QStringLiteral("< Назад"));
+    Button2 = make<QPushButton>(this, "Button2", QStringLiteral("Вперед >"));
+    btnClear = make<QPushButton>(this, "btnClear", QStringLiteral("Очистить"));
+    btnStart = make<QPushButton>(this, "btnStart", QStringLiteral("Start"));
+    Button4 = make<QPushButton>(this, "Button4", QStringLiteral("+fer"));
+    Edit1 = make<QLineEdit>(this, "Edit1");
+    Button1 = make<QPushButton>(this, "Button1",
+                                QStringLiteral("Экспорт в файл .xls открытой страницы истории"));
+    Button3 = make<QPushButton>(
+        this, "Button3",
+        QStringLiteral("Экспорт в файл .xls истории, прочитанной за данный сеанс связи"));
+    StringGrid1 = make<QTableWidget>(this, "StringGrid1");
+    rangeLabel = new QLabel(this);
+    filterBar = new TEventFilterBar(TEventFilterBar::Kind::History, this);
+    m_refilterTimer = new QTimer(this);
+    m_refilterTimer->setSingleShot(true);
+    m_refilterTimer->setInterval(150);
+    connect(m_refilterTimer, &QTimer::timeout, this, &HistoryPage::refilter);
+    connect(filterBar, &TEventFilterBar::changed, this, [this] {
+        m_filter = filterBar->filter();
+        refilter();
+    });
+
+    Edit1->setMaxLength(4);
+    Edit1->setFixedWidth(Edit1->fontMetrics().horizontalAdvance(QStringLiteral("WWWWW")) + 12);
+    TInputController::attach(Edit1, TInputController::Filter::Hex);
+    connect(Edit1, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (text == text.toUpper())
+            return;
+        const int at = Edit1->cursorPosition();
+        Edit1->setText(text.toUpper());
+        Edit1->setCursorPosition(at);
+    });
+
+    StringGrid1->setColumnCount(Columns);
+    StringGrid1->setRowCount(HistoryGrid::RowCount - 1);
+    StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringGrid1->verticalHeader()->hide();
+    StringGrid1->verticalHeader()->setDefaultSectionSize(StringGrid1->fontMetrics().height() + 6);
+    StringGrid1->horizontalHeader()->setHighlightSections(false);
+    setWidths(DefaultWidths);
+    connect(StringGrid1, &QTableWidget::itemChanged, this,
+            [this](QTableWidgetItem *item) { applyRowLook(item->row()); });
+
+    auto *top = new QHBoxLayout;
+    for (QWidget *w : {static_cast<QWidget *>(btnBackward), static_cast<QWidget *>(Button2),
+                       static_cast<QWidget *>(btnClear), static_cast<QWidget *>(btnStart),
+                       static_cast<QWidget *>(Button4), static_cast<QWidget *>(Edit1)})
+        top->addWidget(w);
+    top->addSpacing(12);
+    top->addWidget(rangeLabel);
+    top->addStretch(1);
+    auto *exports = new QHBoxLayout;
+    exports->addWidget(Button1);
+    exports->addWidget(Button3);
+    exports->addStretch(1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(exports);
+    layout->addWidget(filterBar);
+    layout->addWidget(StringGrid1, 1);
+    // Takes what is left below a capped grid, so the buttons stay together.
+    layout->addStretch(0);
+    GridFit::keepVisible(this, StringGrid1);
+
+    btnBackward->setEnabled(false);
+    Button2->setEnabled(false);
+    btnClear->setEnabled(false);
+    btnStart->hide();
+    Button4->hide();
+    Edit1->hide();
+
+    connect(btnBackward, &QPushButton::clicked, this,
+            [this] { pageClicked(WorkerCommand::HistoryBack); });
+    connect(Button2, &QPushButton::clicked, this,
+            [this] { pageClicked(WorkerCommand::HistoryForward); });
+    connect(Button4, &QPushButton::clicked, this, &HistoryPage::jumpClicked);
+    connect(btnStart, &QPushButton::clicked, this, [this] {
+        if (m_dev && m_dev->worker())
+            postJob(WorkerCommand::HistoryFromStart);
+    });
+    connect(btnClear, &QPushButton::clicked, this, &HistoryPage::eraseClicked);
+    connect(Button1, &QPushButton::clicked, this, [this] { exportClicked(false); });
+    connect(Button3, &QPushButton::clicked, this, [this] { exportClicked(true); });
+
+    confirmErase = [this](int step) {
+        static const char *const questions[] = {"Вы уверены, что хотите стереть историю?",
+                                                "Её невозможно будет восстановить!", "Точно?"};
+        const QString text = QString::fromUtf8(questions[step]);
+        if (step == 1)
+            return QMessageBox::warning(this, caption(), text,
+                                        QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+        return QMessageBox::question(this, caption(), text,
+                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) ==
+               QMessageBox::Yes;
+    };
+    chooseExportFile = [this] {
+        QFileDialog dialog(this, caption(), QString(), QStringLiteral("Microsoft Excel(*.xls)"));
+        dialog.setNameFilters({QStringLiteral("Microsoft Excel(*.xls)"),
+                               QStringLiteral("Книга Excel (*.xlsx)"),
+                               QStringLiteral("CSV (разделитель - точка с запятой) (*.csv)")});
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("xls"));
+        connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &f) {
+            dialog.setDefaultSuffix(f.contains(u"xlsx")  ? QStringLiteral("xlsx")
+                                    : f.contains(u"csv") ? QStringLiteral("csv")
+                                                         : QStringLiteral("xls"));
+        });
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                   ? dialog.selectedFiles().first()
+                   : QString();
+    };
+
+    resetGrid();
+    filterBar->setCount(0, 0);
+}
+
+void HistoryPage::setWidths(const std::array<int, Columns> &widths)
+{
+    for (int c = 0; c < Columns; ++c)
+        StringGrid1->setColumnWidth(c, GridFit::shownWidth(StringGrid1, widths[c]));
+}
+
+int HistoryPage::columnWidthSetting(int column) const
+{
+    return GridFit::storedWidth(StringGrid1, StringGrid1->columnWidth(column));
+}
+
+void HistoryPage::resetGrid()
+{
+    // A fresh table each time, so an edited "Messages.txt" shows without a restart.
+    QString note;
+    m_messages = TMsgFile::loadMessages(QCoreApplication::applicationDirPath(), &note);
+    if (!note.isEmpty() && note != m_messagesNote && m_dev)
+        m_dev->log(note);
+    m_messagesNote = note;
+
+    m_pageRows = QList<QStringList>(HistoryGrid::RowCount - 1, QStringList(Columns));
+    if (filtering()) {
+        refilter();
+        return;
+    }
+    const QSignalBlocker block(StringGrid1);
+    StringGrid1->clearContents();
+    StringGrid1->setRowCount(HistoryGrid::RowCount - 1);
+    StringGrid1->setHorizontalHeaderLabels(HistoryRecord::headers());
+    for (int r = 0; r < StringGrid1->rowCount(); ++r)
+        for (int c = 0; c < Columns; ++c)
+            StringGrid1->setItem(r, c, new QTableWidgetItem);
+    updateRange();
+}
+
+void HistoryPage::showPageRows()
+{
+    {
+        const QSignalBlocker block(StringGrid1);
+        StringGrid1->clearContents();
+        StringGrid1->setRowCount(HistoryGrid::RowCount - 1);
+        StringGrid1->setHorizontalHeaderLabels(HistoryRecord::headers());
+        for (int r = 0; r < StringGrid1->rowCount(); ++r)
+            for (int c = 0; c < Columns; ++c)
+                StringGrid1->setItem(r, c, new QTableWidgetItem);
+    }
+    for (int r = 0; r < StringGrid1->rowCount(); ++r)
+        for (int c = 0; c < Columns; ++c)
+            StringGrid1->item(r, c)->setText(m_pageRows.value(r).value(c));
+}
+
+void HistoryPage::setFilter(const EventFilter::Filter &f)
+{
+    filterBar->setFilter(f);
+    m_filter = f;
+    refilter();
+}
+
+int HistoryPage::sessionCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return int(m_sessionCache.size());
+}
+
+void HistoryPage::refilter()
+{
+    m_refilterTimer->stop();
+    if (!filtering()) {
+        if (m_gridFiltered)
+            showPageRows();
+        m_gridFiltered = false;
+        const int total = sessionCount();
+        filterBar->setCount(total, total);
+        updateRange();
+        return;
+    }
+    m_gridFiltered = true;
+    QList<QStringList> rows;
+    int total = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        rows = HistoryGrid::gridRows(m_sessionCache, m_sessionTypes, m_messages, m_filter);
+        total = int(m_sessionCache.size());
+    }
+    {
+        const QSignalBlocker block(StringGrid1);
+        StringGrid1->clearContents();
+        StringGrid1->setRowCount(int(rows.size()));
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < Columns; ++c)
+                StringGrid1->setItem(r, c, new QTableWidgetItem(rows.at(r).value(c)));
+    }
+    for (int r = 0; r < rows.size(); ++r)
+        applyRowLook(r);
+    filterBar->setCount(int(rows.size()), total);
+    updateRange();
+}
+
+QString HistoryPage::rangeText() const
+{
+    if (filtering())
+        return QStringLiteral("поиск по записям, прочитанным в этом сеансе");
+    // A row holds a record when anything beyond its index is filled.
+    int newest = -1;
+    int oldest = -1;
+    for (int r = 0; r < m_pageRows.size(); ++r) {
+        const QStringList &row = m_pageRows.at(r);
+        bool filled = false;
+        for (int c = 1; c < row.size() && !filled; ++c)
+            filled = !row.at(c).isEmpty();
+        if (!filled)
+            continue;
+        if (newest < 0)
+            newest = r;
+        oldest = r;
+    }
+    if (newest < 0)
+        return QStringLiteral("записей нет");
+    return QStringLiteral("записи %1–%2")
+        .arg(m_pageRows.at(oldest).value(0), m_pageRows.at(newest).value(0));
+}
+
+void HistoryPage::updateRange()
+{
+    rangeLabel->setText(rangeText());
+}
+
+void HistoryPage::applyRowLook(int qtRow)
+{
+    if (m_rowLookBusy || qtRow < 0)
+        return;
+    QStringList fields;
+    for (int c = 0; c < Columns; ++c) {
+        const QTableWidgetItem *item = StringGrid1->item(qtRow, c);
+        fields << (item ? item->text() : QString());
+    }
+    const auto look = HistoryGrid::rowLook(fields, m_messages);
+    m_rowLookBusy = true;
+    for (int c = 0; c < Columns; ++c) {
+        QTableWidgetItem *item = StringGrid1->item(qtRow, c);
+        if (!item)
+            continue;
+        if (look) {
+            item->setBackground(look->background);
+            item->setForeground(look->text);
+        } else {
+            item->setData(Qt::BackgroundRole, QVariant());
+            item->setData(Qt::ForegroundRole, QVariant());
+        }
+    }
+    if (look && fields.at(HistoryRecord::Event).isEmpty())
+        if (QTableWidgetItem *item = StringGrid1->item(qtRow, HistoryRecord::Event))
+            item->setText(look->event);
+    m_rowLookBusy = false;
+}
+
+void HistoryPage::prepareRead()
+{
+    resetGrid();
+}
+
+void HistoryPage::defaults()
+{
+    setWidths(DefaultWidths);
+}
+
+void HistoryPage::attachDevice(TDevVelmar *dev)
+{
+    m_dev = dev;
+    if (!dev)
+        return;
+    dev->registerCommand(WorkerCommand::HistoryBack,
+                         [this, dev] { pagingJob(*dev, WorkerCommand::HistoryBack); });
+    dev->registerCommand(WorkerCommand::HistoryForward,
+                         [this, dev] { pagingJob(*dev, WorkerCommand::HistoryForward); });
+    dev->registerCommand(WorkerCommand::HistoryFrom,
+                         [this, dev] { pagingJob(*dev, WorkerCommand::HistoryFrom); });
+    dev->registerCommand(WorkerCommand::HistoryFromStart, [this, dev] { historyFileJob(*dev); });
+    dev->registerCommand(WorkerCommand::ClearHistory, [this, dev] { eraseJob(*dev); });
+}
+
+void HistoryPage::sessionStarting()
+{
+    // The cache and the page belong to the connection; the worker is not
+    // running yet, so its state may be reset here.
+    m_pager = THistoryPager();
+    publishCache();
+    refilter();
+    btnBackward->setEnabled(false);
+    Button2->setEnabled(false);
+}
+
+void HistoryPage::sessionChanged(bool connected)
+{
+    TPageBase::sessionChanged(connected);
+    if (!connected) {
+        btnBackward->setEnabled(false);
+        Button2->setEnabled(false);
+    }
+}
+
+QList<QObject *> HistoryPage::lockedControls() const
+{
+    // The paging buttons follow the page's own rule: off until the first read.
+    return {btnClear, btnStart, Button4};
+}
+
+void HistoryPage::postJob(quint8 code)
+{
+    if (TModem *worker = m_dev ? m_dev->worker() : nullptr)
+        worker->SetCommand(code);
+}
+
+void HistoryPage::pageClicked(quint8 code)
+{
+    if (!m_dev || !m_dev->worker())
+        return;
+    // Off at once, so a second click cannot queue the same page again.
+    btnBackward->setEnabled(false);
+    Button2->setEnabled(false);
+    resetGrid();
+    postJob(code);
+}
+
+void HistoryPage::jumpClicked()
+{
+    if (!m_dev || !m_dev->worker())
+        return;
+    const auto v = HistoryPaging::parseJumpIndex(Edit1->text());
+    if (!v)
+        return;
+    m_jumpTarget = *v;
+    btnBackward->setEnabled(false);
+    Button2->setEnabled(false);
+    resetGrid();
+    postJob(WorkerCommand::HistoryFrom);
+}
+
+void HistoryPage::eraseClicked()
+{
+    if (!m_dev || !m_dev->worker())
+        return;
+    bool go = true;
+    for (int step = 0; step < 3 && go; ++step)
+        go = confirmErase && confirmErase(step);
+    // Whatever the answers, what was read is let go: the next job starts afresh.
+    m_pager.clearCache();
+    publishCache();
+    resetGrid();
+    if (go)
+        postJob(WorkerCommand::ClearHistory);
+}
+
+void HistoryPage::exportClicked(bool session)
+{
+    const QString path = chooseExportFile ? chooseExportFile() : QString();
+    if (path.isEmpty())
+        return;
+    QString error;
+    const bool ok = session ? exportSession(path, &error) : exportPage(path, &error);
+    if (!ok)
+        QMessageBox::critical(this, caption(), error);
+    else if (auto *form = qobject_cast<MainWindow *>(window()))
+        form->showResult(
+            QStringLiteral("История выгружена в файл %1").arg(QDir::toNativeSeparators(path)));
+}
+
+QList<QStringList> HistoryPage::shownGrid() const
+{
+    return GridFit::texts(*StringGrid1);
+}
+
+QList<QStringList> HistoryPage::sessionTable() const
+{
+    QMutexLocker lock(&m_mutex);
+    return HistoryGrid::sessionTable(m_sessionCache, m_sessionTypes, m_messages, m_filter);
+}
+
+bool HistoryPage::exportPage(const QString &path, QString *error) const
+{
+    return HistoryGrid::exportTable(path, shownGrid(), m_messages, error);
+}
+
+bool HistoryPage::exportSession(const QString &path, QString *error) const
+{
+    return HistoryGrid::exportTable(path, sessionTable(), m_messages, error);
+}
+
+void HistoryPage::setHistoryFile(const QString &path)
+{
+    QMutexLocker lock(&m_mutex);
+    m_historyFile = path;
+    m_fileResult = FileResult{};
+    m_fileResult.error = QStringLiteral("История не записана");
+}
+
+QString HistoryPage::historyFile() const
+{
+    return m_historyFile.isEmpty() ? QDir::current().filePath(kFileName) : m_historyFile;
+}
+
+HistoryPage::FileResult HistoryPage::lastFileResult() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_fileResult;
+}
+
+void HistoryPage::saveSettings(IniFile &ini)
+{
+    ini.setValue(kSection, QStringLiteral("HistoryInFile"),
+                 m_historyInFile ? QStringLiteral("1") : QStringLiteral("0"));
+    for (int c = 0; c < Columns; ++c)
+        ini.setInt(kSection, widthKey(c), columnWidthSetting(c));
+}
+
+void HistoryPage::loadSettings(const IniFile &ini)
+{
+    m_historyInFile =
+        ini.value(kSection, QStringLiteral("HistoryInFile")).trimmed() == QLatin1String("1");
+    btnStart->setVisible(m_historyInFile);
+    std::array<int, Columns> widths = DefaultWidths;
+    for (int c = 0; c < Columns; ++c) {
+        const int w = ini.intValue(kSection, widthKey(c), DefaultWidths[c]);
+        // A width nobody could see or grab is a damaged file, not a choice.
+        widths[c] = w > 0 && w <= 2000 ? w : DefaultWidths[c];
+    }
+    setWidths(widths);
+    const bool jump =
+        ini.value(QStringLiteral("FormNSPoint"), QStringLiteral("nspoint")).trimmed() ==
+        QLatin1String("1");
+    Button4->setVisible(jump);
+    Edit1->setVisible(jump);
+}
+
+// ------------------------------------------------------------ worker side
+
+void HistoryPage::postPaging(TDevVelmar &dev, bool enabled)
+{
+    dev.queue()->PostEnabled(btnBackward, enabled && !m_atOldest);
+    dev.queue()->PostEnabled(Button2, enabled);
+}
+
+ChannelTypeNames HistoryPage::channelTypes(TDevVelmar &dev)
+{
+    ChannelTypeNames names;
+    auto *ways = dynamic_cast<ChannelsPage *>(dev.page(PageCode::Channels));
+    if (ways)
+        dev.runOnMain([&] {
+            for (int n = 1; n <= 8; ++n)
+                names[n - 1] = ways->channelShortName(n);
+        });
+    return names;
+}
+
+void HistoryPage::publishCache()
+{
+    QMutexLocker lock(&m_mutex);
+    m_sessionCache = m_pager.cache();
+    m_sessionTypes = m_types;
+}
+
+bool HistoryPage::showPlan(TDevVelmar &dev, const THistoryPager::Plan &plan)
+{
+    const auto cancelled = [&dev] { return dev.CancelRequested || dev.stopping(); };
+    bool shown = true;
+    m_pager.run(
+        plan, HistoryRequests::recordRequest(dev),
+        [&](const THistoryPager::Row &row) {
+            QStringList fields;
+            try {
+                fields = HistoryRecord::decode(row.index, row.record, row.read, m_types);
+            } catch (...) {
+                fields =
+                    QStringList{QString::number(row.index), QString(), QStringLiteral("Ошибка")};
+            }
+            while (fields.size() < Columns)
+                fields << QString();
+            publishCache();
+            // Where nothing was ever written, older pages hold nothing either.
+            if (row.row == HistoryPaging::PageSize)
+                m_atOldest = row.read && HistoryRecord::isEmptyEntry(row.record);
+            // The grid shows each record as it comes; the worker waits for it.
+            const int qtRow = row.row - 1;
+            shown = dev.runOnMain([this, qtRow, &fields] {
+                if (qtRow >= 0 && qtRow < m_pageRows.size())
+                    m_pageRows[qtRow] = fields;
+                if (filtering()) {
+                    // The search lists the session's records: it follows them a moment later.
+                    if (!m_refilterTimer->isActive())
+                        m_refilterTimer->start();
+                    return;
+                }
+                for (int c = 0; c < Columns; ++c)
+                    if (QTableWidgetItem *item = StringGrid1->item(qtRow, c))
+                        item->setText(fields.at(c));
+                const int total = sessionCount();
+                filterBar->setCount(total, total);
+                updateRange();
+            }) && shown;
+        },
+        cancelled);
+    publishCache();
+    return shown && !cancelled();
+}
+
+bool HistoryPage::readFromPanel(TDevVelmar &dev)
+{
+    postPaging(dev, false);
+    m_atOldest = false;
+    m_pager.clearCache();
+    m_types = channelTypes(dev);
+    publishCache();
+    const auto pointer = HistoryRequests::readPointer(dev);
+    if (!pointer) {
+        dev.log(QStringLiteral("Ошибка при чтении указателя истории"));
+        postPaging(dev, true);
+        return false;
+    }
+    const bool ok = showPlan(dev, m_pager.newest(*pointer));
+    postPaging(dev, true);
+    return ok;
+}
+
+void HistoryPage::pagingJob(TDevVelmar &dev, quint8 code)
+{
+    dev.CancelRequested = false;
+    dev.LockUi();
+    postPaging(dev, false);
+    m_types = channelTypes(dev);
+    std::optional<THistoryPager::Plan> plan;
+    if (code == WorkerCommand::HistoryBack)
+        plan = m_pager.backward();
+    else if (code == WorkerCommand::HistoryForward)
+        plan = m_pager.forward();
+    else if (const int v = m_jumpTarget.exchange(-1); v >= 0)
+        plan = m_pager.jump(quint16(v));
+    if (plan) {
+        m_atOldest = false;
+        showPlan(dev, *plan);
+    }
+    // Before the first read or jump there is nothing to page through.
+    postPaging(dev, m_pager.pointer().has_value());
+    dev.UnlockUi();
+}
+
+void HistoryPage::historyFileJob(TDevVelmar &dev)
+{
+    dev.CancelRequested = false;
+    dev.LockUi();
+    const QString path = historyFile();
+    FileResult result;
+    // Written whole or not at all: the old file stays until the new one is complete.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        result.error = QStringLiteral("Не удалось создать файл %1: %2")
+                           .arg(path, SystemErrors::fileError(file.error(), file.errorString()));
+    } else if (const auto pointer = HistoryRequests::readPointer(dev); !pointer) {
+        file.cancelWriting();
+        result.error = QStringLiteral("Ошибка при чтении указателя истории");
+    } else {
+        m_types = channelTypes(dev);
+        bool writeFailed = false;
+        const auto cancelled = [&] { return writeFailed || dev.CancelRequested || dev.stopping(); };
+        QList<QPair<quint16, QString>> read;
+        result.records = HistoryPaging::historyToFile(
+            *pointer, HistoryRequests::recordRequest(dev), m_types, cancelled,
+            [&](const QByteArray &bytes) {
+                writeFailed = writeFailed || file.write(bytes) != bytes.size();
+            },
+            [&](quint16 index, const HistoryPaging::Fetched &f) {
+                if (f.read)
+                    read.append({index, f.record});
+            });
+        // What the file job read was read this session: the search and the
+        // session export see it too.
+        m_pager.merge(read, *pointer);
+        publishCache();
+        QMetaObject::invokeMethod(this, &HistoryPage::refilter, Qt::QueuedConnection);
+        if (writeFailed) {
+            file.cancelWriting();
+            result.error = QStringLiteral("Ошибка записи в файл %1").arg(path);
+        } else if (!file.commit()) {
+            result.error =
+                QStringLiteral("Не удалось записать файл %1: %2")
+                    .arg(path, SystemErrors::fileError(file.error(), file.errorString()));
+        } else if (result.records < int(*pointer)) {
+            // What was read is kept, whole lines only, and the stop is said.
+            result.error = QStringLiteral("Запись истории в файл прервана: записано %1 из %2")
+                               .arg(result.records)
+                               .arg(*pointer);
+        } else {
+            result.ok = true;
+        }
+    }
+    if (result.ok)
+        dev.log(QStringLiteral("История записана в файл %1 (%2 записей)")
+                    .arg(path)
+                    .arg(result.records));
+    else
+        dev.log(result.error);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_fileResult = result;
+    }
+    dev.UnlockUi();
+    QMetaObject::invokeMethod(
+        this, [this, ok = result.ok] { Q_EMIT historyFileDone(ok); }, Qt::QueuedConnection);
+}
+
+void HistoryPage::eraseJob(TDevVelmar &dev)
+{
+    dev.LockUi();
+    dev.runOnMain([this] {
+        if (!m_waiting) {
+            m_waiting = window()->findChild<WaitingNotice *>();
+            if (!m_waiting)
+                m_waiting = new WaitingNotice(window());
+        }
+        m_waiting->showCentred();
+    });
+    if (!HistoryRequests::erase(dev))
+        dev.queue()->PostMessage(QStringLiteral("Панель не подтвердила удаление истории"));
+    dev.RebootPanel();
+    dev.runOnMain([this] {
+        if (m_waiting)
+            m_waiting->hide();
+    });
+    dev.UnlockUi();
+    // The session ends as if the user disconnected: the worker's end clicks
+    // the toolbar's disconnect button.
+    dev.worker()->Stop();
+}

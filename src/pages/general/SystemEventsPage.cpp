@@ -1,0 +1,548 @@
+#include "SystemEventsPage.h"
+
+#include "SystemEventsCodec.h"
+#include "SharedFlags.h"
+
+#include "link/ControlKind.h"
+#include "link/DevVelmar.h"
+#include "link/Encodings.h"
+#include "link/OutArray.h"
+#include "settings/IniFile.h"
+#include "ui/CaptionClick.h"
+#include "ui/Controls.h"
+#include "ui/PageSteps.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+using namespace SystemEventsCodec;
+using Controls::make;
+
+namespace {
+
+constexpr int FirstDeltaBuild = 44;
+constexpr int FirstBatteryNoteBuild = 35;
+
+const QString kReadError = QStringLiteral("Ошибка при чтении системных событий!");
+const QString kWriteError = QStringLiteral("Ошибка при записи системных событий!");
+
+// Keeps the caret where it was when a field rule rewrites the text.
+void rewrite(QLineEdit *edit, const QString &text)
+{
+    const int pos = edit->cursorPosition();
+    edit->setText(text);
+    edit->setCursorPosition(pos);
+}
+
+} // namespace
+
+SystemEventsPage::SystemEventsPage(QWidget *parent)
+    : TPageBase(PageCode::SystemEvents, parent)
+{
+    using ControlKind::setDefaultMark;
+    const QString zero = QStringLiteral("0");
+    const QString unchecked = QStringLiteral("false");
+
+    // Auto-tests.
+    GroupAutoTests = new QGroupBox(QStringLiteral(" Автотесты "), this);
+    GroupAutoTests->setObjectName(QStringLiteral("GroupBox1"));
+    auto *tests = new QGridLayout(GroupAutoTests);
+    Label1 = make<QLabel>(GroupAutoTests, "Label1", QStringLiteral("Автотесты"));
+    ComboBox1 = new QComboBox(GroupAutoTests);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->addItems({QStringLiteral("Нет"), QStringLiteral("Один"), QStringLiteral("Два"),
+                         QStringLiteral("Три")});
+    setDefaultMark(ComboBox1, zero);
+    tests->addWidget(Label1, 0, 0, 1, 2);
+    tests->addWidget(ComboBox1, 0, 2, 1, 2);
+    Label3 = make<QLabel>(GroupAutoTests, "Label3", QStringLiteral("№          Время автотеста"));
+    tests->addWidget(Label3, 1, 0, 1, 5);
+    static const char *const hourNames[] = {"cbH1", "cbH2", "cbH3"};
+    static const char *const minuteNames[] = {"cbM1", "cbM2", "cbM3"};
+    static const char *const hourLabels[] = {"lbH1", "lbH2", "lbH3"};
+    static const char *const minuteLabels[] = {"lbM1", "lbM2", "lbM3"};
+    for (int k = 0; k < 3; ++k) {
+        tests->addWidget(new QLabel(QString::number(k + 1), GroupAutoTests), k + 2, 0);
+        cbH[k] = Controls::numberList(GroupAutoTests, hourNames[k], 0, 23, 1);
+        lbH[k] = make<QLabel>(GroupAutoTests, hourLabels[k], QStringLiteral("часов"));
+        // The page layout carries only "0".."23"; the minutes are filled here.
+        cbM[k] = Controls::numberList(GroupAutoTests, minuteNames[k], 0, 59, 1);
+        lbM[k] = make<QLabel>(GroupAutoTests, minuteLabels[k], QStringLiteral("минут"));
+        setDefaultMark(cbH[k], zero);
+        setDefaultMark(cbM[k], zero);
+        tests->addWidget(cbH[k], k + 2, 1);
+        tests->addWidget(lbH[k], k + 2, 2);
+        tests->addWidget(cbM[k], k + 2, 3);
+        tests->addWidget(lbM[k], k + 2, 4);
+    }
+    tests->setColumnStretch(5, 1);
+
+    // Additional auto-test, builds below 44: a period in hours.
+    GroupBox2 = new QGroupBox(QStringLiteral("Дополнительный автотест"), this);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    auto *period = new QHBoxLayout(GroupBox2);
+    laa = make<QLabel>(GroupBox2, "laa", QStringLiteral("Период автотеста"));
+    caa = new QLineEdit(GroupBox2);
+    caa->setObjectName(QStringLiteral("caa"));
+    caa->setMaximumWidth(60);
+    setDefaultMark(caa, zero);
+    period->addWidget(laa);
+    period->addWidget(caa);
+    period->addWidget(make<QLabel>(GroupBox2, "Label2", QStringLiteral("часов")));
+    period->addStretch(1);
+
+    // Additional auto-test, builds 44 and later: hours and minutes.
+    DeltaATest = new QGroupBox(QStringLiteral("Дополнительный автотест"), this);
+    DeltaATest->setObjectName(QStringLiteral("DeltaATest"));
+    auto *delta = new QHBoxLayout(DeltaATest);
+    DeltaHours = Controls::numberList(DeltaATest, "DeltaHours", 0, MaxDeltaHours, 1);
+    DeltaMinuts = Controls::numberList(DeltaATest, "DeltaMinuts", 0, 55, DeltaMinuteStep);
+    Label5 = make<QLabel>(DeltaATest, "Label5", QStringLiteral("часов"));
+    Label6 = make<QLabel>(DeltaATest, "Label6", QStringLiteral("минут"));
+    delta->addWidget(DeltaHours);
+    delta->addWidget(Label5);
+    delta->addWidget(DeltaMinuts);
+    delta->addWidget(Label6);
+    delta->addStretch(1);
+
+    // Event generation.
+    auto *events = new QGroupBox(QStringLiteral("Генерация событий"), this);
+    events->setObjectName(QStringLiteral("GroupEvents"));
+    auto *eventsGrid = new QGridLayout(events);
+    cbRstEvent = make<QCheckBox>(events, "cbRstEvent");
+    setDefaultMark(cbRstEvent, unchecked);
+    lRstEv =
+        Controls::note(events, "lRstEv",
+                       QStringLiteral("Если данный параметр установлен, то генерировать событие "
+                                      "\"Перезагрузка\""));
+    cbVosst = make<QCheckBox>(events, "cbVosst");
+    setDefaultMark(cbVosst, unchecked);
+    lbEvents =
+        Controls::note(events, "lbEvents",
+                       QStringLiteral("Если данный параметр установлен, то генерировать события "
+                                      "\"Восстановление 220 V\" и \"Неисправность 220 V\""));
+    ExInfo36 =
+        Controls::note(events, "ExInfo36",
+                       QStringLiteral("При напряжении на АКБ ниже 11 V (АКБ на 12 V) или 5,75 V "
+                                      "(АКБ на 6 V) будет сформировано событие \"Разряд АКБ\"."));
+    cbAv121 = make<QCheckBox>(events, "cbAv121");
+    setDefaultMark(cbAv121, unchecked);
+    cbAv121->hide(); // carries nothing
+    eventsGrid->addWidget(cbRstEvent, 0, 0, Qt::AlignTop);
+    eventsGrid->addWidget(lRstEv, 0, 1);
+    eventsGrid->addWidget(cbVosst, 1, 0, Qt::AlignTop);
+    eventsGrid->addWidget(lbEvents, 1, 1);
+    eventsGrid->addWidget(ExInfo36, 2, 0, 1, 2);
+    eventsGrid->addWidget(cbAv121, 3, 0);
+    eventsGrid->setColumnStretch(1, 1);
+
+    // Delays.
+    auto *delays = new QGroupBox(QStringLiteral("Задержки"), this);
+    delays->setObjectName(QStringLiteral("GroupDelays"));
+    auto *delaysGrid = new QGridLayout(delays);
+    ewi = new QLineEdit(delays);
+    ewi->setObjectName(QStringLiteral("ewi"));
+    ControlKind::setKind(ewi, "mask");
+    ewi->setInputMask(QStringLiteral("99;_"));
+    ewi->setMaximumWidth(40);
+    setDefaultMark(ewi, QStringLiteral("15"));
+    lwi = Controls::note(
+        delays, "lwi",
+        QStringLiteral("Если основное питание отсутствует более указанного времени, то "
+                       "формировать событие \"Неисправность 220 V\"\n"
+                       "Если основное питание восстановилось и сохранялось в течение "
+                       "указанного времени, то формировать событие \"Восстановление 220 V\""));
+    delaysGrid->addWidget(ewi, 0, 0, Qt::AlignTop);
+    delaysGrid->addWidget(make<QLabel>(delays, "Label7", QStringLiteral("мин.")), 0, 1,
+                          Qt::AlignTop);
+    delaysGrid->addWidget(lwi, 0, 2);
+    delaysGrid->setColumnStretch(2, 1);
+
+    // Tamper event, builds 44 and later (bit 0 of the shared flags byte).
+    GroupTamper = new QGroupBox(this);
+    GroupTamper->setObjectName(QStringLiteral("GroupTamper"));
+    auto *tamper = new QHBoxLayout(GroupTamper);
+    CheckBox1 = make<QCheckBox>(GroupTamper, "CheckBox1");
+    Label4 = Controls::note(GroupTamper, "Label4",
+                            QStringLiteral("Отключение события \"Сработал тампер прибора\""));
+    tamper->addWidget(CheckBox1);
+    tamper->addWidget(Label4, 1);
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(GroupAutoTests);
+    left->addWidget(GroupBox2);
+    left->addWidget(DeltaATest);
+    left->addStretch(1);
+    auto *right = new QVBoxLayout;
+    right->addWidget(events);
+    right->addWidget(delays);
+    right->addWidget(GroupTamper);
+    right->addStretch(1);
+    auto *columns = new QHBoxLayout(this);
+    columns->addLayout(left, 2);
+    columns->addLayout(right, 3);
+
+    clickThroughCaption(lRstEv, cbRstEvent);
+    clickThroughCaption(lbEvents, cbVosst);
+    clickThroughCaption(Label4, CheckBox1);
+
+    for (int k = 0; k < 3; ++k) {
+        dropHeld(k);
+        connect(cbH[k], &QComboBox::activated, this, [this, k] { dropHeld(k); });
+        connect(cbM[k], &QComboBox::activated, this, [this, k] { dropHeld(k); });
+    }
+    connect(ComboBox1, &QComboBox::activated, this, [this] {
+        for (int k = 0; k < 3; ++k)
+            dropHeld(k);
+    });
+    connect(ewi, &QLineEdit::textChanged, this, &SystemEventsPage::ewiChanged);
+    connect(caa, &QLineEdit::textChanged, this, &SystemEventsPage::caaChanged);
+    ewi->setText(ControlKind::defaultMark(ewi));
+    caa->setText(ControlKind::defaultMark(caa));
+    applyBuild(TDevVelmar::programBuild);
+}
+
+void SystemEventsPage::clearPage(int, int)
+{
+    clearControls(this, true);
+    for (int k = 0; k < 3; ++k)
+        dropHeld(k);
+}
+
+void SystemEventsPage::dropHeld(int test)
+{
+    heldHour[test] = -1;
+    heldMinute[test] = -1;
+}
+
+void SystemEventsPage::saveSettings(IniFile &ini)
+{
+    TPageBase::saveSettings(ini);
+    const int count = ComboBox1->currentIndex();
+    for (int k = qMax(0, count); k < 3; ++k)
+        if (heldHour[k] >= 0 && heldMinute[k] >= 0) {
+            ini.setValue(settingsSection(), cbH[k]->objectName(), QString::number(heldHour[k]));
+            ini.setValue(settingsSection(), cbM[k]->objectName(), QString::number(heldMinute[k]));
+        }
+}
+
+void SystemEventsPage::loadSettings(const IniFile &ini)
+{
+    TPageBase::loadSettings(ini);
+    // A time beyond the count in the file is the panel's unused one: held
+    // for the write, shown as 0 like after a read.
+    const int count = ComboBox1->currentIndex();
+    for (int k = 0; k < 3; ++k) {
+        dropHeld(k);
+        if (count < 0 || k < count)
+            continue;
+        if (!ini.contains(settingsSection(), cbH[k]->objectName()) ||
+            !ini.contains(settingsSection(), cbM[k]->objectName()))
+            continue;
+        if (cbH[k]->currentIndex() >= 0 && cbM[k]->currentIndex() >= 0) {
+            heldHour[k] = cbH[k]->currentIndex();
+            heldMinute[k] = cbM[k]->currentIndex();
+        }
+        cbH[k]->setCurrentIndex(0);
+        cbM[k]->setCurrentIndex(0);
+    }
+}
+
+void SystemEventsPage::resetMarks()
+{
+    clearControls(this, false);
+}
+
+void SystemEventsPage::defaults()
+{
+    ApplyDefaults(this);
+    for (int k = 0; k < 3; ++k)
+        dropHeld(k);
+    cbRstEvent->setChecked(true);
+}
+
+void SystemEventsPage::prepareRead()
+{
+    ewi->setText(ControlKind::defaultMark(ewi));
+}
+
+void SystemEventsPage::adaptToPanel(const PanelIdentity &id)
+{
+    GroupAutoTests->show();
+    applyBuild(id.FirmwareBuild);
+}
+
+void SystemEventsPage::applyBuild(int build)
+{
+    GroupBox2->setVisible(build < FirstDeltaBuild);
+    DeltaATest->setVisible(build >= FirstDeltaBuild);
+    GroupTamper->setVisible(build >= FirstDeltaBuild);
+    ExInfo36->setVisible(build >= FirstBatteryNoteBuild);
+}
+
+void SystemEventsPage::applyProgramOptions(IniFile *config)
+{
+    TPageBase::applyProgramOptions(config);
+    if (config)
+        setMinDelay(config->intValue(QStringLiteral("formATests"), QStringLiteral("minDelay"),
+                                     DefaultMinDelay));
+}
+
+void SystemEventsPage::setMinDelay(int limit)
+{
+    m_minDelay = limit;
+    ewiChanged();
+}
+
+void SystemEventsPage::ewiChanged()
+{
+    if (m_fixing)
+        return;
+    const QString fixed = normalizeMainsDelay(ewi->displayText(), m_minDelay);
+    if (fixed == ewi->text())
+        return;
+    m_fixing = true;
+    rewrite(ewi, fixed);
+    m_fixing = false;
+}
+
+void SystemEventsPage::caaChanged()
+{
+    if (m_fixing)
+        return;
+    const QString fixed = normalizeTestPeriod(caa->text());
+    if (fixed == caa->text())
+        return;
+    m_fixing = true;
+    rewrite(caa, fixed);
+    m_fixing = false;
+}
+
+// ------------------------------------------------------------ worker side
+
+namespace {
+
+using namespace PageKit;
+
+const QStringList kHours{"cbH1", "cbH2", "cbH3"};
+const QStringList kMinutes{"cbM1", "cbM2", "cbM3"};
+const QStringList kHourLabels{"lbH1", "lbH2", "lbH3"};
+const QStringList kMinuteLabels{"lbM1", "lbM2", "lbM3"};
+
+// A check box the panel reports as a plain on/off answer.
+Field onOff(const char *box, const char *label, const char *command,
+            bool (*decode)(const QString &), QString (*encode)(bool))
+{
+    return {{box}, {label}, {command, flagFrom(decode)}, {flagTo(encode)}};
+}
+
+// The times of the auto-tests: as many as the count the page shows (the
+// panel's, once read); the page holds the others as the panel has them.
+// Neither read nor written on its own.
+bool readTimes(Run &run, SystemEventsPage *page)
+{
+    const int count = qBound(0, run.index(QStringLiteral("ComboBox1")), MaxAutoTests);
+    bool timesOk = true;
+    const auto times = [&](const QString &command, const QStringList &lists, int maxValue,
+                           std::array<std::atomic_int, 3> &held) {
+        const auto p = run.ask(command, {});
+        if (!p) {
+            timesOk = false;
+            run.failed();
+        } else if (!p->isEmpty()) {
+            if (const auto values = autoTestTimes(*p, count, maxValue)) {
+                for (int k = 0; k < count; ++k)
+                    run.post(lists[k], QString::number(values->at(k)));
+                if (const auto all = autoTestTimes(*p, MaxAutoTests, maxValue))
+                    for (int k = count; k < MaxAutoTests; ++k)
+                        held[k] = all->at(k);
+            } else {
+                timesOk = false;
+                run.garbled({QStringLiteral("Label3")});
+            }
+        }
+        run.mark({QStringLiteral("Label3")}, timesOk);
+    };
+    times(QStringLiteral("+AH"), kHours, 23, page->heldHour);
+    if (run.halted())
+        return false;
+    times(QStringLiteral("+AM"), kMinutes, 59, page->heldMinute);
+    return true;
+}
+
+bool writeTimes(Run &run, SystemEventsPage *page)
+{
+    const int shown = run.index(QStringLiteral("ComboBox1"));
+    // A count the panel cannot take clears no time on it.
+    const int count = shown < 0 || shown > MaxAutoTests ? MaxAutoTests : shown;
+    for (int k = 0; k < 3; ++k) {
+        // An unused time goes back as the panel had it; cleared only when the
+        // page holds none (the installer changed the count or that time).
+        const bool held = k + 1 > count && page->heldHour[k] >= 0 && page->heldMinute[k] >= 0;
+        if (k + 1 > count && !held) {
+            run.post(kHours[k], QStringLiteral("0"));
+            run.post(kMinutes[k], QStringLiteral("0"));
+        }
+        const auto one = [&](const QString &list, const QString &label, auto command) {
+            if (run.halted())
+                return false;
+            const int value = !held               ? run.index(list)
+                              : list == kHours[k] ? int(page->heldHour[k])
+                                                  : int(page->heldMinute[k]);
+            if (value < 0) {
+                run.mark({label}, false);
+                run.fail();
+            } else if (!run.write(command(k, value), {label})) {
+                run.failed();
+            }
+            return true;
+        };
+        if (!one(kHours[k], kHourLabels[k], autoTestHourCommand) ||
+            !one(kMinutes[k], kMinuteLabels[k], autoTestMinuteCommand))
+            return false;
+    }
+    return true;
+}
+
+// "+aa", builds from 44: an empty answer leaves the period unknown without
+// an error line; a garbled one is an error.
+bool readDelta(Run &run)
+{
+    const QStringList labels{QStringLiteral("Label5"), QStringLiteral("Label6")};
+    const auto p = run.ask(QStringLiteral("+aa"), labels);
+    if (!p || p->isEmpty()) {
+        run.mark(labels, false);
+        run.failed();
+    } else if (const auto d = deltaPeriod(*p)) {
+        run.post({QStringLiteral("DeltaHours"), QStringLiteral("DeltaMinuts")},
+                 {QString::number(d->hoursIndex), QString::number(d->minutesIndex)});
+        run.mark(labels, true);
+    } else {
+        run.mark({labels[1]}, false);
+        run.garbled({labels[0]});
+    }
+    return true;
+}
+
+const Gate kOldBuilds{.belowBuild = FirstDeltaBuild};
+const Gate kNewBuilds{.minBuild = FirstDeltaBuild};
+
+const Field kCount{{"ComboBox1"},
+                   {"Label1"},
+                   {"+AN", numberFrom(autoTestCount)},
+                   {[](const Values &v, const Run &) -> std::optional<QString> {
+                       const int count = v[0].toInt();
+                       if (count < 0 || count > MaxAutoTests)
+                           return std::nullopt;
+                       return autoTestCountCommand(count);
+                   }}};
+
+// The additional auto-test: a period in hours below build 44, hours and
+// minutes from 44 on (read by its own step).
+const Field kPeriod{{"caa"},
+                    {"laa"},
+                    {"+AA", numberFrom(hexNumber), QuietGarble | DecodeEmpty, kOldBuilds},
+                    {[](const Values &v, const Run &) -> std::optional<QString> {
+                         bool ok = false;
+                         const int n = v[0].trimmed().toInt(&ok);
+                         if (!ok || n < 0)
+                             return std::nullopt;
+                         return QStringLiteral("+AA=") +
+                                QString::number(n, 16).toUpper().rightJustified(2,
+                                                                                QLatin1Char('0'));
+                     },
+                     0, kOldBuilds}};
+const Field kDelta{{"DeltaHours", "DeltaMinuts"},
+                   {"Label5", "Label6"},
+                   {},
+                   {[](const Values &v, const Run &) -> std::optional<QString> {
+                        const int hours = v[0].toInt();
+                        const int minutes = v[1].toInt();
+                        if (hours < 0 || minutes < 0)
+                            return std::nullopt;
+                        return deltaPeriodCommand(hours, minutes * DeltaMinuteStep);
+                    },
+                    0, kNewBuilds}};
+
+const Field kRestart = onOff("cbRstEvent", "lRstEv", "+r", restartEvent, restartEventCommand);
+const Field kMains = onOff("cbVosst", "lbEvents", "+PO", mainsEvents, mainsEventsCommand);
+const Field kMainsDelay{{"ewi"},
+                        {"lwi"},
+                        {"+WI", numberFrom(hexNumber), QuietGarble | DecodeEmpty},
+                        {[](const Values &v, const Run &) {
+                            const auto hex = twoHexDigits(v[0]);
+                            return hex ? std::optional(QStringLiteral("+WI=") + *hex)
+                                       : std::nullopt;
+                        }}};
+
+// The tamper bit of the shared flags byte, builds from 44.
+Step sharedFlags(bool write)
+{
+    return {[write](Run &run) {
+                if (!(write ? SharedFlags::writeFlags(run.dev(), SharedFlags::TamperBit)
+                            : SharedFlags::readFlags(run.dev())))
+                    run.failed();
+                return true;
+            },
+            0,
+            kNewBuilds,
+            {}};
+}
+
+// Every time starts from 0; the count shown decides which are read when the
+// panel does not give one.
+bool zeroTimes(Run &run)
+{
+    for (const QString &n : kHours + kMinutes)
+        run.post(n, QStringLiteral("0"));
+    return true;
+}
+
+} // namespace
+
+bool SystemEventsPage::readFromPanel(TDevVelmar &dev)
+{
+    const QList<Step> steps{
+        {[this](Run &run) {
+             for (int k = 0; k < 3; ++k)
+                 heldHour[k] = heldMinute[k] = -1;
+             return zeroTimes(run);
+         },
+         NoCancel,
+         {},
+         kHours + kMinutes + kCount.controls},
+        readStep(kCount),
+        {[this](Run &run) { return readTimes(run, this); }, 0, {}, {"Label3"}},
+        readStep(kPeriod),
+        {readDelta, 0, kNewBuilds, kDelta.controls + kDelta.status},
+        sharedFlags(false),
+        readStep(kRestart),
+        readStep(kMains),
+        readStep(kMainsDelay),
+    };
+    return Run(dev, this, kReadError).run(steps);
+}
+
+bool SystemEventsPage::writeToPanel(TDevVelmar &dev)
+{
+    const QList<Step> steps{
+        writeStep(kCount),
+        {[this](Run &run) { return writeTimes(run, this); },
+         0,
+         {},
+         kHours + kMinutes + kHourLabels + kMinuteLabels},
+        writeStep(kPeriod),
+        writeStep(kDelta),
+        sharedFlags(true),
+        writeStep(kRestart),
+        writeStep(kMains),
+        writeStep(kMainsDelay),
+    };
+    return Run(dev, this, kWriteError).run(steps);
+}
