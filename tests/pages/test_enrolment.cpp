@@ -8,6 +8,7 @@
 #include "link/WorkerCommand.h"
 #include "pages/radio/RadioDevicePage.h"
 #include "pages/radio/RadioEnrolment.h"
+#include "pages/radio/RelayMemory.h"
 #include "pages/radio/SearchMessageDialog.h"
 #include "settings/IniFile.h"
 #include "sim/RadioDevices.h"
@@ -71,6 +72,9 @@ struct EnrolRig
     EnrolRig()
     {
         RadioEnrolment::attach(&rig.dev);
+        // As the relay pages do in the program: the memory is made on the
+        // main thread before any worker asks for it.
+        RelayMemory::of(rig.dev);
         RadioEnrolment::Settings *s = RadioEnrolment::settings(rig.dev);
         s->foundPauseMs = 50;
         s->relayTimeoutMs = 1500;

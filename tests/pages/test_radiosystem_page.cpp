@@ -549,7 +549,8 @@ void TestRadioSystemPage::dialogCancelAndNo()
 void TestRadioSystemPage::dialogPresets()
 {
     RadioSystemPage page;
-    QList<int> draws{6, 0};
+    // One draw for every show: two checked, one for the show before OK.
+    QList<int> draws{6, 0, 3};
     page.newSystemDialog()->setDraw([&](int bound) {
         Q_ASSERT(bound == 7);
         return draws.takeFirst();
