@@ -3,6 +3,7 @@
 # UndefinedBehaviorSanitizer in build-sanitize/ and runs the test suite
 # there. Any report fails the test that caused it.
 #   scripts/sanitize.sh [ctest arguments, e.g. -R inifile]
+#   TARGETS="test_inifile test_exchange" scripts/sanitize.sh -R 'inifile|exchange'
 # Run it before resolving an issue that touches the link, the settings files
 # or any decoder of outside data. It is a second full build: JOBS (default 2)
 # limits its compile jobs.
@@ -17,7 +18,13 @@ LAUNCHER=()
 command -v ccache >/dev/null 2>&1 && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMAR_SANITIZE=ON \
     "${LAUNCHER[@]}" >/dev/null
-CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT} cmake --build "$BUILD" -j "$JOBS"
+# TARGETS="test_a test_b" builds only those tests (and what they link): the
+# whole sanitizer build is long on a small machine.
+read -r -a TARGET_ARGS <<<"${TARGETS:-}"
+if [ ${#TARGET_ARGS[@]} -gt 0 ]; then
+    TARGET_ARGS=(--target "${TARGET_ARGS[@]}")
+fi
+CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT} cmake --build "$BUILD" -j "$JOBS" "${TARGET_ARGS[@]}"
 
 # Leaks inside system libraries (fonts, plugins) are theirs, not ours.
 export LSAN_OPTIONS="suppressions=$ROOT/scripts/sanitize-leaks.supp:print_suppressions=0"
