@@ -4,6 +4,7 @@
 
 #include "Modem.h"
 #include "OutArray.h"
+#include "PageRegistry.h"
 #include "PanelPage.h"
 
 #include <exception>
@@ -19,8 +20,13 @@ void TDevVelmar::runPage(int code, bool write)
     if (p && write)
         m_writtenPages.append(code);
     if (!p || (write ? p->writeToPanel(*this) : p->readFromPanel(*this))) {
-        if (p && !write)
+        if (p && !write) {
             p->sourced = true;
+            // The relay overview's read fills the relay pages under it.
+            for (int child : PageRegistry::children(code))
+                if (TPanelPage *c = page(child))
+                    c->sourced = true;
+        }
         // A page cut short by a cancel or a lost link is not done, whatever it says.
         if (!stopping() && !CancelRequested && !m_donePages.contains(code))
             m_donePages.append(code);

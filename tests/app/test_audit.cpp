@@ -167,10 +167,12 @@ private Q_SLOTS:
         QCOMPARE(m_window->currentPage()->pageCode(), int(PageCode::Codes));
         QCOMPARE(m_window->tree()->currentCode(), int(PageCode::Codes));
 
-        // Read, the program holds what the panel holds.
+        // Read, the program holds what the panel holds; every page was read,
+        // the relay pages through the overview above them.
         QVERIFY(readAll());
         QVERIFY(compare());
         QCOMPARE(m_audit->lastDifferences().size(), 0);
+        QCOMPARE(m_audit->lastLeftOut(), QString());
         QCOMPARE(dlg->table->isVisible(), false);
     }
 
