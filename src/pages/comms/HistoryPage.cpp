@@ -1,7 +1,9 @@
 #include "HistoryPage.h"
+
 #include "link/SystemErrors.h"
 
 #include "EventFilterBar.h"
+#include "ExportFileDialog.h"
 #include "GridFit.h"
 #include "ChannelsPage.h"
 
@@ -21,7 +23,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -147,22 +148,7 @@ HistoryPage::HistoryPage(QWidget *parent)
                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) ==
                QMessageBox::Yes;
     };
-    chooseExportFile = [this] {
-        QFileDialog dialog(this, caption(), QString(), QStringLiteral("Microsoft Excel(*.xls)"));
-        dialog.setNameFilters({QStringLiteral("Microsoft Excel(*.xls)"),
-                               QStringLiteral("Книга Excel (*.xlsx)"),
-                               QStringLiteral("CSV (разделитель - точка с запятой) (*.csv)")});
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("xls"));
-        connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &f) {
-            dialog.setDefaultSuffix(f.contains(u"xlsx")  ? QStringLiteral("xlsx")
-                                    : f.contains(u"csv") ? QStringLiteral("csv")
-                                                         : QStringLiteral("xls"));
-        });
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
-                   ? dialog.selectedFiles().first()
-                   : QString();
-    };
+    chooseExportFile = [this] { return askExportFile(this, caption()); };
 
     resetGrid();
     filterBar->setCount(0, 0);

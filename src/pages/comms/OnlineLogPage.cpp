@@ -1,6 +1,8 @@
 #include "OnlineLogPage.h"
 
+
 #include "EventFilterBar.h"
+#include "ExportFileDialog.h"
 #include "GridFit.h"
 
 #include "events/ExportXLS.h"
@@ -14,7 +16,6 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -99,22 +100,7 @@ OnlineLogPage::OnlineLogPage(QWidget *parent)
                                      .arg(QDir::toNativeSeparators(path)));
         });
     });
-    chooseExportFile = [this] {
-        QFileDialog dialog(this, caption(), QString(), QStringLiteral("Microsoft Excel(*.xls)"));
-        dialog.setNameFilters({QStringLiteral("Microsoft Excel(*.xls)"),
-                               QStringLiteral("Книга Excel (*.xlsx)"),
-                               QStringLiteral("CSV (разделитель - точка с запятой) (*.csv)")});
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("xls"));
-        connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &f) {
-            dialog.setDefaultSuffix(f.contains(u"xlsx")  ? QStringLiteral("xlsx")
-                                    : f.contains(u"csv") ? QStringLiteral("csv")
-                                                         : QStringLiteral("xls"));
-        });
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
-                   ? dialog.selectedFiles().first()
-                   : QString();
-    };
+    chooseExportFile = [this] { return askExportFile(this, caption()); };
 }
 
 void OnlineLogPage::fitColumns()
