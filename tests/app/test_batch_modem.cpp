@@ -1,7 +1,8 @@
 // Batch mode through a GSM modem: velmar-config dials velmar-panel-sim --modem
 // and reads everything, with the real timings of the modem link.
-#include <QDeadlineTimer>
-#include <QFile>
+#include "common/Files.h"
+#include "common/Programs.h"
+
 #include <QProcess>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -40,41 +41,25 @@ Run runAgainstSim(const QStringList &simArgs, const QStringList &appArgs)
     Run run;
     QTemporaryDir dir;
     QProcess sim;
-    sim.start(QStringLiteral(SIM_BINARY),
-              simArgs + QStringList{QStringLiteral("--log"), dir.filePath("sim.log")});
-    if (!sim.waitForStarted(5000))
+    const QString port = TestPrograms::startSim(
+        sim, QStringLiteral(SIM_BINARY),
+        simArgs + QStringList{QStringLiteral("--log"), dir.filePath("sim.log")});
+    if (port.isEmpty())
         return run;
-    QDeadlineTimer started(5000);
-    while (!sim.canReadLine() && !started.hasExpired())
-        sim.waitForReadyRead(100);
-    const QString port = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    const TestPrograms::Run app = TestPrograms::runApp(
+        QStringLiteral(APP_BINARY), dir.path(),
+        QStringList{"--port", port} + appArgs +
+            QStringList{"--read-all", "--save", dir.filePath("out.ini"), "--log",
+                        dir.filePath("log.txt"), "--quit"});
+    run.exitCode = app.exitCode;
+    run.out = app.out;
+    run.err = app.err;
+    TestPrograms::stopSim(sim);
 
-    QProcess app;
-    app.setWorkingDirectory(dir.path());
-    app.start(QStringLiteral(APP_BINARY),
-              QStringList{"--config-dir", dir.path(), "--port", port} + appArgs +
-                  QStringList{"--read-all", "--save", dir.filePath("out.ini"), "--log",
-                              dir.filePath("log.txt"), "--quit", "-platform", "offscreen"});
-    if (app.waitForFinished(60000) && app.exitStatus() == QProcess::NormalExit)
-        run.exitCode = app.exitCode();
-    else
-        app.kill();
-    app.waitForFinished(5000);
-    run.out = QString::fromLocal8Bit(app.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(app.readAllStandardError());
-    sim.terminate();
-    if (!sim.waitForFinished(5000))
-        sim.kill();
-
-    QFile settings(dir.filePath("out.ini"));
-    if (settings.open(QIODevice::ReadOnly))
-        run.settings = settings.readAll();
-    QFile log(dir.filePath("log.txt"));
-    if (log.open(QIODevice::ReadOnly))
-        run.log = QStringDecoder("windows-1251").decode(log.readAll());
-    QFile heard(dir.filePath("sim.log"));
-    if (heard.open(QIODevice::ReadOnly))
-        run.heard = QString::fromUtf8(heard.readAll()).split('\n', Qt::SkipEmptyParts);
+    run.settings = TestFiles::readAll(dir.filePath("out.ini"));
+    run.log = QStringDecoder("windows-1251").decode(TestFiles::readAll(dir.filePath("log.txt")));
+    run.heard = QString::fromUtf8(TestFiles::readAll(dir.filePath("sim.log")))
+                    .split('\n', Qt::SkipEmptyParts);
     return run;
 }
 

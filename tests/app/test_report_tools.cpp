@@ -1,5 +1,6 @@
 // The settings report and the list of changes from the factory defaults in
 // the real window with the real pages, without a panel.
+#include "common/WindowSession.h"
 #include "app/Pages.h"
 
 #include "audit/ControlValues.h"
@@ -36,12 +37,10 @@
 
 using namespace Qt::StringLiterals;
 
-class TestReportTools : public QObject
+class TestReportTools : public QObject, public WindowSession
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<MainWindow> m_window;
     TReportTools *m_tools = nullptr;
 
     QLineEdit *edit(int code, const QString &name)
@@ -83,9 +82,8 @@ private Q_SLOTS:
 
     void init()
     {
-        setConfigDir(m_dir.path());
-        m_window = std::make_unique<MainWindow>(createPages());
-        m_window->setAutoConnect(false);
+        QVERIFY(makeSettingsFolder());
+        makeWindow(false);
         m_tools = new TReportTools(m_window.get(), createPage);
         m_window->allDefaultsCommand();
         new TEditMarks(m_window.get()); // as the program has them: typed values count
@@ -206,7 +204,7 @@ private Q_SLOTS:
     {
         // "Отчёт о настройках…": the installer's name, then the file.
         edit(PageCode::General, u"etO"_s)->setText(u"4711"_s);
-        const QString path = m_dir.filePath(u"handover.html"_s);
+        const QString path = m_dir->filePath(u"handover.html"_s);
         whenOpen<QInputDialog>([](QInputDialog *d) {
             d->setTextValue(u"Сидоров"_s);
             d->accept();
@@ -341,9 +339,9 @@ private Q_SLOTS:
         QVERIFY(html.contains(u"&lt;b&gt;Смит &amp; Co&lt;/b&gt;"_s));
         QVERIFY(html.contains(u"a&lt;b"_s));
         QString error;
-        QVERIFY(!SettingsReport::write(m_dir.filePath(u"r.txt"_s), d, &error));
+        QVERIFY(!SettingsReport::write(m_dir->filePath(u"r.txt"_s), d, &error));
         QVERIFY(error.contains(u".pdf"_s));
-        QVERIFY(!SettingsReport::write(m_dir.filePath(u"no/such/r.pdf"_s), d, &error));
+        QVERIFY(!SettingsReport::write(m_dir->filePath(u"no/such/r.pdf"_s), d, &error));
     }
 };
 

@@ -51,6 +51,18 @@ void Rig::stopSession()
     JoinWorker(*modem, queue);
 }
 
+bool Rig::workerEnded(int timeoutMs)
+{
+    QDeadlineTimer t(timeoutMs);
+    while (!modem->wait(10)) {
+        queue.DrainQueue();
+        if (t.hasExpired())
+            return false;
+    }
+    queue.DrainQueue();
+    return true;
+}
+
 bool Rig::sessionUp(int timeoutMs)
 {
     QDeadlineTimer t(timeoutMs);

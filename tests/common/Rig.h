@@ -26,6 +26,8 @@ public:
     // Stops the worker and joins it while serving the queue.
     void stopSession();
     bool sessionUp(int timeoutMs = 5000);
+    // Serves the queue until the worker thread has ended on its own.
+    bool workerEnded(int timeoutMs = 10000);
     // Runs a worker command to its end, serving the main thread meanwhile.
     bool runCommand(quint8 code, int timeoutMs = 10000);
     // What the panel received, without keep-alive polls.

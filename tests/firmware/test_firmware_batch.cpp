@@ -1,6 +1,7 @@
 // Batch mode's firmware verbs on the main window against the simulated
 // panel: the installed image, a hex file, and the failures' exit status and text.
 #include "transfer_fixture.h"
+#include "common/WindowSession.h"
 
 #include "app/BatchMode.h"
 #include "app/Pages.h"
@@ -17,13 +18,10 @@
 
 #include <memory>
 
-class FirmwareBatchTest : public QObject
+class FirmwareBatchTest : public QObject, public WindowSession
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<sim::PanelSim> m_panel;
-    std::unique_ptr<MainWindow> m_form;
     QStringList m_errors;
     QStringList m_infos;
 
@@ -34,7 +32,7 @@ class FirmwareBatchTest : public QObject
         if (BatchMode::parse(QStringList{"velmar-config"} + args, options, &message) !=
             BatchMode::Parse::Ok)
             qFatal("parse: %s", qPrintable(message));
-        TBatchRunner runner(m_form.get(), options);
+        TBatchRunner runner(m_window.get(), options);
         runner.errorOut = [errors](const QString &t) { *errors << t; };
         runner.infoOut = [this](const QString &t) { m_infos << t; };
         return runner.run();
@@ -49,25 +47,15 @@ class FirmwareBatchTest : public QObject
         return runArgs(verbs, &m_errors);
     }
     QStringList failures() const { return m_errors; }
-    sim::FirmwareReceiver receiver()
-    {
-        sim::FirmwareReceiver copy;
-        m_panel->withModel([&copy](sim::PanelModel &m) { copy = *m.firmware; });
-        return copy;
-    }
+    sim::FirmwareReceiver receiver() { return receivedFirmware(*m_panel); }
 
 private Q_SLOTS:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        setConfigDir(m_dir->path());
-        m_panel = std::make_unique<sim::PanelSim>();
-        QVERIFY(m_panel->start());
-        m_panel->setBuild(53);
+        QVERIFY(startPanel(53));
         QVERIFY(m_panel->setChip(QStringLiteral("6722"))); // image 1 fits
-        m_form = std::make_unique<MainWindow>(createPages());
-        m_form->setAutoConnect(false);
-        auto *updater = new TFirmwareUpdater(m_form.get());
+        makeWindow(false);
+        auto *updater = new TFirmwareUpdater(m_window.get());
         updater->loadImages(QStringLiteral(TEST_IMAGES_DIR));
         updater->timings.imageWaitMs = 200;
         updater->timings.fileWaitMs = 200;
@@ -78,7 +66,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        m_form.reset();
+        m_window.reset();
         m_panel.reset();
     }
 
@@ -104,7 +92,7 @@ private Q_SLOTS:
         QVERIFY2(failures().isEmpty(), qPrintable(failures().join('\n')));
         QVERIFY(m_infos.contains(QStringLiteral("Перепрошивка успешно завершена!")));
         QCOMPARE(receiver().storedRows.size(), testImage(1).recordCount());
-        QVERIFY(!m_form->hasSession()); // the panel reprograms itself: the session ended
+        QVERIFY(!m_window->hasSession()); // the panel reprograms itself: the session ended
     }
 
     void installedImageFails()

@@ -3,6 +3,7 @@
 // after a modem connect with a dropped call resumed on the next call, no
 // offer for build 18, and the file update.
 #include "transfer_fixture.h"
+#include "common/WindowSession.h"
 
 #include "app/Pages.h"
 #include "firmware/FirmwareUpdater.h"
@@ -46,34 +47,19 @@ QStringList recordsOf(const FirmwareImage &image)
 }
 } // namespace
 
-class FirmwareWindowTest : public QObject
+class FirmwareWindowTest : public QObject, public WindowSession
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<sim::PanelSim> m_panel;
     std::shared_ptr<sim::ModemFront> m_modem;
-    std::unique_ptr<MainWindow> m_form;
     TFirmwareUpdater *m_updater = nullptr;
-    QStringList m_messages;
 
     FirmwareUpdateWindow *win() const { return m_updater->window(); }
-    sim::FirmwareReceiver receiver()
-    {
-        sim::FirmwareReceiver copy;
-        m_panel->withModel([&copy](sim::PanelModel &m) { copy = *m.firmware; });
-        return copy;
-    }
+    sim::FirmwareReceiver receiver() { return receivedFirmware(*m_panel); }
     void setPanel(int build)
     {
         m_panel->setBuild(build);
         QVERIFY(m_panel->setChip(QStringLiteral("67k22"))); // image 2 fits
-    }
-    bool connectByCable()
-    {
-        m_form->connectDialog()->setConnectMode(ConnectDialog::Cable);
-        m_form->connectDialog()->setPortText(m_panel->portPath());
-        return m_form->connectCommand(MainWindow::ConnectHow::Unattended);
     }
     bool connectByModem()
     {
@@ -81,10 +67,10 @@ class FirmwareWindowTest : public QObject
         m_modem->setCpinDelayMs(700);
         m_modem->setDial(sim::ModemFront::Dial::Connect, 50);
         m_panel->setFront(m_modem);
-        m_form->connectDialog()->setConnectMode(ConnectDialog::ModemV32);
-        m_form->connectDialog()->setPortText(m_panel->portPath());
-        m_form->connectDialog()->setPhoneText(kPhone);
-        return m_form->connectCommand(MainWindow::ConnectHow::Unattended);
+        m_window->connectDialog()->setConnectMode(ConnectDialog::ModemV32);
+        m_window->connectDialog()->setPortText(m_panel->portPath());
+        m_window->connectDialog()->setPhoneText(kPhone);
+        return m_window->connectCommand(MainWindow::ConnectHow::Unattended);
     }
     // Whatever was posted to run later before this call has run.
     void runPosted()
@@ -101,17 +87,17 @@ class FirmwareWindowTest : public QObject
     // Leaves the window; the reconnect's connection dialog is confirmed as a person would.
     bool leaveAndReconnect()
     {
-        QSignalSpy session(m_form.get(), &MainWindow::sessionChanged);
+        QSignalSpy session(m_window.get(), &MainWindow::sessionChanged);
         QTimer accept;
         connect(&accept, &QTimer::timeout, this, [this] {
-            if (m_form->connectDialog()->isVisible())
-                m_form->connectDialog()->accept();
+            if (m_window->connectDialog()->isVisible())
+                m_window->connectDialog()->accept();
         });
         accept.start(20);
         win()->btnExit->click();
         return QTest::qWaitFor(
             [&] {
-                return m_form->hasSession() && !session.isEmpty() && session.last().at(0).toBool();
+                return m_window->hasSession() && !session.isEmpty() && session.last().at(0).toBool();
             },
             30000);
     }
@@ -119,25 +105,18 @@ class FirmwareWindowTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        setConfigDir(m_dir->path());
-        m_panel = std::make_unique<sim::PanelSim>();
-        QVERIFY(m_panel->start());
-        m_form = std::make_unique<MainWindow>(createPages());
-        m_form->setAutoConnect(false);
-        m_messages.clear();
-        m_form->queue()->sinks().message = [this](const QString &t) { m_messages.append(t); };
-        m_updater = new TFirmwareUpdater(m_form.get());
+        QVERIFY(startPanel());
+        makeWindow();
+        m_updater = new TFirmwareUpdater(m_window.get());
         m_updater->loadImages(QStringLiteral(TEST_IMAGES_DIR));
         m_updater->timings.imageWaitMs = 300;
         m_updater->timings.fileWaitMs = 300;
         m_updater->timings.stepMs = 50;
-        m_form->show();
+        m_window->show();
     }
     void cleanup()
     {
-        m_form.reset();
+        m_window.reset();
         m_panel.reset();
         m_modem.reset();
     }
@@ -145,14 +124,14 @@ private Q_SLOTS:
     void manualUpdateToTheEnd()
     {
         setPanel(53);
-        QVERIFY(connectByCable());
+        QVERIFY(connectWindow());
         QVERIFY(m_updater->offer(true));
         QVERIFY(win()->isVisible());
         QCOMPARE(win()->state.load(), int(FirmwareUpdateWindow::Shown));
         QCOMPARE(win()->lbOldName->text(), QStringLiteral("14.010.053"));
         QVERIFY(win()->lbNewName->text().startsWith(QLatin1String("VER 14.010.059")));
-        QVERIFY(!m_form->tree()->isEnabled());
-        QVERIFY(!m_form->action(MainWindow::CmdReadAll)->isEnabled());
+        QVERIFY(!m_window->tree()->isEnabled());
+        QVERIFY(!m_window->action(MainWindow::CmdReadAll)->isEnabled());
         QVERIFY(win()->lbTimeAfter->isHidden());
 
         win()->btnUpdateVer->click();
@@ -173,8 +152,8 @@ private Q_SLOTS:
         QVERIFY(leaveAndReconnect());
         QVERIFY(!win()->isVisible());
         QVERIFY(!m_panel->commands().contains(QStringLiteral("+rb")));
-        QCOMPARE(m_form->statusPanel(MainWindow::PanelFirmware)->text(), QStringLiteral("14.010.059"));
-        QVERIFY(m_form->tree()->isEnabled());
+        QCOMPARE(m_window->statusPanel(MainWindow::PanelFirmware)->text(), QStringLiteral("14.010.059"));
+        QVERIFY(m_window->tree()->isEnabled());
         // The panel is as new as the image now: the menu asks, then shows nothing.
         QVERIFY(!m_updater->offer(true));
         QVERIFY(!win()->isVisible());
@@ -184,7 +163,7 @@ private Q_SLOTS:
     void stopDuringTheTransfer()
     {
         setPanel(53);
-        QVERIFY(connectByCable());
+        QVERIFY(connectWindow());
         QVERIFY(m_updater->offer(true));
         win()->btnUpdateVer->click();
         QVERIFY(m_panel->waitForCommandCount(30, 10000));
@@ -239,7 +218,7 @@ private Q_SLOTS:
         setPanel(18);
         QVERIFY(connectByModem());
         // The connect's bookkeeping has run, and the offer posted by it too.
-        QTRY_VERIFY_WITH_TIMEOUT(m_form->updateRemote, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->updateRemote, 10000);
         runPosted();
         QVERIFY(!win()->isVisible());
         QVERIFY(!m_updater->offer(true));
@@ -251,11 +230,11 @@ private Q_SLOTS:
     {
         setPanel(53);
         m_updater->loadImages(m_dir->path()); // nothing installed there
-        QVERIFY(connectByCable());
+        QVERIFY(connectWindow());
         QVERIFY(!m_updater->offer(true));
         QCOMPARE(m_messages, QStringList{"Не найдена подходящая пошивка"});
         QVERIFY(!win()->isVisible());
-        QVERIFY(m_form->tree()->isEnabled());
+        QVERIFY(m_window->tree()->isEnabled());
     }
 
     void fileUpdate_data()
@@ -277,7 +256,7 @@ private Q_SLOTS:
         QFETCH(QString, logged);
         QFETCH(QString, told);
         setPanel(53);
-        QVERIFY(connectByCable());
+        QVERIFY(connectWindow());
         QFile f(QStringLiteral(OBJCOPY_HEX));
         QVERIFY(f.open(QIODevice::ReadOnly));
         const HexReadResult hex = readHexFile(f.readAll());
@@ -288,17 +267,17 @@ private Q_SLOTS:
                                 {{"+W0000\r\nERR\r\nOK\r\n", 0}});
         }
         QSignalSpy ended(m_updater, &TFirmwareUpdater::fileJobEnded);
-        QLabel *line = TOperationResult::of(m_form.get())->statusLine();
+        QLabel *line = TOperationResult::of(m_window.get())->statusLine();
         QStringList progress;
-        connect(m_form->queue(), &TOutArray::controlApplied, this,
+        connect(m_window->queue(), &TOutArray::controlApplied, this,
                 [&](QObject *c, const QString &t) {
                     if (c == line)
                         progress << t;
                 });
         QVERIFY(m_updater->startFile(hex.rows));
-        QVERIFY(!m_form->tree()->isEnabled());
+        QVERIFY(!m_window->tree()->isEnabled());
         QVERIFY(ended.wait(60000));
-        m_form->queue()->DrainQueue();
+        m_window->queue()->DrainQueue();
         QVERIFY2(m_messages.size() == 1 && m_messages.first().startsWith(told),
                  qPrintable(m_messages.join(QLatin1Char('\n'))));
         const int blocks = int(fileBlocks(hex.rows).size());
@@ -313,11 +292,11 @@ private Q_SLOTS:
                              .size() == 1,
                      qPrintable(progress.join(QLatin1Char('|'))));
         QCOMPARE(ended.first().at(0).toBool(), !refuseFirst);
-        m_form->queue()->DrainQueue();
-        QVERIFY(m_form->tree()->isEnabled());
-        QVERIFY(!m_form->device()->UpdateRunning);
+        m_window->queue()->DrainQueue();
+        QVERIFY(m_window->tree()->isEnabled());
+        QVERIFY(!m_window->device()->UpdateRunning);
         if (refuseFirst) {
-            QVERIFY(m_form->logMemo()->toPlainText().contains(logged));
+            QVERIFY(m_window->logMemo()->toPlainText().contains(logged));
             QCOMPARE(receiver().imagesStored, 0);
         } else {
             QStringList rows;
@@ -325,14 +304,14 @@ private Q_SLOTS:
                 rows << r.data;
             const QStringList stored = receiver().storedRows;
             QCOMPARE(stored.mid(0, rows.size()), rows);
-            QCOMPARE(m_form->statusProgress()->value(), m_form->statusProgress()->maximum());
+            QCOMPARE(m_window->statusProgress()->value(), m_window->statusProgress()->maximum());
         }
     }
 
     void fileIsSentOnlyAfterTheQuestion()
     {
         setPanel(53);
-        QVERIFY(connectByCable());
+        QVERIFY(connectWindow());
         const QString path = QStringLiteral(OBJCOPY_HEX);
         QStringList asked;
         bool answer = false;
@@ -348,7 +327,7 @@ private Q_SLOTS:
         };
         chooseFile();
         m_panel->clearCommands();
-        m_form->action(MainWindow::CmdFirmwareFromFile)->trigger();
+        m_window->action(MainWindow::CmdFirmwareFromFile)->trigger();
         QCOMPARE(asked.size(), 1);
         const int rows = int(m_updater->fileDialog()->rows().size());
         const int blocks = int(fileBlocks(m_updater->fileDialog()->rows()).size());
@@ -359,18 +338,18 @@ private Q_SLOTS:
         QVERIFY(q.contains(QStringLiteral("В файле нет номера версии")));
         QVERIFY(q.contains(QStringLiteral("Текущая версия прошивки панели: 14.010.053")));
         // "Нет": nothing goes out (the marker shows the line was quiet meanwhile).
-        QVERIFY(m_form->action(MainWindow::CmdRead)->isEnabled());
-        m_form->readPageCommand();
+        QVERIFY(m_window->action(MainWindow::CmdRead)->isEnabled());
+        m_window->readPageCommand();
         QVERIFY(QTest::qWaitFor(
             [this] { return m_panel->commands().contains(QStringLiteral("+o")); }, 20000));
         QCOMPARE(m_panel->commands().filter(QRegularExpression(QStringLiteral("^\\+W"))),
                  QStringList());
-        QTRY_VERIFY_WITH_TIMEOUT(m_form->action(MainWindow::CmdFirmwareFromFile)->isEnabled(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->action(MainWindow::CmdFirmwareFromFile)->isEnabled(), 20000);
         // "Да": it is sent.
         answer = true;
         QSignalSpy ended(m_updater, &TFirmwareUpdater::fileJobEnded);
         chooseFile();
-        m_form->action(MainWindow::CmdFirmwareFromFile)->trigger();
+        m_window->action(MainWindow::CmdFirmwareFromFile)->trigger();
         QVERIFY(ended.wait(60000));
         QCOMPARE(ended.first().at(0).toBool(), true);
     }

@@ -68,19 +68,17 @@ TransferOutcome TransferRig::send(const QList<FirmwareBlock> &blocks, int timeou
 
 bool TransferRig::workerEnded(int timeoutMs)
 {
-    QDeadlineTimer t(timeoutMs);
-    while (!rig.modem->wait(10)) {
-        rig.queue.DrainQueue();
-        if (t.hasExpired())
-            return false;
-    }
-    rig.queue.DrainQueue();
-    return true;
+    return rig.workerEnded(timeoutMs);
+}
+
+sim::FirmwareReceiver receivedFirmware(sim::PanelSim &panel)
+{
+    sim::FirmwareReceiver copy;
+    panel.withModel([&copy](sim::PanelModel &m) { copy = *m.firmware; });
+    return copy;
 }
 
 sim::FirmwareReceiver TransferRig::receiver()
 {
-    sim::FirmwareReceiver copy;
-    rig.panel.withModel([&copy](sim::PanelModel &m) { copy = *m.firmware; });
-    return copy;
+    return receivedFirmware(rig.panel);
 }

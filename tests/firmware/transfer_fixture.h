@@ -11,6 +11,8 @@
 
 // The generated test image id (1..3).
 FirmwareImage testImage(int id);
+// What the simulated panel has received of a firmware image so far.
+sim::FirmwareReceiver receivedFirmware(sim::PanelSim &panel);
 
 // A session to the simulated panel (by cable, or through the simulated GSM
 // modem) with the block transfer as worker command 50; the resume state

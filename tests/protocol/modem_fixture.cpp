@@ -40,15 +40,9 @@ bool ModemRig::connected(int timeoutMs)
 
 bool ModemRig::finished(int timeoutMs)
 {
-    QDeadlineTimer t(timeoutMs);
-    while (!rig.modem->wait(10)) {
-        rig.queue.DrainQueue();
-        if (t.hasExpired())
-            return false;
-    }
-    rig.queue.DrainQueue();
+    const bool ended = rig.workerEnded(timeoutMs);
     QCoreApplication::processEvents();
-    return true;
+    return ended;
 }
 
 int ModemRig::count(const QString &command) const
