@@ -1,6 +1,7 @@
 // The session: connect, authorize, keep alive, panel control.
 #include "DevVelmar.h"
 
+#include "FirmwareBuilds.h"
 #include "Modem.h"
 #include "OutArray.h"
 #include "PanelPage.h"
@@ -73,7 +74,7 @@ void TDevVelmar::applyHardwareProbe(const QString &payload)
         id.ChipName = QStringLiteral("pic18f6722");
     }
     const QChar variant = payload.size() >= 6 ? payload[5] : QLatin1Char('0');
-    if (variant == QLatin1Char('1') && id.FirmwareBuild >= 33) {
+    if (variant == QLatin1Char('1') && id.FirmwareBuild >= FirstBoardVariantBuild) {
         id.BoardKind = 2;
         id.DkKind = 2;
     }
@@ -151,7 +152,7 @@ void TDevVelmar::Connect()
     }
     if (whole.contains(QLatin1String("1.001"))) {
         id.FirmwareLine = 3;
-        id.FirmwareBuild = 39;
+        id.FirmwareBuild = OldVersionBuild;
     }
     if (id.FirmwareLine != 10) {
         fail(kVersionError);
@@ -175,9 +176,9 @@ void TDevVelmar::Connect()
     }
     m_queue->PostStatus(modeText(payload), kStatusMode);
 
-    if (id.FirmwareBuild > 29 && probe(QStringLiteral("+vp"), QStringLiteral("OK\r"))) {
+    if (id.FirmwareBuild >= FirstHardwareProbeBuild && probe(QStringLiteral("+vp"), QStringLiteral("OK\r"))) {
         applyHardwareProbe(payload);
-        if (id.FirmwareBuild > 35 && probe(QStringLiteral("+dk"), QStringLiteral("OK\r"))) {
+        if (id.FirmwareBuild >= FirstDkProbeBuild && probe(QStringLiteral("+dk"), QStringLiteral("OK\r"))) {
             bool ok = false;
             const int dk = payload.toInt(&ok, 10);
             if (!ok) {
@@ -186,9 +187,9 @@ void TDevVelmar::Connect()
             }
             id.DkKind = dk != 0 ? 2 : 1;
         }
-        if (id.FirmwareBuild > 48 && probe(QStringLiteral("+IMEI"), QStringLiteral("OK\r")))
+        if (id.FirmwareBuild >= FirstImeiBuild && probe(QStringLiteral("+IMEI"), QStringLiteral("OK\r")))
             m_queue->PostStatus(QStringLiteral("IMEI: ") + payload, kStatusImei);
-        if (id.FirmwareBuild > 49)
+        if (id.FirmwareBuild >= FirstVdProbeBuild)
             probe(QStringLiteral("+vd"), QStringLiteral("OK"));
         m_queue->PostStatus(id.ChipName, kStatusChip);
     }

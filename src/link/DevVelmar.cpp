@@ -1,6 +1,7 @@
 #include "DevVelmar.h"
 
 #include "Encodings.h"
+#include "FirmwareBuilds.h"
 #include "Modem.h"
 #include "OutArray.h"
 #include "PanelPage.h"
@@ -12,7 +13,7 @@
 #include <algorithm>
 #include <iterator>
 
-std::atomic<int> TDevVelmar::programBuild{999};
+std::atomic<int> TDevVelmar::programBuild{NoPanelBuild};
 std::atomic<int> TDevVelmar::programLine{999};
 
 TDevVelmar::TDevVelmar(TOutArray *queue, QObject *parent)

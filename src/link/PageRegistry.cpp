@@ -1,5 +1,7 @@
 #include "PageRegistry.h"
 
+#include "FirmwareBuilds.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -60,12 +62,12 @@ QList<PageEntry> build()
         e.beforeRead = BR::ClearPage, e.bulkClear = true;
     });
     add(page(45, "Настройки радиоклавиатур", "TForm6", "Form6", true), [](P e) {
-        e.shipped = false, e.minBuild = 33, e.insertAt = 7;
+        e.shipped = false, e.minBuild = FirstKeypadBuild, e.insertAt = 7;
         e.created = 16, e.readAll = 8;
         e.beforeRead = BR::Keep, e.resetMarksOnWrite = false;
     });
     add(page(500, "Радиореле", "TFormRadioReleAll", "", false), [](P e) {
-        e.minBuild = 38, e.insertBefore = PageCode::Codes;
+        e.minBuild = FirstRelayBuild, e.insertBefore = PageCode::Codes;
         e.created = 17, e.readAll = 9;
         e.beforeRead = BR::Keep, e.resetMarksOnWrite = false;
     });
@@ -101,7 +103,7 @@ QList<PageEntry> build()
         e.beforeRead = BR::ClearPrepare, e.bulkPrepare = true;
     });
     add(page(33, "Карта состояния датчиков", "TForm3", "", false), [](P e) {
-        e.shipped = false, e.exceptBuild = 18, e.insertBefore = PageCode::History;
+        e.shipped = false, e.exceptBuild = LimitedBuild, e.insertBefore = PageCode::History;
         e.created = 15, e.readWrite = false, e.readable = false;
     });
     add(page(15, "История", "TformHistory", "formHistory", false), [](P e) {
@@ -111,7 +113,7 @@ QList<PageEntry> build()
         e.readBefore = {PageCode::Channels};
     });
     add(page(76, "Диапазоны", "TformRange", "", false), [](P e) {
-        e.minBuild = 54, e.insertBefore = PageCode::OnlineLog, e.insertCaption = "Диапзоны";
+        e.minBuild = FirstRangesBuild, e.insertBefore = PageCode::OnlineLog, e.insertCaption = "Диапзоны";
         e.created = 23;
     });
     add(page(29, "Журнал событий онлайн", "TformHonline", "", true),

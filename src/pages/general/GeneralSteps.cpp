@@ -5,6 +5,7 @@
 #include "GeneralCodec.h"
 
 #include "link/DevVelmar.h"
+#include "link/FirmwareBuilds.h"
 #include "link/OutArray.h"
 #include "ui/PageSteps.h"
 
@@ -108,12 +109,12 @@ const QList<Field> &settings()
                   entry >= 0 && entry < entries.size() ? entries[entry] : QString(), isOn(v[0]));
           },
           NoCancel | Unchecked | Fatal}},
-        // Its group is never shown, yet written from build 28 on: read from
+        // Its group is never shown, yet written from its first build on: read from
         // the same build, so the write sends back what the panel holds.
         {{"adelay"},
          {},
-         {"+dw", flagFrom(decodeArmingDelay), NoCancel, {.minBuild = 28}},
-         {flagTo(armingDelayCommand), NoCancel | Unchecked, {.minBuild = 28}}},
+         {"+dw", flagFrom(decodeArmingDelay), NoCancel, {.minBuild = FirstArmingDelayBuild}},
+         {flagTo(armingDelayCommand), NoCancel | Unchecked, {.minBuild = FirstArmingDelayBuild}}},
         {{"RadioButton1", "RadioButton2"},
          {"RadioButton1", "RadioButton2"},
          {"+db",

@@ -8,6 +8,7 @@
 #include "link/ControlKind.h"
 #include "link/DevVelmar.h"
 #include "link/Encodings.h"
+#include "link/FirmwareBuilds.h"
 #include "link/OutArray.h"
 #include "ui/CaptionClick.h"
 #include "ui/Controls.h"
@@ -33,8 +34,6 @@ using Controls::marked;
 
 namespace {
 
-constexpr int FirstEventsBuild = 30;
-constexpr int FirstKtsBuild = 54;
 constexpr int SliderDistance = 8;
 constexpr int SliderMargin = 17;
 constexpr int EntryZone = 1;
@@ -781,7 +780,7 @@ void LoopsPage::adaptToPanel(const PanelIdentity &id)
         GroupBox2->hide();
         rzt1->setChecked(true);
     } else {
-        RzGroupBox2->setVisible(m_build >= FirstEventsBuild);
+        RzGroupBox2->setVisible(m_build >= FirstLoopEventsBuild);
         GroupBox2->show();
     }
     applyLoopType();

@@ -5,6 +5,7 @@
 #include "SharedFlags.h"
 
 #include "link/DevVelmar.h"
+#include "link/FirmwareBuilds.h"
 #include "link/OutArray.h"
 #include "link/PanelPage.h"
 #include "ui/PageSteps.h"
@@ -44,8 +45,8 @@ const std::array<QStringList, 3> kModes{QStringList{"rb11", "rb12", "rb13", "rb1
                                         QStringList{"rb21", "rb22", "rb23", "rb24"},
                                         QStringList{"rb31", "rb32", "rb33", "rb34"}};
 
-const Gate kFireBuilds{.minBuild = 30};
-const Gate kShowcaseBuilds{.minBuild = 50};
+const Gate kFireBuilds{.minBuild = FirstFireBuild};
+const Gate kShowcaseBuilds{.minBuild = FirstShowcaseBuild};
 const Gate kOk2Shown{.shownBy = "RzGroupBox10"};
 
 Flags flags(const Run &run, const QStringList &boxes)

@@ -6,6 +6,7 @@
 #include "link/ControlKind.h"
 #include "link/DevVelmar.h"
 #include "link/Encodings.h"
+#include "link/FirmwareBuilds.h"
 #include "link/OutArray.h"
 #include "settings/IniFile.h"
 #include "ui/CaptionClick.h"
@@ -25,9 +26,6 @@ using namespace SystemEventsCodec;
 using Controls::make;
 
 namespace {
-
-constexpr int FirstDeltaBuild = 44;
-constexpr int FirstBatteryNoteBuild = 35;
 
 const QString kReadError = QStringLiteral("Ошибка при чтении системных событий!");
 const QString kWriteError = QStringLiteral("Ошибка при записи системных событий!");
@@ -280,9 +278,9 @@ void SystemEventsPage::adaptToPanel(const PanelIdentity &id)
 
 void SystemEventsPage::applyBuild(int build)
 {
-    GroupBox2->setVisible(build < FirstDeltaBuild);
-    DeltaATest->setVisible(build >= FirstDeltaBuild);
-    GroupTamper->setVisible(build >= FirstDeltaBuild);
+    GroupBox2->setVisible(build < FirstDeltaTestBuild);
+    DeltaATest->setVisible(build >= FirstDeltaTestBuild);
+    GroupTamper->setVisible(build >= FirstDeltaTestBuild);
     ExInfo36->setVisible(build >= FirstBatteryNoteBuild);
 }
 
@@ -430,8 +428,8 @@ bool readDelta(Run &run)
     return true;
 }
 
-const Gate kOldBuilds{.belowBuild = FirstDeltaBuild};
-const Gate kNewBuilds{.minBuild = FirstDeltaBuild};
+const Gate kOldBuilds{.belowBuild = FirstDeltaTestBuild};
+const Gate kNewBuilds{.minBuild = FirstDeltaTestBuild};
 
 const Field kCount{{"ComboBox1"},
                    {"Label1"},

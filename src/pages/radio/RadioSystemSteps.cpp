@@ -4,6 +4,7 @@
 #include "RadioDeletion.h"
 
 #include "link/DevVelmar.h"
+#include "link/FirmwareBuilds.h"
 #include "link/OutArray.h"
 #include "link/PageRegistry.h"
 #include "ui/PageSteps.h"
