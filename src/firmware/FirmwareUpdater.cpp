@@ -484,7 +484,7 @@ void TFirmwareUpdater::runFileJob()
         // What the panel runs now that it has restarted.
         QString version;
         if (!dev.stopping() &&
-            dev.Request(QStringLiteral("+v"), version, true, QStringLiteral("OK\r"), 6000, 6) &&
+            dev.Request(QStringLiteral("+v"), version, {.endMarker = "OK\r", .attempts = 6}) &&
             !version.isEmpty()) {
             dev.id.FirmwareText = version;
             q->PostStatus(version, 2);

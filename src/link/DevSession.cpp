@@ -118,7 +118,7 @@ void TDevVelmar::Connect()
     auto probe = [&](const QString &command, const QString &endMarker) {
         if (silentProbe || stopping())
             return false;
-        const bool ok = Request(command, payload, true, endMarker, 6000, 1);
+        const bool ok = Request(command, payload, {.endMarker = endMarker, .attempts = 1});
         silentProbe = !ok && !stopping() && m_worker->awaitingAnswer();
         return ok;
     };
@@ -128,7 +128,7 @@ void TDevVelmar::Connect()
         return;
     }
     postToSplash(QStringLiteral("Идёт проверка версии!"));
-    Request(QStringLiteral("+v"), payload, true, QStringLiteral("OK\r"), 6000, 6);
+    Request(QStringLiteral("+v"), payload, {.endMarker = "OK\r", .attempts = 6});
     if (payload.isEmpty()) {
         fail(kLinkFailure);
         return;
@@ -231,7 +231,7 @@ void TDevVelmar::Connect()
 bool TDevVelmar::ReadLoopLevel(int &value)
 {
     QString payload;
-    if (!Request(QStringLiteral("+c1"), payload, true, QStringLiteral("OK"), 6000, 3))
+    if (!Request(QStringLiteral("+c1"), payload))
         return false;
     bool ok = false;
     const int v = payload.trimmed().toInt(&ok, 16);
@@ -253,7 +253,7 @@ void TDevVelmar::KeepAlive()
         m_worker->msSinceLastSend() / 1000 * 1000 > Timeouts::scaled(keepAliveSilenceMs)) {
         log(QStringLiteral("  Поддержка связи с ретранслятором"), false, true);
         QString payload;
-        if (Request(QStringLiteral("+l"), payload, true, QStringLiteral("OK\r"), 6000, 3)) {
+        if (Request(QStringLiteral("+l"), payload, {.endMarker = "OK\r"})) {
             m_queue->PostStatus(modeText(payload), kStatusMode);
         } else {
             if (m_ui.disconnectButton)

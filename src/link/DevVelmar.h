@@ -47,6 +47,17 @@ struct PanelIdentity
     int DkKind = 1;
 };
 
+// How a request waits for its answer. The defaults are those of a plain
+// settings read; a call names only what differs:
+// Request(cmd, payload, {.endMarker = "OK\r", .attempts = 1}).
+struct RequestOptions
+{
+    QString endMarker = QStringLiteral("OK"); // empty: the line after the echo
+    int timeoutMs = 6000;                     // each attempt
+    int attempts = 3;
+    bool keepBlanks = false; // the payload keeps the blanks around it (ExtractText)
+};
+
 // The window-side things the session drives. The main window fills these in;
 // everything left empty is simply skipped, so tests can use a bare device.
 struct TSessionUi
@@ -125,9 +136,7 @@ public:
     // back for Timeouts::DeadLineMs ends the job and the session; a wait where
     // the panel waits for a person (radio-device search) holds a
     // TModem::PatientWait on worker() while it runs.
-    // keepBlanks: the payload keeps the blanks around it (ExtractText).
-    bool Request(const QString &command, QString &payload, bool logged, const QString &endMarker,
-                 int timeoutMs, int attempts, bool keepBlanks = false);
+    bool Request(const QString &command, QString &payload, const RequestOptions &options = {});
     // linkFailed, when given, says whether any pass failed the link check.
     bool RequestRetried(const QString &command, QString &payload, bool *linkFailed = nullptr,
                         int timeoutMs = 6000);

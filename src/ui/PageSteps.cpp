@@ -215,8 +215,9 @@ std::optional<QString> Run::ask(const QString &command, const QStringList &statu
         echoChecked.emplace(*m_dev.worker());
     const bool ok = (flags & Retried)
                         ? m_dev.RequestRetried(command, payload, nullptr, m_page->requestTimeoutMs)
-                        : m_dev.Request(command, payload, true, QStringLiteral("OK"),
-                                        m_page->requestTimeoutMs, 3, flags & KeepBlanks);
+                        : m_dev.Request(command, payload,
+                                        {.timeoutMs = m_page->requestTimeoutMs,
+                                         .keepBlanks = (flags & KeepBlanks) != 0});
     if (!ok || payload == QLatin1String("ERR"))
         return std::nullopt;
     return payload;
@@ -245,7 +246,7 @@ bool Run::write(const QString &command, const QStringList &status)
 void Run::send(const QString &command)
 {
     QString payload;
-    m_dev.Request(command, payload, true, QStringLiteral("OK"), m_page->requestTimeoutMs, 3);
+    m_dev.Request(command, payload, {.timeoutMs = m_page->requestTimeoutMs});
 }
 
 void Run::post(const QString &name, const QString &value)

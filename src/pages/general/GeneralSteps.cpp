@@ -147,7 +147,7 @@ void GeneralPage::setPanelClock(TDevVelmar &dev)
 {
     const QDateTime now = m_clock();
     QString payload;
-    dev.Request(clockCommand(now), payload, true, QStringLiteral("OK\r"), 6000, 3);
+    dev.Request(clockCommand(now), payload, {.endMarker = "OK\r"});
     // Shown whatever the panel said: it is what was sent.
     dev.queue()->PostText(etTime, clockText(now));
 }
@@ -160,5 +160,5 @@ void GeneralPage::requestOwnNumber(TDevVelmar &dev)
     if (!isSmsNumber(number))
         return;
     QString payload;
-    dev.Request(ownNumberCommand(number, m_clock()), payload, true, QStringLiteral("OK"), 5000, 3);
+    dev.Request(ownNumberCommand(number, m_clock()), payload, {.timeoutMs = 5000});
 }

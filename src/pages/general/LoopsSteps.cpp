@@ -36,7 +36,7 @@ const Gate kEventsShown{.shownBy = "RzGroupBox2"};
 std::optional<QString> askOnce(Run &run, const QString &command, int timeoutMs)
 {
     QString payload;
-    if (!run.dev().Request(command, payload, true, QStringLiteral("OK"), timeoutMs, 1) ||
+    if (!run.dev().Request(command, payload, {.timeoutMs = timeoutMs, .attempts = 1}) ||
         payload == QLatin1String("ERR"))
         return std::nullopt;
     return payload;

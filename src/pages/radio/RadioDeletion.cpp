@@ -45,9 +45,9 @@ bool deleteRelay(TDevVelmar &dev, int number, int timeoutMs)
     if (dev.stopping())
         return false;
     QString payload;
-    const bool ok = dev.Request(RadioSystemCodec::relayDeletion(number), payload, true,
-                                QStringLiteral("OK"), timeoutMs, 3) &&
-                    payload != QLatin1String("ERR");
+    const bool ok =
+        dev.Request(RadioSystemCodec::relayDeletion(number), payload, {.timeoutMs = timeoutMs}) &&
+        payload != QLatin1String("ERR");
     dev.log(QStringLiteral("Радиореле ") +
             (ok ? QStringLiteral("успешно удалено") : QStringLiteral("не было удалено")));
     return ok;

@@ -213,8 +213,7 @@ Step stateWrite(int relay, const std::shared_ptr<const Snapshot> &snapshot, int 
         // deletion does) keeps an answer that comes in one piece from costing
         // three timeouts.
         QString payload;
-        run.dev().Request(stateWriteCommand(relay - 1, *states), payload, true,
-                          QStringLiteral("OK"), timeoutMs, 3);
+        run.dev().Request(stateWriteCommand(relay - 1, *states), payload, {.timeoutMs = timeoutMs});
         return true;
     }};
 }
