@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <functional>
+#include <utility>
 
 class TModem;
 class TOutArray;
@@ -166,6 +167,30 @@ public:
     TPanelPage *currentPage() const { return m_currentPage.load(); }
     void LockUi();
     void UnlockUi();
+    // The window stays locked while one lives, however the worker run ends
+    // (a return, a stop, an exception), or until unlock() when the window
+    // must be free before the run tells its outcome.
+    class UiLock
+    {
+    public:
+        explicit UiLock(TDevVelmar &dev)
+            : m_dev(dev)
+        {
+            m_dev.LockUi();
+        }
+        ~UiLock() { unlock(); }
+        void unlock()
+        {
+            if (std::exchange(m_locked, false))
+                m_dev.UnlockUi();
+        }
+        UiLock(const UiLock &) = delete;
+        UiLock &operator=(const UiLock &) = delete;
+
+    private:
+        TDevVelmar &m_dev;
+        bool m_locked = true;
+    };
 
     // Received "Get:" lines (event text CR LF companion) go here.
     std::function<void(const QString &)> eventSink;

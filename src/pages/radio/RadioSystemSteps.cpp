@@ -245,13 +245,8 @@ void RadioSystemPage::deviceDeleted(TDevVelmar &dev, RadioDevice kind, int numbe
 
 void RadioSystemPage::newRadioSystem(TDevVelmar &dev)
 {
-    dev.LockUi();
+    const TDevVelmar::UiLock lock(dev);
     dev.CancelRequested = false;
-    struct Unlock
-    {
-        TDevVelmar &dev;
-        ~Unlock() { dev.UnlockUi(); }
-    } unlock{dev};
 
     // The characteristics as the labels show them. A label that holds no
     // value (a cleared page, a hand-edited file) ends the reset before any
