@@ -103,6 +103,22 @@ QList<Step> writeSteps(const QList<Field> &table)
     return steps;
 }
 
+Step eachSlot(int count, std::function<bool(Run &, int slot)> body, QStringList controls)
+{
+    return {[count, body = std::move(body)](Run &run) {
+                for (int n = 0; n < count; ++n) {
+                    if (n > 0 && run.halted())
+                        break;
+                    if (!body(run, n))
+                        return false;
+                }
+                return true;
+            },
+            0,
+            {},
+            std::move(controls)};
+}
+
 // ------------------------------------------------------------ the runner
 
 Run::Run(TDevVelmar &dev, TPageBase *page, const QString &errorLine)

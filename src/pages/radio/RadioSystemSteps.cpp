@@ -166,11 +166,7 @@ bool RadioSystemPage::readFromPanel(TDevVelmar &dev)
         asked("+Rp", 0, {}),
         characteristic("+q", "cbF", "lbF", numberFrom(repeatIndex), false),
         // From here on a stop no longer cuts the read short.
-        {[this](Run &run) {
-             RadioDeletion::backToWorkingMode(run.dev(), shownMode);
-             return true;
-         },
-         NoCancel},
+        RadioDeletion::workingModeAgain(shownMode),
         asked("+Ra", NoCancel, {}),
         readStep({kBatteryControls,
                   {"RzLabel1"},
