@@ -233,6 +233,7 @@ std::optional<QString> Run::ask(const QString &command, const QStringList &statu
                         ? m_dev.RequestRetried(command, payload, nullptr, m_page->requestTimeoutMs)
                         : m_dev.Request(command, payload,
                                         {.timeoutMs = m_page->requestTimeoutMs,
+                                         .attempts = (flags & Once) ? 1 : 3,
                                          .keepBlanks = (flags & KeepBlanks) != 0});
     if (!ok || payload == QLatin1String("ERR"))
         return std::nullopt;
