@@ -146,19 +146,6 @@ Step readEvents()
             0, kEventsShown, kEvents};
 }
 
-Step sharedFlags(bool write)
-{
-    return {[write](Run &run) {
-                if (!(write ? SharedFlags::writeFlags(run.dev(), SharedFlags::PanicBit)
-                            : SharedFlags::readFlags(run.dev())))
-                    run.failed();
-                return true;
-            },
-            0,
-            {},
-            {}};
-}
-
 const Field kThresholds{kFive,
                         {},
                         {},
@@ -207,7 +194,8 @@ const Field kEventsField{
 
 QList<Step> loopParamWrites()
 {
-    return {writeStep(kLoopParams), writeStep(kEventsField), sharedFlags(true)};
+    return {writeStep(kLoopParams), writeStep(kEventsField),
+            SharedFlags::step(true, SharedFlags::PanicBit)};
 }
 
 } // namespace
@@ -232,7 +220,7 @@ bool LoopsPage::readFromPanel(TDevVelmar &dev)
         readNominals(),
         {[this](Run &run) { return readLoopParams(run, this); }, 0, {}, kType + kLoops},
         readEvents(),
-        sharedFlags(false),
+        SharedFlags::step(false, SharedFlags::PanicBit),
     };
     const bool ok = Run(dev, this, kThresholdsRead).run(steps);
     m_readGaveAll = ok;

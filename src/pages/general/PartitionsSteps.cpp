@@ -205,19 +205,6 @@ const Field kDetectors{
      },
      0, kFireBuilds}};
 
-Step sharedFlags(bool write)
-{
-    return {[write](Run &run) {
-                if (!(write ? SharedFlags::writeFlags(run.dev(), SharedFlags::ArmBit)
-                            : SharedFlags::readFlags(run.dev())))
-                    run.failed();
-                return true;
-            },
-            0,
-            kShowcaseBuilds,
-            {}};
-}
-
 // Write step 1: the states of ordinary partitions follow the panel.
 bool refreshStates(Run &run, PartitionsPage *page)
 {
@@ -322,7 +309,7 @@ bool PartitionsPage::readFromPanel(TDevVelmar &dev)
                  [this] { firePossibleHeld = true; }),
         readStep(kDetectors),
         readMask(QStringLiteral("+dx"), kShowcase, Retried, kShowcaseBuilds),
-        sharedFlags(false),
+        SharedFlags::step(false, SharedFlags::ArmBit, kShowcaseBuilds),
     };
     return Run(dev, this, kReadError).run(steps);
 }
@@ -377,7 +364,7 @@ bool PartitionsPage::writeToPanel(TDevVelmar &dev)
              return true;
          },
          NoCancel, kShowcaseBuilds, kShowcase},
-        sharedFlags(true),
+        SharedFlags::step(true, SharedFlags::ArmBit, kShowcaseBuilds),
         // Key fobs refer to partitions: the partition check, then their write.
         {[this](Run &run) {
              run.dev().runOnMain([this] { partitionCheck(); });

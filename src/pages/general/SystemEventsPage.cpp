@@ -479,20 +479,6 @@ const Field kMainsDelay{{"ewi"},
                                        : std::nullopt;
                         }}};
 
-// The tamper bit of the shared flags byte, builds from 44.
-Step sharedFlags(bool write)
-{
-    return {[write](Run &run) {
-                if (!(write ? SharedFlags::writeFlags(run.dev(), SharedFlags::TamperBit)
-                            : SharedFlags::readFlags(run.dev())))
-                    run.failed();
-                return true;
-            },
-            0,
-            kNewBuilds,
-            {}};
-}
-
 // Every time starts from 0; the count shown decides which are read when the
 // panel does not give one.
 bool zeroTimes(Run &run)
@@ -519,7 +505,7 @@ bool SystemEventsPage::readFromPanel(TDevVelmar &dev)
         {[this](Run &run) { return readTimes(run, this); }, 0, {}, {"Label3"}},
         readStep(kPeriod),
         {readDelta, 0, kNewBuilds, kDelta.controls + kDelta.status},
-        sharedFlags(false),
+        SharedFlags::step(false, SharedFlags::TamperBit, kNewBuilds),
         readStep(kRestart),
         readStep(kMains),
         readStep(kMainsDelay),
@@ -537,7 +523,7 @@ bool SystemEventsPage::writeToPanel(TDevVelmar &dev)
          kHours + kMinutes + kHourLabels + kMinuteLabels},
         writeStep(kPeriod),
         writeStep(kDelta),
-        sharedFlags(true),
+        SharedFlags::step(true, SharedFlags::TamperBit, kNewBuilds),
         writeStep(kRestart),
         writeStep(kMains),
         writeStep(kMainsDelay),
