@@ -416,7 +416,7 @@ void TFirmwareUpdater::runFileJob()
     TOutArray *q = m_form->queue();
     QProgressBar *bar = m_form->statusProgress();
     dev.UpdateRunning = true;
-    TDevVelmar::UiLock lock(dev);
+    TDevVelmar::UiLock uiLock(dev);
     TOperationResult *result = TOperationResult::of(m_form);
     QObject *line = result ? result->statusLine() : nullptr;
     const int blocks = int(m_blocks.size());
@@ -502,7 +502,7 @@ void TFirmwareUpdater::runFileJob()
                                  ? QStringLiteral("Прошивка из файла отправлена")
                                  : QStringLiteral("Прошивка из файла не обновлена"));
     dev.UpdateRunning = false;
-    lock.unlock();
+    uiLock.unlock();
     m_fileResult = message;
     m_fileOutcome = outcome == TransferOutcome::Sent ? Outcome::Sent : Outcome::Failed;
     q->PostClick(m_fileDone);

@@ -580,7 +580,7 @@ bool HistoryPage::readFromPanel(TDevVelmar &dev)
 void HistoryPage::pagingJob(TDevVelmar &dev, quint8 code)
 {
     dev.CancelRequested = false;
-    const TDevVelmar::UiLock lock(dev);
+    const TDevVelmar::UiLock uiLock(dev);
     postPaging(dev, false);
     m_types = channelTypes(dev);
     std::optional<THistoryPager::Plan> plan;
@@ -601,7 +601,7 @@ void HistoryPage::pagingJob(TDevVelmar &dev, quint8 code)
 void HistoryPage::historyFileJob(TDevVelmar &dev)
 {
     dev.CancelRequested = false;
-    TDevVelmar::UiLock lock(dev);
+    TDevVelmar::UiLock uiLock(dev);
     const QString path = historyFile();
     FileResult result;
     // Written whole or not at all: the old file stays until the new one is complete.
@@ -657,14 +657,14 @@ void HistoryPage::historyFileJob(TDevVelmar &dev)
         QMutexLocker lock(&m_mutex);
         m_fileResult = result;
     }
-    lock.unlock();
+    uiLock.unlock();
     QMetaObject::invokeMethod(
         this, [this, ok = result.ok] { Q_EMIT historyFileDone(ok); }, Qt::QueuedConnection);
 }
 
 void HistoryPage::eraseJob(TDevVelmar &dev)
 {
-    TDevVelmar::UiLock lock(dev);
+    TDevVelmar::UiLock uiLock(dev);
     dev.runOnMain([this] {
         if (!m_waiting) {
             m_waiting = window()->findChild<WaitingNotice *>();
@@ -680,7 +680,7 @@ void HistoryPage::eraseJob(TDevVelmar &dev)
         if (m_waiting)
             m_waiting->hide();
     });
-    lock.unlock();
+    uiLock.unlock();
     // The session ends as if the user disconnected: the worker's end clicks
     // the toolbar's disconnect button.
     dev.worker()->Stop();
