@@ -22,7 +22,7 @@ int main(int argc, char *argv[])
         QElapsedTimer t;
         t.start();
         QString payload;
-        if (!rig.dev.Request(QStringLiteral("+e"), payload, true, QStringLiteral("OK"), 6000, 1) ||
+        if (!rig.dev.Request(QStringLiteral("+e"), payload, {.attempts = 1}) ||
             payload != QLatin1String("57"))
             ++failures;
         ms.push_back(t.nsecsElapsed() / 1e6);

@@ -8,8 +8,7 @@ std::optional<quint16> readPointer(TDevVelmar &dev)
 {
     for (int pass = 0; pass < 3; ++pass) {
         QString payload;
-        const bool ok =
-            dev.Request(QStringLiteral("+FP"), payload, true, QStringLiteral("OK"), 6000, 3);
+        const bool ok = dev.Request(QStringLiteral("+FP"), payload);
         if (dev.stopping()) {
             dev.CancelRequested = true;
             return std::nullopt;
@@ -28,7 +27,7 @@ RecordRequest recordRequest(TDevVelmar &dev)
         QString payload;
         const QString command = QStringLiteral("+fer") +
                                 QStringLiteral("%1").arg(index, 4, 16, QLatin1Char('0')).toUpper();
-        const bool ok = dev.Request(command, payload, true, QStringLiteral("OK"), 9500, 1);
+        const bool ok = dev.Request(command, payload, {.timeoutMs = 9500, .attempts = 1});
         if (dev.stopping())
             dev.CancelRequested = true;
         if (!ok)
@@ -40,7 +39,7 @@ RecordRequest recordRequest(TDevVelmar &dev)
 bool erase(TDevVelmar &dev)
 {
     QString payload;
-    return dev.Request(QStringLiteral("+FH"), payload, true, QStringLiteral("OK\r"), 25000, 3);
+    return dev.Request(QStringLiteral("+FH"), payload, {.endMarker = "OK\r", .timeoutMs = 25000});
 }
 
 } // namespace HistoryRequests

@@ -48,8 +48,8 @@ TransferOutcome SendImage(TDevVelmar &dev, const QList<FirmwareBlock> &blocks, R
         bool confirmed = false;
         for (int t = 0; t < kTries && !confirmed && !dev.stopping(); ++t) {
             QString payload;
-            confirmed = dev.Request(command, payload, true, QStringLiteral("OK"),
-                                    timings.blockTimeoutMs, kAttempts) &&
+            confirmed = dev.Request(command, payload,
+                                    {.timeoutMs = timings.blockTimeoutMs, .attempts = kAttempts}) &&
                         blockConfirmed(payload, block.number);
             call(events.afterTry);
         }
@@ -70,7 +70,9 @@ TransferOutcome SendImage(TDevVelmar &dev, const QList<FirmwareBlock> &blocks, R
         call(events.beforeFinish);
         QString payload;
         const bool ok =
-            dev.Request(finish, payload, true, QString(), timings.finishTimeoutMs, kAttempts) &&
+            dev.Request(
+                finish, payload,
+                {.endMarker = {}, .timeoutMs = timings.finishTimeoutMs, .attempts = kAttempts}) &&
             !payload.contains(QLatin1String("ERR"));
         call(events.afterFinish);
         if (ok) {

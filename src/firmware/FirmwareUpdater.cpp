@@ -416,7 +416,7 @@ void TFirmwareUpdater::runFileJob()
     TOutArray *q = m_form->queue();
     QProgressBar *bar = m_form->statusProgress();
     dev.UpdateRunning = true;
-    dev.LockUi();
+    TDevVelmar::UiLock uiLock(dev);
     TOperationResult *result = TOperationResult::of(m_form);
     QObject *line = result ? result->statusLine() : nullptr;
     const int blocks = int(m_blocks.size());
@@ -484,7 +484,7 @@ void TFirmwareUpdater::runFileJob()
         // What the panel runs now that it has restarted.
         QString version;
         if (!dev.stopping() &&
-            dev.Request(QStringLiteral("+v"), version, true, QStringLiteral("OK\r"), 6000, 6) &&
+            dev.Request(QStringLiteral("+v"), version, {.endMarker = "OK\r", .attempts = 6}) &&
             !version.isEmpty()) {
             dev.id.FirmwareText = version;
             q->PostStatus(version, 2);
@@ -502,7 +502,7 @@ void TFirmwareUpdater::runFileJob()
                                  ? QStringLiteral("Прошивка из файла отправлена")
                                  : QStringLiteral("Прошивка из файла не обновлена"));
     dev.UpdateRunning = false;
-    dev.UnlockUi();
+    uiLock.unlock();
     m_fileResult = message;
     m_fileOutcome = outcome == TransferOutcome::Sent ? Outcome::Sent : Outcome::Failed;
     q->PostClick(m_fileDone);

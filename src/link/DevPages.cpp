@@ -8,6 +8,7 @@
 #include "PanelPage.h"
 
 #include <exception>
+#include <optional>
 
 namespace {
 const QString kSeparator = QString(81, QLatin1Char('='));
@@ -78,6 +79,8 @@ void TDevVelmar::pageOperation(bool write)
         return;
     CancelRequested = false;
     const bool single = !BulkRunning;
+    // A bulk run holds the lock for all its pages.
+    std::optional<UiLock> lock;
     if (single) {
         m_operationOk = true;
         m_failedPages.clear();
@@ -93,7 +96,7 @@ void TDevVelmar::pageOperation(bool write)
             m_plannedPages += write ? entry->writeAfter : entry->readAfter;
         if (operationStarting)
             operationStarting(write, false);
-        LockUi();
+        lock.emplace(*this);
     }
     try {
         if (write)
@@ -102,8 +105,6 @@ void TDevVelmar::pageOperation(bool write)
             readPageRoutine(p->pageCode());
     } catch (...) {
         m_operationOk = false;
-        if (single)
-            UnlockUi();
         throw;
     }
     if (single) {
@@ -118,7 +119,7 @@ void TDevVelmar::pageOperation(bool write)
             }
         }
         lastOperationOk = m_operationOk && !stopping();
-        UnlockUi();
+        lock.reset();
         reportEnd(write, false, p->pageCode());
     }
 }
@@ -176,19 +177,19 @@ void TDevVelmar::bulk(bool write)
     lastOperationOk = false;
     if (operationStarting)
         operationStarting(write, true);
-    LockUi();
-    CancelRequested = false;
     struct Finish
     {
         TDevVelmar *d;
         bool write;
         ~Finish()
         {
-            d->UnlockUi();
             d->BulkRunning = false;
             d->reportEnd(write, true, 0);
         }
     } finish{this, write};
+    // Made after finish, so gone before it: the window is unlocked first.
+    const UiLock lock(*this);
+    CancelRequested = false;
 
     log(QString(), false, false);
     log(kSeparator, false, false);

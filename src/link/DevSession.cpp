@@ -1,6 +1,7 @@
 // The session: connect, authorize, keep alive, panel control.
 #include "DevVelmar.h"
 
+#include "FirmwareBuilds.h"
 #include "Modem.h"
 #include "OutArray.h"
 #include "PanelPage.h"
@@ -73,7 +74,7 @@ void TDevVelmar::applyHardwareProbe(const QString &payload)
         id.ChipName = QStringLiteral("pic18f6722");
     }
     const QChar variant = payload.size() >= 6 ? payload[5] : QLatin1Char('0');
-    if (variant == QLatin1Char('1') && id.FirmwareBuild >= 33) {
+    if (variant == QLatin1Char('1') && id.FirmwareBuild >= FirstBoardVariantBuild) {
         id.BoardKind = 2;
         id.DkKind = 2;
     }
@@ -117,7 +118,7 @@ void TDevVelmar::Connect()
     auto probe = [&](const QString &command, const QString &endMarker) {
         if (silentProbe || stopping())
             return false;
-        const bool ok = Request(command, payload, true, endMarker, 6000, 1);
+        const bool ok = Request(command, payload, {.endMarker = endMarker, .attempts = 1});
         silentProbe = !ok && !stopping() && m_worker->awaitingAnswer();
         return ok;
     };
@@ -127,7 +128,7 @@ void TDevVelmar::Connect()
         return;
     }
     postToSplash(QStringLiteral("Идёт проверка версии!"));
-    Request(QStringLiteral("+v"), payload, true, QStringLiteral("OK\r"), 6000, 6);
+    Request(QStringLiteral("+v"), payload, {.endMarker = "OK\r", .attempts = 6});
     if (payload.isEmpty()) {
         fail(kLinkFailure);
         return;
@@ -151,7 +152,7 @@ void TDevVelmar::Connect()
     }
     if (whole.contains(QLatin1String("1.001"))) {
         id.FirmwareLine = 3;
-        id.FirmwareBuild = 39;
+        id.FirmwareBuild = OldVersionBuild;
     }
     if (id.FirmwareLine != 10) {
         fail(kVersionError);
@@ -175,9 +176,9 @@ void TDevVelmar::Connect()
     }
     m_queue->PostStatus(modeText(payload), kStatusMode);
 
-    if (id.FirmwareBuild > 29 && probe(QStringLiteral("+vp"), QStringLiteral("OK\r"))) {
+    if (id.FirmwareBuild >= FirstHardwareProbeBuild && probe(QStringLiteral("+vp"), QStringLiteral("OK\r"))) {
         applyHardwareProbe(payload);
-        if (id.FirmwareBuild > 35 && probe(QStringLiteral("+dk"), QStringLiteral("OK\r"))) {
+        if (id.FirmwareBuild >= FirstDkProbeBuild && probe(QStringLiteral("+dk"), QStringLiteral("OK\r"))) {
             bool ok = false;
             const int dk = payload.toInt(&ok, 10);
             if (!ok) {
@@ -186,9 +187,9 @@ void TDevVelmar::Connect()
             }
             id.DkKind = dk != 0 ? 2 : 1;
         }
-        if (id.FirmwareBuild > 48 && probe(QStringLiteral("+IMEI"), QStringLiteral("OK\r")))
+        if (id.FirmwareBuild >= FirstImeiBuild && probe(QStringLiteral("+IMEI"), QStringLiteral("OK\r")))
             m_queue->PostStatus(QStringLiteral("IMEI: ") + payload, kStatusImei);
-        if (id.FirmwareBuild > 49)
+        if (id.FirmwareBuild >= FirstVdProbeBuild)
             probe(QStringLiteral("+vd"), QStringLiteral("OK"));
         m_queue->PostStatus(id.ChipName, kStatusChip);
     }
@@ -230,7 +231,7 @@ void TDevVelmar::Connect()
 bool TDevVelmar::ReadLoopLevel(int &value)
 {
     QString payload;
-    if (!Request(QStringLiteral("+c1"), payload, true, QStringLiteral("OK"), 6000, 3))
+    if (!Request(QStringLiteral("+c1"), payload))
         return false;
     bool ok = false;
     const int v = payload.trimmed().toInt(&ok, 16);
@@ -252,7 +253,7 @@ void TDevVelmar::KeepAlive()
         m_worker->msSinceLastSend() / 1000 * 1000 > Timeouts::scaled(keepAliveSilenceMs)) {
         log(QStringLiteral("  Поддержка связи с ретранслятором"), false, true);
         QString payload;
-        if (Request(QStringLiteral("+l"), payload, true, QStringLiteral("OK\r"), 6000, 3)) {
+        if (Request(QStringLiteral("+l"), payload, {.endMarker = "OK\r"})) {
             m_queue->PostStatus(modeText(payload), kStatusMode);
         } else {
             if (m_ui.disconnectButton)

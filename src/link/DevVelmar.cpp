@@ -1,6 +1,7 @@
 #include "DevVelmar.h"
 
 #include "Encodings.h"
+#include "FirmwareBuilds.h"
 #include "Modem.h"
 #include "OutArray.h"
 #include "PanelPage.h"
@@ -12,7 +13,7 @@
 #include <algorithm>
 #include <iterator>
 
-std::atomic<int> TDevVelmar::programBuild{999};
+std::atomic<int> TDevVelmar::programBuild{NoPanelBuild};
 std::atomic<int> TDevVelmar::programLine{999};
 
 TDevVelmar::TDevVelmar(TOutArray *queue, QObject *parent)
@@ -97,15 +98,14 @@ bool TDevVelmar::linkOk(const QString &reply)
     return m_worker->CheckReply(false, reply, code, TModem::Check::Link);
 }
 
-bool TDevVelmar::Request(const QString &command, QString &payload, bool logged,
-                         const QString &endMarker, int timeoutMs, int attempts, bool keepBlanks)
+bool TDevVelmar::Request(const QString &command, QString &payload, const RequestOptions &options)
 {
     payload.clear();
     if (stopping())
         return false;
     QString reply;
-    const bool failed =
-        m_worker->Exchange(command, reply, attempts, timeoutMs, endMarker, true, logged);
+    const bool failed = m_worker->Exchange(command, reply, options.attempts, options.timeoutMs,
+                                           options.endMarker, true);
     if (failed) {
         linkOk(reply);
         return false;
@@ -115,7 +115,7 @@ bool TDevVelmar::Request(const QString &command, QString &payload, bool logged,
         CancelRequested = true;
         return false;
     }
-    payload = keepBlanks ? ExtractText(reply) : ExtractPayload(reply);
+    payload = options.keepBlanks ? ExtractText(reply) : ExtractPayload(reply);
     return true;
 }
 
@@ -155,13 +155,13 @@ bool TDevVelmar::SendChecked(const QString &command)
 
 bool TDevVelmar::RequestLong(const QString &command, QString &payload)
 {
-    return Request(command, payload, true, QStringLiteral("OK"), 30000, 3);
+    return Request(command, payload, {.timeoutMs = 30000});
 }
 
 bool TDevVelmar::RequestNoError(const QString &command)
 {
     QString payload;
-    const bool ok = Request(command, payload, true, QString(), 30000, 3);
+    const bool ok = Request(command, payload, {.endMarker = {}, .timeoutMs = 30000});
     return ok && !payload.contains(QLatin1String("ERR"));
 }
 

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <functional>
+#include <utility>
 
 class TModem;
 class TOutArray;
@@ -45,6 +46,17 @@ struct PanelIdentity
     int ChipKind = 1;
     int BoardKind = 1;
     int DkKind = 1;
+};
+
+// How a request waits for its answer. The defaults are those of a plain
+// settings read; a call names only what differs:
+// Request(cmd, payload, {.endMarker = "OK\r", .attempts = 1}).
+struct RequestOptions
+{
+    QString endMarker = QStringLiteral("OK"); // empty: the line after the echo
+    int timeoutMs = 6000;                     // each attempt
+    int attempts = 3;
+    bool keepBlanks = false; // the payload keeps the blanks around it (ExtractText)
 };
 
 // The window-side things the session drives. The main window fills these in;
@@ -125,9 +137,7 @@ public:
     // back for Timeouts::DeadLineMs ends the job and the session; a wait where
     // the panel waits for a person (radio-device search) holds a
     // TModem::PatientWait on worker() while it runs.
-    // keepBlanks: the payload keeps the blanks around it (ExtractText).
-    bool Request(const QString &command, QString &payload, bool logged, const QString &endMarker,
-                 int timeoutMs, int attempts, bool keepBlanks = false);
+    bool Request(const QString &command, QString &payload, const RequestOptions &options = {});
     // linkFailed, when given, says whether any pass failed the link check.
     bool RequestRetried(const QString &command, QString &payload, bool *linkFailed = nullptr,
                         int timeoutMs = 6000);
@@ -157,6 +167,30 @@ public:
     TPanelPage *currentPage() const { return m_currentPage.load(); }
     void LockUi();
     void UnlockUi();
+    // The window stays locked while one lives, however the worker run ends
+    // (a return, a stop, an exception), or until unlock() when the window
+    // must be free before the run tells its outcome.
+    class UiLock
+    {
+    public:
+        explicit UiLock(TDevVelmar &dev)
+            : m_dev(dev)
+        {
+            m_dev.LockUi();
+        }
+        ~UiLock() { unlock(); }
+        void unlock()
+        {
+            if (std::exchange(m_locked, false))
+                m_dev.UnlockUi();
+        }
+        UiLock(const UiLock &) = delete;
+        UiLock &operator=(const UiLock &) = delete;
+
+    private:
+        TDevVelmar &m_dev;
+        bool m_locked = true;
+    };
 
     // Received "Get:" lines (event text CR LF companion) go here.
     std::function<void(const QString &)> eventSink;

@@ -13,6 +13,7 @@
 #include "WindowFit.h"
 
 #include "link/DevVelmar.h"
+#include "link/FirmwareBuilds.h"
 #include "link/Modem.h"
 #include "link/OutArray.h"
 #include "link/PageRegistry.h"
@@ -76,7 +77,7 @@ MainWindow::MainWindow(const QList<TPageBase *> &pages, QWidget *parent)
     QString configError;
     m_config.open({}, &configError);
 
-    TDevVelmar::programBuild = 999;
+    TDevVelmar::programBuild = NoPanelBuild;
     TDevVelmar::programLine = 999;
 
     m_session = new SessionController(*this);
@@ -609,7 +610,7 @@ void MainWindow::adaptToPanel()
     }
     m_actions[CmdReadAll]->setVisible(true);
     m_actions[CmdWriteAll]->setVisible(true);
-    if (build < 49)
+    if (build < FirstImeiBuild)
         m_panels[PanelImei]->setText(QString());
 
     for (TPageBase *p : m_pageList)

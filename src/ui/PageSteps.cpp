@@ -103,6 +103,22 @@ QList<Step> writeSteps(const QList<Field> &table)
     return steps;
 }
 
+Step eachSlot(int count, std::function<bool(Run &, int slot)> body, QStringList controls)
+{
+    return {[count, body = std::move(body)](Run &run) {
+                for (int n = 0; n < count; ++n) {
+                    if (n > 0 && run.halted())
+                        break;
+                    if (!body(run, n))
+                        return false;
+                }
+                return true;
+            },
+            0,
+            {},
+            std::move(controls)};
+}
+
 // ------------------------------------------------------------ the runner
 
 Run::Run(TDevVelmar &dev, TPageBase *page, const QString &errorLine)
@@ -215,8 +231,10 @@ std::optional<QString> Run::ask(const QString &command, const QStringList &statu
         echoChecked.emplace(*m_dev.worker());
     const bool ok = (flags & Retried)
                         ? m_dev.RequestRetried(command, payload, nullptr, m_page->requestTimeoutMs)
-                        : m_dev.Request(command, payload, true, QStringLiteral("OK"),
-                                        m_page->requestTimeoutMs, 3, flags & KeepBlanks);
+                        : m_dev.Request(command, payload,
+                                        {.timeoutMs = m_page->requestTimeoutMs,
+                                         .attempts = (flags & Once) ? 1 : 3,
+                                         .keepBlanks = (flags & KeepBlanks) != 0});
     if (!ok || payload == QLatin1String("ERR"))
         return std::nullopt;
     return payload;
@@ -245,7 +263,7 @@ bool Run::write(const QString &command, const QStringList &status)
 void Run::send(const QString &command)
 {
     QString payload;
-    m_dev.Request(command, payload, true, QStringLiteral("OK"), m_page->requestTimeoutMs, 3);
+    m_dev.Request(command, payload, {.timeoutMs = m_page->requestTimeoutMs});
 }
 
 void Run::post(const QString &name, const QString &value)

@@ -35,6 +35,7 @@ enum Flag : unsigned {
     EchoValue = 1u << 7,   // write: the value sent is shown in the first control
     KeepBlanks = 1u << 8,  // the payload keeps the blanks around it
     AskedAgain = 1u << 9,  // a read asked again when its echo comes garbled (the kit's own)
+    Once = 1u << 10,       // one attempt, no repeat when no answer comes
 };
 
 // When a step runs at all. Skipped steps leave no trace.
@@ -274,5 +275,43 @@ private:
     QHash<QString, bool> m_shown;
     bool m_ok = true;
 };
+
+// Numbered slots (radio sensors, key fobs, keypads, relays): one step runs
+// body for every slot in turn, from 0; a stop ends it between slots. body
+// returns false to end the sequence.
+Step eachSlot(int count, std::function<bool(Run &, int slot)> body, QStringList controls = {});
+
+// The read of numbered slots: each slot asked (as flags say), decoded and
+// shown. A slot without a value keeps what it showed and the read goes on
+// (Run::failedOn), unless failed says otherwise: false ends the sequence.
+template <typename T> struct SlotRead
+{
+    int count = 0;
+    std::function<QString(int slot)> command;
+    std::function<std::optional<T>(int slot, const QString &payload)> decode;
+    std::function<void(Run &, int slot, const T &value)> show;
+    std::function<bool(Run &, int slot, const Answer<T> &answer)> failed = {};
+    QStringList controls = {};
+    unsigned flags = Retried;
+};
+
+template <typename T> Step slotRead(const SlotRead<T> &r)
+{
+    return eachSlot(
+        r.count,
+        [r](Run &run, int n) {
+            const Answer<T> answer = run.askDecoded(
+                r.command(n), {}, [&r, n](const QString &p) { return r.decode(n, p); }, r.flags);
+            if (answer) {
+                r.show(run, n, *answer);
+                return true;
+            }
+            if (r.failed)
+                return r.failed(run, n, answer);
+            run.failedOn(answer);
+            return true;
+        },
+        r.controls);
+}
 
 } // namespace PageKit

@@ -39,8 +39,8 @@ bool TrafficPage::readFromPanel(TDevVelmar &dev)
         m_traffic->readCodes.append(pageCode());
     }
     QString payload;
-    const bool ok =
-        dev.Request(QStringLiteral("+l"), payload, true, QStringLiteral("OK\r"), 2000, 1);
+    const bool ok = dev.Request(QStringLiteral("+l"), payload,
+                                {.endMarker = "OK\r", .timeoutMs = 2000, .attempts = 1});
     if (m_traffic->holdCode == pageCode()) {
         m_traffic->holding = true;
         const QDeadlineTimer bound(5000);
@@ -58,7 +58,8 @@ bool TrafficPage::writeToPanel(TDevVelmar &dev)
         m_traffic->writeCodes.append(pageCode());
     }
     QString payload;
-    return dev.Request(QStringLiteral("+l"), payload, true, QStringLiteral("OK\r"), 2000, 1);
+    return dev.Request(QStringLiteral("+l"), payload,
+                       {.endMarker = "OK\r", .timeoutMs = 2000, .attempts = 1});
 }
 
 void TrafficPage::rebootAndReconnect()

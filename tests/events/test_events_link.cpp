@@ -48,7 +48,7 @@ void TestEventsLink::receptionInsideReply()
     rig.openHere();
     rig.panel.injectEventInNextReply(sim::receptionText(u"01K03t0"_s, u"-81"_s));
     QString payload;
-    QVERIFY(rig.dev.Request(u"+e"_s, payload, true, u"OK"_s, 6000, 1));
+    QVERIFY(rig.dev.Request(u"+e"_s, payload, {.attempts = 1}));
     QCOMPARE(payload, u"57"_s);
     QCOMPARE(rig.events, QStringList{u"01K03t0\r\n-81"_s});
 
@@ -68,7 +68,7 @@ void TestEventsLink::receptionWhileIdle()
     sim::sendReception(rig.panel, u"01Z0777"_s, u"-150"_s);
     QVERIFY(rig.panel.waitForIdle(5000));
     QString payload;
-    QVERIFY(rig.dev.Request(u"+e"_s, payload, true, u"OK"_s, 6000, 1));
+    QVERIFY(rig.dev.Request(u"+e"_s, payload, {.attempts = 1}));
     QCOMPARE(payload, u"57"_s);
     QCOMPARE(rig.events, QStringList{u"01Z0777\r\n-150"_s});
     const auto rows = RadioMessage::decode(rig.events.first(), QDateTime::currentDateTime());
@@ -114,7 +114,7 @@ void TestEventsLink::newestPageThenBackAndForward()
     QCOMPARE(rows.size(), 32);
     // A marker after the page: only it reached the panel.
     QString payload;
-    rig.dev.Request(u"+v"_s, payload, true, u"OK"_s, 6000, 1);
+    rig.dev.Request(u"+v"_s, payload, {.attempts = 1});
     QCOMPARE(rig.panel.commands(), QStringList{u"+v"_s});
 }
 

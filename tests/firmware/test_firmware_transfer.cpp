@@ -63,7 +63,7 @@ void FirmwareTransferTest::wholeImage()
     // The finished transfer leaves nothing to resume.
     QCOMPARE(t.resume.nextRow, 1);
     QString payload;
-    QVERIFY(t.rig.dev.Request("+v", payload, true, "OK\r", 6000, 1));
+    QVERIFY(t.rig.dev.Request("+v", payload, {.endMarker = "OK\r", .attempts = 1}));
     QCOMPARE(payload, QStringLiteral("14.010.059"));
 }
 

@@ -27,7 +27,7 @@ struct OnlineRig : PageSession<OnlineLogPage>
         // A worker command that makes one exchange: the marker of these tests.
         rig.dev.registerCommand(99, [this] {
             QString payload;
-            rig.dev.Request(u"+e"_s, payload, true, u"OK"_s, 6000, 1);
+            rig.dev.Request(u"+e"_s, payload, {.attempts = 1});
         });
         rig.panel.setSetting(u"e"_s, u"57"_s);
     }

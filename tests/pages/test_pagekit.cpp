@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <memory>
+
 using namespace PageKit;
 using sim::Chunk;
 
@@ -101,6 +103,8 @@ private Q_SLOTS:
     void gates();
     void commandCodesOwnedOnce();
     void readAllNamesFailedPages();
+    void slotRead_data();
+    void slotRead();
 };
 
 void TestPageKit::readAnswers_data()
@@ -295,6 +299,79 @@ void TestPageKit::readAllNamesFailedPages()
     QCOMPARE(messages,
              QStringList{"Ошибка при чтении всех параметров! Не прочитано: «Общие настройки»."});
     QVERIFY(!r.rig.dev.lastOperationOk);
+}
+
+void TestPageKit::slotRead_data()
+{
+    QTest::addColumn<QByteArray>("reply"); // raw answer to "+qc1"; "-" for silence
+    QTest::addColumn<int>("times");        // how often the panel answers so
+    QTest::addColumn<bool>("endOnFail");   // a slot without a value ends the sequence
+    QTest::addColumn<bool>("stopAtFirst"); // the stop button while slot 0 is shown
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<bool>("lastAsked"); // "+qc2"
+    QTest::addColumn<bool>("marker");    // "+qb", a step after the loop that no stop skips
+    QTest::addColumn<bool>("errorLine");
+    const QByteArray garbled("+qc1\r\nx1\r\nOK\r\n");
+    QTest::newRow("every slot") << QByteArray("+qc1\r\n21\r\nOK\r\n") << 1 << false << false
+                                << QStringList{"0=10", "1=21", "2=12"} << true << true << false;
+    // Three passes of three attempts.
+    QTest::newRow("a silent slot keeps what it showed")
+        << QByteArray("-") << 9 << false << false << QStringList{"0=10", "2=12"} << true << true
+        << false;
+    QTest::newRow("a garbled slot is said, the read goes on")
+        << garbled << 3 << false << false << QStringList{"0=10", "2=12"} << true << true << true;
+    QTest::newRow("a failed slot ends the sequence when the page says so")
+        << garbled << 3 << true << false << QStringList{"0=10"} << false << false << true;
+    QTest::newRow("a stop ends the loop between slots")
+        << QByteArray() << 0 << false << true << QStringList{"0=10"} << false << true << false;
+}
+
+void TestPageKit::slotRead()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(int, times);
+    QFETCH(bool, endOnFail);
+    QFETCH(bool, stopAtFirst);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, lastAsked);
+    QFETCH(bool, marker);
+    QFETCH(bool, errorLine);
+    KitRig r;
+    for (int n = 0; n < 3; ++n)
+        r.rig.panel.registerSetting(QStringLiteral("qc%1").arg(n), QString::number(10 + n));
+    // Written by the worker only, read once its run is over.
+    auto seen = std::make_shared<QStringList>();
+    SlotRead<int> read{
+        .count = 3,
+        .command = [](int n) { return QStringLiteral("+qc%1").arg(n); },
+        .decode = [](int, const QString &p) -> std::optional<int> {
+            bool ok = false;
+            const int v = p.toInt(&ok);
+            return ok ? std::optional(v) : std::nullopt;
+        },
+        .show =
+            [seen, stopAtFirst](Run &run, int n, int v) {
+                *seen << QStringLiteral("%1=%2").arg(n).arg(v);
+                if (stopAtFirst)
+                    run.dev().CancelRequested = true;
+            },
+    };
+    if (endOnFail)
+        read.failed = [](Run &run, int, const Answer<int> &) { return run.fail(); };
+    Field b = kFieldB;
+    b.read.flags = NoCancel;
+    r.page.reads = {PageKit::slotRead(read), readStep(b)};
+    r.page.requestTimeoutMs = reply == "-" ? 300 : 6000;
+    QVERIFY(r.connect());
+    for (int i = 0; i < times; ++i)
+        r.rig.panel.expect(QStringLiteral("+qc1"),
+                           reply == "-" ? QList<Chunk>{} : QList<Chunk>{Chunk{reply, 0}});
+    QVERIFY(r.run(3, 30000));
+    QCOMPARE(*seen, shown);
+    QCOMPARE(r.sent().contains(QStringLiteral("+qc1")), !stopAtFirst);
+    QCOMPARE(r.sent().contains(QStringLiteral("+qc2")), lastAsked);
+    QCOMPARE(r.sent().contains(QStringLiteral("+qb")), marker);
+    QCOMPARE(r.rig.log().contains(kReadError), errorLine);
 }
 
 QTEST_MAIN(TestPageKit)

@@ -56,7 +56,7 @@ void DeadLineTest::silentRequestEndsSession_data()
 
     QTest::newRow("request, 3 attempts of 6 s") << Call([](TDevVelmar &d) {
         QString p;
-        d.Request("+e", p, true, "OK", 6000, 3);
+        d.Request("+e", p);
     }) << 3;
     QTest::newRow("retried request: its first pass ends it") << Call([](TDevVelmar &d) {
         QString p;
@@ -71,7 +71,7 @@ void DeadLineTest::silentRequestEndsSession_data()
     QTest::newRow("single requests in a row") << Call([](TDevVelmar &d) {
         QString p;
         for (int i = 0; i < 10 && !d.stopping(); ++i)
-            d.Request("+e", p, true, "OK", 6000, 1);
+            d.Request("+e", p, {.attempts = 1});
     }) << 3;
     QTest::newRow("wait without its own limit") << Call([](TDevVelmar &d) {
         d.worker()->SendLine("+wz");
@@ -115,12 +115,12 @@ void DeadLineTest::answersAreNotSilence()
     TModem &m = rig.openHere();
     QString p;
     // Twice the dead-line time of answers that are no good: the line lives.
-    QVERIFY(!rig.dev.Request("+e", p, true, "OK", 6000, 3));
-    QVERIFY(!rig.dev.Request("+e", p, true, "OK", 6000, 3));
+    QVERIFY(!rig.dev.Request("+e", p));
+    QVERIFY(!rig.dev.Request("+e", p));
     QVERIFY(!m.stopRequested());
     QVERIFY(!m.lineDead());
     rig.panel.setSetting("e", "57");
-    QVERIFY(rig.dev.Request("+e", p, true, "OK", 6000, 1));
+    QVERIFY(rig.dev.Request("+e", p, {.attempts = 1}));
     QCOMPARE(p, "57");
 }
 
@@ -142,10 +142,10 @@ void DeadLineTest::patientWaitIsExempt()
     // Silence counts again from the end of the search, not from its start.
     rig.panel.expect("+e", {});
     QString p;
-    QVERIFY(!rig.dev.Request("+e", p, true, "OK", 6000, 1));
+    QVERIFY(!rig.dev.Request("+e", p, {.attempts = 1}));
     QVERIFY(!m.stopRequested());
     rig.panel.setSetting("e", "57");
-    QVERIFY(rig.dev.Request("+e", p, true, "OK", 6000, 1));
+    QVERIFY(rig.dev.Request("+e", p, {.attempts = 1}));
 }
 
 void DeadLineTest::connectFailsOnSilentProbe_data()
@@ -218,7 +218,7 @@ void DeadLineTest::silentJobTellsTheUser()
     rig.dev.registerCommand(99, [&rig] {
         QString p;
         while (!rig.dev.stopping())
-            rig.dev.Request("+e", p, true, "OK", 6000, 1);
+            rig.dev.Request("+e", p, {.attempts = 1});
     });
     rig.panel.setDieAfter(rig.panel.commands().size(), sim::PanelSim::DieMode::Silent);
     rig.modem->SetCommand(99);

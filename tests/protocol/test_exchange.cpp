@@ -218,7 +218,7 @@ void ExchangeTest::nothingSentAfterStop()
     QString got;
     QVERIFY(m.Exchange("+v", got, 3, 500, "OK", true));
     QString payload;
-    QVERIFY(!rig.dev.Request("+v", payload, true, "OK", 500, 1));
+    QVERIFY(!rig.dev.Request("+v", payload, {.timeoutMs = 500, .attempts = 1}));
     m.SendLine("+l");
     // A raw write ignores the stop: what the calls above sent would come before it.
     m.WriteRaw("+e\r");
@@ -256,7 +256,7 @@ void ExchangeTest::linkLossStopsSession()
     rig.panel.linkLossInNextReply(word);
     TModem &m = rig.openHere();
     QString payload;
-    QVERIFY(!rig.dev.Request("+l", payload, true, "OK", 300, 1));
+    QVERIFY(!rig.dev.Request("+l", payload, {.timeoutMs = 300, .attempts = 1}));
     QVERIFY(m.stopRequested());
     QVERIFY(rig.log().contains("ОШИБКА! Цифровое соединение разорвано!"));
 }
@@ -279,7 +279,7 @@ void ExchangeTest::valuesHoldingResultCodes()
         rig.panel.expect("+GN", {Chunk{"+GN\r\n" + value.toLatin1() + "\r\nOK\r\n", 0}});
         TModem &m = rig.openHere();
         QString payload;
-        QVERIFY(rig.dev.Request("+GN", payload, true, "OK", 1000, 1));
+        QVERIFY(rig.dev.Request("+GN", payload, {.timeoutMs = 1000, .attempts = 1}));
         QCOMPARE(payload, value);
         QVERIFY(!rig.dev.CancelRequested);
         QVERIFY(!m.stopRequested());
@@ -294,7 +294,7 @@ void ExchangeTest::errorOnlyStopsRemoteLink()
         rig.panel.expect("+l", {Chunk{"+l\r\nERROR\r\nOK\r", 0}});
         TModem &m = rig.openHere();
         QString payload;
-        QVERIFY(!rig.dev.Request("+l", payload, true, "OK", 500, 1));
+        QVERIFY(!rig.dev.Request("+l", payload, {.timeoutMs = 500, .attempts = 1}));
         QVERIFY(payload.isEmpty());
         QVERIFY(rig.dev.CancelRequested);
         QCOMPARE(m.stopRequested(), !phone.isEmpty());
@@ -309,7 +309,7 @@ void ExchangeTest::portClosedMidReply()
     QString payload;
     QElapsedTimer t;
     t.start();
-    QVERIFY(!rig.dev.Request("+v", payload, true, "OK", 3000, 3));
+    QVERIFY(!rig.dev.Request("+v", payload, {.timeoutMs = 3000}));
     QVERIFY(m.stopRequested());
     QVERIFY(t.elapsed() < 2500);
     QVERIFY(rig.log().contains(" # !!! Ошибка при чтении данных из COM порта: "));
@@ -323,7 +323,7 @@ void ExchangeTest::garbageBeforeReply()
     rig.panel.setBehaviour(b);
     rig.openHere();
     QString payload;
-    QVERIFY(rig.dev.Request("+v", payload, true, "OK", 1000, 1));
+    QVERIFY(rig.dev.Request("+v", payload, {.timeoutMs = 1000, .attempts = 1}));
     QCOMPARE(payload, "14.010.053");
 }
 

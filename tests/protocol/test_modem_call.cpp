@@ -174,7 +174,7 @@ void ModemCallTest::lostCallEndsRetriedRequest()
     rig.panel.linkLossInNextReply();
     TModem &m = rig.openHere();
     QString payload;
-    QVERIFY(!rig.dev.Request("+l", payload, true, "OK", 300, attempts));
+    QVERIFY(!rig.dev.Request("+l", payload, {.timeoutMs = 300, .attempts = attempts}));
     QCOMPARE(rig.panel.commands(), QStringList{"+l"});
     QVERIFY(m.stopRequested());
     QCOMPARE(rig.log().count(kBroken), 1);

@@ -159,7 +159,7 @@ void SessionTest::keepAlivePollsOnlyAfterSilence()
     rig.dev.KeepAliveInterval = 1;
     rig.dev.registerCommand(99, [&rig] {
         QString p;
-        rig.dev.Request("+e", p, true, "OK", 1000, 1);
+        rig.dev.Request("+e", p, {.timeoutMs = 1000, .attempts = 1});
     });
     rig.panel.setSetting("e", "57");
     rig.panel.clearCommands();
@@ -214,7 +214,7 @@ void SessionTest::disconnectRebootsAfterRunningExchange()
     rig.dev.registerCommand(99, [&rig] {
         for (int i = 0; i < 5; ++i) {
             QString p;
-            rig.dev.Request("+l", p, true, "OK", 3000, 1);
+            rig.dev.Request("+l", p, {.timeoutMs = 3000, .attempts = 1});
         }
     });
     sim::LineBehaviour slow;

@@ -5,6 +5,7 @@
 #include "link/ControlKind.h"
 #include "link/DevVelmar.h"
 #include "link/Encodings.h"
+#include "link/FirmwareBuilds.h"
 #include "link/InputController.h"
 #include "settings/IniFile.h"
 #include "ui/CaptionClick.h"
@@ -261,7 +262,7 @@ void GprsPage::defaults()
 
 void GprsPage::adaptToPanel(const PanelIdentity &id)
 {
-    const bool wait = id.FirmwareBuild >= 52;
+    const bool wait = id.FirmwareBuild >= FirstServerWaitBuild;
     Label1->setVisible(wait);
     Edit1->setVisible(wait);
     Label2->setVisible(wait);

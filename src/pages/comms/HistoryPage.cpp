@@ -580,7 +580,7 @@ bool HistoryPage::readFromPanel(TDevVelmar &dev)
 void HistoryPage::pagingJob(TDevVelmar &dev, quint8 code)
 {
     dev.CancelRequested = false;
-    dev.LockUi();
+    const TDevVelmar::UiLock uiLock(dev);
     postPaging(dev, false);
     m_types = channelTypes(dev);
     std::optional<THistoryPager::Plan> plan;
@@ -596,13 +596,12 @@ void HistoryPage::pagingJob(TDevVelmar &dev, quint8 code)
     }
     // Before the first read or jump there is nothing to page through.
     postPaging(dev, m_pager.pointer().has_value());
-    dev.UnlockUi();
 }
 
 void HistoryPage::historyFileJob(TDevVelmar &dev)
 {
     dev.CancelRequested = false;
-    dev.LockUi();
+    TDevVelmar::UiLock uiLock(dev);
     const QString path = historyFile();
     FileResult result;
     // Written whole or not at all: the old file stays until the new one is complete.
@@ -658,14 +657,14 @@ void HistoryPage::historyFileJob(TDevVelmar &dev)
         QMutexLocker lock(&m_mutex);
         m_fileResult = result;
     }
-    dev.UnlockUi();
+    uiLock.unlock();
     QMetaObject::invokeMethod(
         this, [this, ok = result.ok] { Q_EMIT historyFileDone(ok); }, Qt::QueuedConnection);
 }
 
 void HistoryPage::eraseJob(TDevVelmar &dev)
 {
-    dev.LockUi();
+    TDevVelmar::UiLock uiLock(dev);
     dev.runOnMain([this] {
         if (!m_waiting) {
             m_waiting = window()->findChild<WaitingNotice *>();
@@ -681,7 +680,7 @@ void HistoryPage::eraseJob(TDevVelmar &dev)
         if (m_waiting)
             m_waiting->hide();
     });
-    dev.UnlockUi();
+    uiLock.unlock();
     // The session ends as if the user disconnected: the worker's end clicks
     // the toolbar's disconnect button.
     dev.worker()->Stop();

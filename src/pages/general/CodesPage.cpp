@@ -5,6 +5,7 @@
 
 #include "link/ControlKind.h"
 #include "link/DevVelmar.h"
+#include "link/FirmwareBuilds.h"
 #include "link/OutArray.h"
 #include "ui/Controls.h"
 
@@ -23,7 +24,6 @@ using Controls::marked;
 
 namespace {
 
-constexpr int FirstShowcaseBuild = 50;
 const QString kUnchecked = QStringLiteral("false");
 
 template <typename W> W *named(QWidget *parent, const QString &name)

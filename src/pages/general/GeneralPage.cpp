@@ -6,6 +6,7 @@
 #include "link/ControlKind.h"
 #include "link/DevVelmar.h"
 #include "link/Encodings.h"
+#include "link/FirmwareBuilds.h"
 #include "link/InputController.h"
 #include "link/Modem.h"
 #include "link/OutArray.h"
@@ -424,7 +425,7 @@ void GeneralPage::adaptToPanel(const PanelIdentity &id)
         b->setEnabled(true);
     lbKey->show();
     etKey->show();
-    RzGroupBox9->setVisible(build > 29);
+    RzGroupBox9->setVisible(build >= FirstBuzzerBuild);
     RzGroupBox5->show();
     if (id.BoardKind == 2) {
         RzGroupBox7->hide();
@@ -432,8 +433,8 @@ void GeneralPage::adaptToPanel(const PanelIdentity &id)
         RzGroupBox7->show();
         btLamptest->show();
     }
-    IMEIident->setVisible(build >= 49);
-    Button2->setVisible(build >= 49);
+    IMEIident->setVisible(build >= FirstImeiBuild);
+    Button2->setVisible(build >= FirstImeiBuild);
 }
 
 void GeneralPage::attachDevice(TDevVelmar *dev)

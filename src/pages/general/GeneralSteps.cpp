@@ -5,6 +5,7 @@
 #include "GeneralCodec.h"
 
 #include "link/DevVelmar.h"
+#include "link/FirmwareBuilds.h"
 #include "link/OutArray.h"
 #include "ui/PageSteps.h"
 
@@ -108,12 +109,12 @@ const QList<Field> &settings()
                   entry >= 0 && entry < entries.size() ? entries[entry] : QString(), isOn(v[0]));
           },
           NoCancel | Unchecked | Fatal}},
-        // Its group is never shown, yet written from build 28 on: read from
+        // Its group is never shown, yet written from its first build on: read from
         // the same build, so the write sends back what the panel holds.
         {{"adelay"},
          {},
-         {"+dw", flagFrom(decodeArmingDelay), NoCancel, {.minBuild = 28}},
-         {flagTo(armingDelayCommand), NoCancel | Unchecked, {.minBuild = 28}}},
+         {"+dw", flagFrom(decodeArmingDelay), NoCancel, {.minBuild = FirstArmingDelayBuild}},
+         {flagTo(armingDelayCommand), NoCancel | Unchecked, {.minBuild = FirstArmingDelayBuild}}},
         {{"RadioButton1", "RadioButton2"},
          {"RadioButton1", "RadioButton2"},
          {"+db",
@@ -146,7 +147,7 @@ void GeneralPage::setPanelClock(TDevVelmar &dev)
 {
     const QDateTime now = m_clock();
     QString payload;
-    dev.Request(clockCommand(now), payload, true, QStringLiteral("OK\r"), 6000, 3);
+    dev.Request(clockCommand(now), payload, {.endMarker = "OK\r"});
     // Shown whatever the panel said: it is what was sent.
     dev.queue()->PostText(etTime, clockText(now));
 }
@@ -159,5 +160,5 @@ void GeneralPage::requestOwnNumber(TDevVelmar &dev)
     if (!isSmsNumber(number))
         return;
     QString payload;
-    dev.Request(ownNumberCommand(number, m_clock()), payload, true, QStringLiteral("OK"), 5000, 3);
+    dev.Request(ownNumberCommand(number, m_clock()), payload, {.timeoutMs = 5000});
 }

@@ -1,13 +1,15 @@
 #include "LoopsPage.h"
 
 #include "LimitedEdit.h"
-#include "TTrislider.h"
+#include "LoopCircuit.h"
 #include "LoopGauge.h"
 #include "PartitionsPage.h"
+#include "TTrislider.h"
 
 #include "link/ControlKind.h"
 #include "link/DevVelmar.h"
 #include "link/Encodings.h"
+#include "link/FirmwareBuilds.h"
 #include "link/OutArray.h"
 #include "ui/CaptionClick.h"
 #include "ui/Controls.h"
@@ -19,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -33,8 +34,6 @@ using Controls::marked;
 
 namespace {
 
-constexpr int FirstEventsBuild = 30;
-constexpr int FirstKtsBuild = 54;
 constexpr int SliderDistance = 8;
 constexpr int SliderMargin = 17;
 constexpr int EntryZone = 1;
@@ -60,75 +59,6 @@ QString levelText(int level)
 {
     return LoopLevelToText(level, false);
 }
-
-// The circuit of the input: two switches with their resistors and the end
-// resistor, or two bare contacts.
-class CircuitPicture : public QWidget
-{
-public:
-    CircuitPicture(bool resistive, QWidget *parent)
-        : QWidget(parent)
-        , m_resistive(resistive)
-    {
-        setMinimumSize(300, 78);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QColor ink = palette().color(QPalette::WindowText);
-        p.setPen(QPen(ink, 1.5));
-        const int y = 40;
-        const int w = width();
-        // Terminals.
-        p.setBrush(palette().color(QPalette::Base));
-        p.drawEllipse(QPointF(8, y), 4, 4);
-        p.drawEllipse(QPointF(8, y + 30), 4, 4);
-        p.drawLine(12, y + 30, w - 10, y + 30);
-        p.drawLine(w - 10, y, w - 10, y + 30);
-        const int parts = m_resistive ? 3 : 2;
-        const int span = (w - 30) / parts;
-        int x = 12;
-        p.setFont(font());
-        for (int k = 0; k < parts; ++k) {
-            const int cx = x + span / 2;
-            p.drawLine(x, y, cx - 22, y);
-            p.drawLine(cx + 22, y, x + span, y);
-            const bool hasSwitch = k < 2;
-            if (hasSwitch) {
-                // The switch above, its resistor (if any) below in parallel.
-                const int sy = m_resistive ? y - 18 : y;
-                if (m_resistive) {
-                    p.drawLine(cx - 22, y, cx - 22, sy);
-                    p.drawLine(cx + 22, y, cx + 22, sy);
-                }
-                p.drawLine(cx - 22, sy, cx - 10, sy);
-                p.drawLine(cx - 10, sy, cx + 9, sy - 9);
-                p.drawLine(cx + 10, sy, cx + 22, sy);
-                p.drawText(QRectF(cx - 30, sy - 24, 60, 14), Qt::AlignCenter,
-                           QStringLiteral("Д%1").arg(k + 1));
-            }
-            if (m_resistive) {
-                p.drawLine(cx - 22, y, cx - 12, y);
-                p.drawLine(cx + 12, y, cx + 22, y);
-                p.setBrush(Qt::NoBrush);
-                p.drawRect(QRectF(cx - 12, y - 5, 24, 10));
-                p.drawText(QRectF(cx - 30, y + 6, 60, 14), Qt::AlignCenter,
-                           QStringLiteral("R%1").arg(k + 1));
-            } else if (!hasSwitch) {
-                p.drawLine(cx - 22, y, cx + 22, y);
-            }
-            x += span;
-        }
-        p.drawLine(x, y, w - 10, y);
-    }
-
-private:
-    bool m_resistive;
-};
 
 // A level edit of the threshold views: kilo-ohms, a comma or "обрыв".
 QLineEdit *levelEdit(QWidget *parent, const char *name, int level)
@@ -330,7 +260,7 @@ QWidget *LoopsPage::buildCircuit()
     imResistive->setObjectName(QStringLiteral("imResistive"));
     {
         auto *box = new QGridLayout(imResistive);
-        box->addWidget(new CircuitPicture(true, imResistive), 0, 0, 1, 6);
+        box->addWidget(new LoopCircuit(true, imResistive), 0, 0, 1, 6);
         static const char *const names[] = {"etNomZone1", "etNomZone2", "etNomZone3"};
         static const char *const marks[] = {"8", "5", "10"};
         for (int k = 0; k < 3; ++k) {
@@ -357,7 +287,7 @@ QWidget *LoopsPage::buildCircuit()
     imDry->setObjectName(QStringLiteral("imDry"));
     {
         auto *box = new QVBoxLayout(imDry);
-        box->addWidget(new CircuitPicture(false, imDry));
+        box->addWidget(new LoopCircuit(false, imDry));
     }
 
     auto *live = new QGroupBox(QStringLiteral("Текущее состояние входа"), row);
@@ -781,23 +711,10 @@ void LoopsPage::adaptToPanel(const PanelIdentity &id)
         GroupBox2->hide();
         rzt1->setChecked(true);
     } else {
-        RzGroupBox2->setVisible(m_build >= FirstEventsBuild);
+        RzGroupBox2->setVisible(m_build >= FirstLoopEventsBuild);
         GroupBox2->show();
     }
     applyLoopType();
-}
-
-void LoopsPage::attachDevice(TDevVelmar *dev)
-{
-    m_dev = dev;
-    TTrislider::installQueueSink(*dev->queue());
-    // The keep-alive reads "+c1" on the worker while this page is current.
-    QPointer<TTrislider> slider = tsn1;
-    dev->ui().loopLevel = [dev, slider](int level) {
-        if (slider)
-            dev->queue()->PostSlider(slider, -1, QString::number(level));
-    };
-    connect(tsn1, &TTrislider::markerPosted, this, &LoopsPage::showLevel);
 }
 
 void LoopsPage::activated()

@@ -32,27 +32,15 @@ const QStringList kLoops{"etState1", "cbNorm1", "cbRazdNum1", "cbZn1", "meTO1",
 const QStringList kEvents{"RadioButton1", "RadioButton2"};
 const Gate kEventsShown{.shownBy = "RzGroupBox2"};
 
-// "+wt", "+M" and "+dp" are asked once.
-std::optional<QString> askOnce(Run &run, const QString &command, int timeoutMs)
-{
-    QString payload;
-    if (!run.dev().Request(command, payload, true, QStringLiteral("OK"), timeoutMs, 1) ||
-        payload == QLatin1String("ERR"))
-        return std::nullopt;
-    return payload;
-}
-
+// "+wt", "+M" and "+dp" are asked in one attempt (Once). A failed one leaves
+// the controls as they were; a garbled one says the page's error line.
 Step readThresholds(LoopsPage *page)
 {
     return {[page](Run &run) {
-                const auto p = askOnce(run, QStringLiteral("+wt"), page->requestTimeoutMs);
-                if (!p) {
-                    run.failed();
-                    return true;
-                }
-                const auto levels = decodeThresholds(*p);
+                const auto levels =
+                    run.askDecoded(QStringLiteral("+wt"), {}, decodeThresholds, Once);
                 if (!levels) {
-                    run.fail(kThresholdsRead);
+                    run.failedOn(levels);
                     return true;
                 }
                 const FireLevels fire = fireLevels(*levels);
@@ -73,17 +61,12 @@ Step readThresholds(LoopsPage *page)
             kFive + kFour};
 }
 
-Step readNominals(LoopsPage *page)
+Step readNominals()
 {
-    return {[page](Run &run) {
-                const auto p = askOnce(run, QStringLiteral("+M"), page->requestTimeoutMs);
-                if (!p) {
-                    run.failed();
-                    return true;
-                }
-                const auto values = decodeNominals(*p);
+    return {[](Run &run) {
+                const auto values = run.askDecoded(QStringLiteral("+M"), {}, decodeNominals, Once);
                 if (!values) {
-                    run.fail(kThresholdsRead);
+                    run.failedOn(values);
                     return true;
                 }
                 run.post(kNominals, {values->begin(), values->end()});
@@ -146,33 +129,21 @@ bool readLoopParams(Run &run, LoopsPage *page)
     return true;
 }
 
-Step readEvents(LoopsPage *page)
+Step readEvents()
 {
-    return {[page](Run &run) {
-                const auto p = askOnce(run, QStringLiteral("+dp"), page->requestTimeoutMs);
-                if (!p) {
-                    run.mark(kEvents, false);
+    return {[](Run &run) {
+                const auto generate = run.askDecoded(
+                    QStringLiteral("+dp"), kEvents,
+                    [](const QString &p) { return std::optional(decodeLoopEvents(p)); }, Once);
+                if (!generate) {
                     run.failed();
                     return true;
                 }
-                run.post(decodeLoopEvents(*p) ? kEvents[0] : kEvents[1], flagText(true));
+                run.post(*generate ? kEvents[0] : kEvents[1], flagText(true));
                 run.mark(kEvents, true);
                 return true;
             },
             0, kEventsShown, kEvents};
-}
-
-Step sharedFlags(bool write)
-{
-    return {[write](Run &run) {
-                if (!(write ? SharedFlags::writeFlags(run.dev(), SharedFlags::PanicBit)
-                            : SharedFlags::readFlags(run.dev())))
-                    run.failed();
-                return true;
-            },
-            0,
-            {},
-            {}};
 }
 
 const Field kThresholds{kFive,
@@ -223,19 +194,33 @@ const Field kEventsField{
 
 QList<Step> loopParamWrites()
 {
-    return {writeStep(kLoopParams), writeStep(kEventsField), sharedFlags(true)};
+    return {writeStep(kLoopParams), writeStep(kEventsField),
+            SharedFlags::step(true, SharedFlags::PanicBit)};
 }
 
 } // namespace
+
+void LoopsPage::attachDevice(TDevVelmar *dev)
+{
+    m_dev = dev;
+    TTrislider::installQueueSink(*dev->queue());
+    // The keep-alive reads "+c1" on the worker while this page is current.
+    QPointer<TTrislider> slider = tsn1;
+    dev->ui().loopLevel = [dev, slider](int level) {
+        if (slider)
+            dev->queue()->PostSlider(slider, -1, QString::number(level));
+    };
+    connect(tsn1, &TTrislider::markerPosted, this, &LoopsPage::showLevel);
+}
 
 bool LoopsPage::readFromPanel(TDevVelmar &dev)
 {
     const QList<Step> steps{
         readThresholds(this),
-        readNominals(this),
+        readNominals(),
         {[this](Run &run) { return readLoopParams(run, this); }, 0, {}, kType + kLoops},
-        readEvents(this),
-        sharedFlags(false),
+        readEvents(),
+        SharedFlags::step(false, SharedFlags::PanicBit),
     };
     const bool ok = Run(dev, this, kThresholdsRead).run(steps);
     m_readGaveAll = ok;

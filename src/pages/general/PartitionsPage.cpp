@@ -5,6 +5,7 @@
 
 #include "link/ControlKind.h"
 #include "link/DevVelmar.h"
+#include "link/FirmwareBuilds.h"
 #include "settings/IniFile.h"
 #include "ui/CaptionClick.h"
 #include "ui/Controls.h"
@@ -25,9 +26,6 @@ using Controls::marked;
 
 namespace {
 
-constexpr int FirstFireBuild = 30;
-constexpr int FirstShowcaseBuild = 50;
-constexpr int FirstArmBuild = 54;
 constexpr int RowHeight = 28;
 constexpr int HeaderHeight = 46;
 
@@ -579,11 +577,11 @@ void PartitionsPage::showColumns(bool quickEmpty, bool fire, bool reported)
 void PartitionsPage::applyBuild(int build)
 {
     m_build = build;
-    RzGroupBox10->setVisible(build != 18);
+    RzGroupBox10->setVisible(build != LimitedBuild);
     ShowcaseGroupBox->setVisible(build >= FirstShowcaseBuild);
-    RzGroupBox16->setVisible(build >= FirstArmBuild);
-    CheckBox7->setVisible(build >= FirstArmBuild);
-    Label11->setVisible(build >= FirstArmBuild);
+    RzGroupBox16->setVisible(build >= FirstFirePossibleColumnBuild);
+    CheckBox7->setVisible(build >= FirstNoLinkArmingBuild);
+    Label11->setVisible(build >= FirstNoLinkArmingBuild);
     RzGroupBox12->setVisible(m_showFire && build >= FirstFireBuild);
     const bool fireGroups = build >= FirstFireBuild;
     sirenColumn[1]->setVisible(fireGroups);

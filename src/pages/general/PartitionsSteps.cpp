@@ -5,6 +5,7 @@
 #include "SharedFlags.h"
 
 #include "link/DevVelmar.h"
+#include "link/FirmwareBuilds.h"
 #include "link/OutArray.h"
 #include "link/PanelPage.h"
 #include "ui/PageSteps.h"
@@ -44,8 +45,8 @@ const std::array<QStringList, 3> kModes{QStringList{"rb11", "rb12", "rb13", "rb1
                                         QStringList{"rb21", "rb22", "rb23", "rb24"},
                                         QStringList{"rb31", "rb32", "rb33", "rb34"}};
 
-const Gate kFireBuilds{.minBuild = 30};
-const Gate kShowcaseBuilds{.minBuild = 50};
+const Gate kFireBuilds{.minBuild = FirstFireBuild};
+const Gate kShowcaseBuilds{.minBuild = FirstShowcaseBuild};
 const Gate kOk2Shown{.shownBy = "RzGroupBox10"};
 
 Flags flags(const Run &run, const QStringList &boxes)
@@ -204,19 +205,6 @@ const Field kDetectors{
      },
      0, kFireBuilds}};
 
-Step sharedFlags(bool write)
-{
-    return {[write](Run &run) {
-                if (!(write ? SharedFlags::writeFlags(run.dev(), SharedFlags::ArmBit)
-                            : SharedFlags::readFlags(run.dev())))
-                    run.failed();
-                return true;
-            },
-            0,
-            kShowcaseBuilds,
-            {}};
-}
-
 // Write step 1: the states of ordinary partitions follow the panel.
 bool refreshStates(Run &run, PartitionsPage *page)
 {
@@ -321,7 +309,7 @@ bool PartitionsPage::readFromPanel(TDevVelmar &dev)
                  [this] { firePossibleHeld = true; }),
         readStep(kDetectors),
         readMask(QStringLiteral("+dx"), kShowcase, Retried, kShowcaseBuilds),
-        sharedFlags(false),
+        SharedFlags::step(false, SharedFlags::ArmBit, kShowcaseBuilds),
     };
     return Run(dev, this, kReadError).run(steps);
 }
@@ -376,7 +364,7 @@ bool PartitionsPage::writeToPanel(TDevVelmar &dev)
              return true;
          },
          NoCancel, kShowcaseBuilds, kShowcase},
-        sharedFlags(true),
+        SharedFlags::step(true, SharedFlags::ArmBit, kShowcaseBuilds),
         // Key fobs refer to partitions: the partition check, then their write.
         {[this](Run &run) {
              run.dev().runOnMain([this] { partitionCheck(); });

@@ -130,6 +130,16 @@ bool readFlags(TDevVelmar &dev)
     return byte.has_value();
 }
 
+PageKit::Step step(bool write, int ownBit, const PageKit::Gate &gate)
+{
+    return {[write, ownBit](PageKit::Run &run) {
+                if (!(write ? writeFlags(run.dev(), ownBit) : readFlags(run.dev())))
+                    run.failed();
+                return true;
+            },
+            0, gate};
+}
+
 bool writeFlags(TDevVelmar &dev, int ownBit)
 {
     Controls controls;

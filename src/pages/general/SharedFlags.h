@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/PageSteps.h"
+
 #include <QString>
 
 #include <optional>
@@ -52,5 +54,10 @@ bool readFlags(TDevVelmar &dev);
 // refresh fails nothing is written: the panel's other bits are unknown and
 // would be overwritten. The labels turn blue on success, red on failure.
 bool writeFlags(TDevVelmar &dev, int ownBit);
+
+// The kit step of the page that owns ownBit: readFlags, or writeFlags. A
+// failure fails the page without its error line (the labels tell) and the
+// sequence goes on.
+PageKit::Step step(bool write, int ownBit, const PageKit::Gate &gate = {});
 
 } // namespace SharedFlags

@@ -6,6 +6,7 @@
 #include "link/ControlKind.h"
 #include "link/DevVelmar.h"
 #include "link/Encodings.h"
+#include "link/FirmwareBuilds.h"
 #include "link/OutArray.h"
 #include "settings/IniFile.h"
 #include "ui/CaptionClick.h"
@@ -25,9 +26,6 @@ using namespace SystemEventsCodec;
 using Controls::make;
 
 namespace {
-
-constexpr int FirstDeltaBuild = 44;
-constexpr int FirstBatteryNoteBuild = 35;
 
 const QString kReadError = QStringLiteral("Ошибка при чтении системных событий!");
 const QString kWriteError = QStringLiteral("Ошибка при записи системных событий!");
@@ -280,9 +278,9 @@ void SystemEventsPage::adaptToPanel(const PanelIdentity &id)
 
 void SystemEventsPage::applyBuild(int build)
 {
-    GroupBox2->setVisible(build < FirstDeltaBuild);
-    DeltaATest->setVisible(build >= FirstDeltaBuild);
-    GroupTamper->setVisible(build >= FirstDeltaBuild);
+    GroupBox2->setVisible(build < FirstDeltaTestBuild);
+    DeltaATest->setVisible(build >= FirstDeltaTestBuild);
+    GroupTamper->setVisible(build >= FirstDeltaTestBuild);
     ExInfo36->setVisible(build >= FirstBatteryNoteBuild);
 }
 
@@ -430,8 +428,8 @@ bool readDelta(Run &run)
     return true;
 }
 
-const Gate kOldBuilds{.belowBuild = FirstDeltaBuild};
-const Gate kNewBuilds{.minBuild = FirstDeltaBuild};
+const Gate kOldBuilds{.belowBuild = FirstDeltaTestBuild};
+const Gate kNewBuilds{.minBuild = FirstDeltaTestBuild};
 
 const Field kCount{{"ComboBox1"},
                    {"Label1"},
@@ -481,20 +479,6 @@ const Field kMainsDelay{{"ewi"},
                                        : std::nullopt;
                         }}};
 
-// The tamper bit of the shared flags byte, builds from 44.
-Step sharedFlags(bool write)
-{
-    return {[write](Run &run) {
-                if (!(write ? SharedFlags::writeFlags(run.dev(), SharedFlags::TamperBit)
-                            : SharedFlags::readFlags(run.dev())))
-                    run.failed();
-                return true;
-            },
-            0,
-            kNewBuilds,
-            {}};
-}
-
 // Every time starts from 0; the count shown decides which are read when the
 // panel does not give one.
 bool zeroTimes(Run &run)
@@ -521,7 +505,7 @@ bool SystemEventsPage::readFromPanel(TDevVelmar &dev)
         {[this](Run &run) { return readTimes(run, this); }, 0, {}, {"Label3"}},
         readStep(kPeriod),
         {readDelta, 0, kNewBuilds, kDelta.controls + kDelta.status},
-        sharedFlags(false),
+        SharedFlags::step(false, SharedFlags::TamperBit, kNewBuilds),
         readStep(kRestart),
         readStep(kMains),
         readStep(kMainsDelay),
@@ -539,7 +523,7 @@ bool SystemEventsPage::writeToPanel(TDevVelmar &dev)
          kHours + kMinutes + kHourLabels + kMinuteLabels},
         writeStep(kPeriod),
         writeStep(kDelta),
-        sharedFlags(true),
+        SharedFlags::step(true, SharedFlags::TamperBit, kNewBuilds),
         writeStep(kRestart),
         writeStep(kMains),
         writeStep(kMainsDelay),

@@ -38,17 +38,6 @@ int pageOf(RadioDevice kind)
     return PageCode::RadioSensors;
 }
 
-struct UiLock
-{
-    TDevVelmar &dev;
-    explicit UiLock(TDevVelmar &d)
-        : dev(d)
-    {
-        dev.LockUi();
-    }
-    ~UiLock() { dev.UnlockUi(); }
-};
-
 } // namespace
 
 bool TEnrolmentEngine::halted() const
@@ -140,7 +129,7 @@ void TEnrolmentEngine::search(RadioDevice kind)
     TModem *w = m_dev->worker();
     if (!job || !w)
         return;
-    UiLock lock(*m_dev);
+    const TDevVelmar::UiLock lock(*m_dev);
     const RadioEnrolment::Request &r = job->request;
     const int n = r.number;
 
@@ -228,7 +217,7 @@ void TEnrolmentEngine::relaySearch()
     TModem *w = m_dev->worker();
     if (!job || !w)
         return;
-    UiLock lock(*m_dev);
+    const TDevVelmar::UiLock lock(*m_dev);
     const int n = job->request.number;
     const int r = n - 1;
     // Whatever the search ends in, the relay's old reactions may be gone.
@@ -313,7 +302,7 @@ void TEnrolmentEngine::deletion(RadioDevice kind)
     const auto job = takeJob(kind);
     if (!job || !m_dev->worker())
         return;
-    UiLock lock(*m_dev);
+    const TDevVelmar::UiLock lock(*m_dev);
     const int n = job->request.number;
     if (kind == RadioDevice::Relay) {
         RelayMemory::of(*m_dev).markReread();

@@ -12,8 +12,6 @@ namespace FobCodec {
 inline constexpr int Fobs = 16;
 inline constexpr int Partitions = 6;
 inline constexpr int EmptyMask = 0xFF;
-// From this build a showcase partition takes a fob to itself.
-inline constexpr int ShowcaseBuild = 50;
 
 using Boxes = std::array<bool, Partitions>;
 

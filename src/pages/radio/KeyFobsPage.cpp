@@ -4,6 +4,7 @@
 
 #include "link/ControlKind.h"
 #include "link/DevVelmar.h"
+#include "link/FirmwareBuilds.h"
 #include "link/PageRegistry.h"
 #include "pages/general/PartitionsPage.h"
 #include "ui/Controls.h"
@@ -161,7 +162,7 @@ void KeyFobsPage::markPresent(int n, bool on)
 void KeyFobsPage::boxClicked(int n, int k)
 {
     PartitionsPage *razd = partitionsPage();
-    if (!razd || TDevVelmar::programBuild < ShowcaseBuild)
+    if (!razd || TDevVelmar::programBuild < FirstShowcaseBuild)
         return;
     Boxes showcase{}, day24{};
     for (int p = 0; p < Partitions; ++p) {

@@ -60,29 +60,14 @@ bool KeyFobsPage::readFromPanel(TDevVelmar &dev)
 {
     const QString face = palette().color(QPalette::Button).name();
     const QList<Step> steps{
-        {[face](Run &run) {
-             for (int n = 0; n < Fobs; ++n) {
-                 const auto m = run.askDecoded(
-                     readCommand(n + 1), {}, [n](const QString &p) { return decode(p, n + 1); },
-                     Retried);
-                 if (m)
-                     run.post(fobControls(n), fobValues(*m, face));
-                 else
-                     run.failedOn(m); // the fob keeps what it showed
-                 if (run.halted())
-                     break;
-             }
-             return true;
-         },
-         0,
-         {},
-         allFobControls()},
-        {[this](Run &run) {
-             if (!run.dev().stopping())
-                 RadioDeletion::backToWorkingMode(run.dev(), shownMode);
-             return true;
-         },
-         NoCancel},
+        slotRead<int>(
+            {.count = Fobs,
+             .command = [](int n) { return readCommand(n + 1); },
+             .decode = [](int n, const QString &p) { return decode(p, n + 1); },
+             .show = [face](Run &run, int n,
+                            int mask) { run.post(fobControls(n), fobValues(mask, face)); },
+             .controls = allFobControls()}),
+        RadioDeletion::workingModeAgain(shownMode),
     };
     return Run(dev, this, kReadError).run(steps);
 }
@@ -92,35 +77,15 @@ bool KeyFobsPage::writeToPanel(TDevVelmar &dev)
     std::array<bool, Fobs> holds{};
     std::array<Boxes, Fobs> chosen{};
     const QList<Step> steps{
-        {[&, this](Run &run) {
-             RadioDeletion::Wait wait;
-             wait.cancelled = [&run] { return run.dev().CancelRequested.load(); };
-             wait.deadLineMs = deadLineMs;
-             for (int n = 0; n < Fobs; ++n) {
-                 if (!holds[n])
-                     continue;
-                 switch (RadioDeletion::sendAndWait(
-                     run.dev(), writeCommand(n + 1, FobCodec::mask(chosen[n])), wait)) {
-                 case RadioDeletion::Outcome::Confirmed:
-                     break;
-                 case RadioDeletion::Outcome::Cancelled:
-                     return true;
-                 case RadioDeletion::Outcome::Refused:
-                 case RadioDeletion::Outcome::Silent:
-                     return run.fail();
-                 }
-                 if (run.halted())
-                     break;
-             }
-             return true;
-         },
-         0},
-        {[this](Run &run) {
-             if (!run.dev().stopping())
-                 RadioDeletion::backToWorkingMode(run.dev(), shownMode);
-             return true;
-         },
-         NoCancel},
+        RadioDeletion::slotWrites(
+            Fobs,
+            [&](Run &, int n) -> std::optional<QString> {
+                if (!holds[n])
+                    return std::nullopt;
+                return writeCommand(n + 1, FobCodec::mask(chosen[n]));
+            },
+            deadLineMs),
+        RadioDeletion::workingModeAgain(shownMode),
     };
     // On the main thread, in one go: a box a partition rule has disabled is
     // cleared, so it is neither sent nor shown as sent.

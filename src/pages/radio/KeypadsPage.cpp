@@ -201,20 +201,18 @@ void KeypadsPage::radioDeviceAdded(TDevVelmar &dev, RadioDevice kind, int number
 bool KeypadsPage::readFromPanel(TDevVelmar &dev)
 {
     using namespace PageKit;
-    QList<Step> steps;
+    QStringList controls;
     for (int slot = 1; slot <= Slots; ++slot) {
         const SlotNames n = slotNames(slot);
-        steps << Step{[this, slot](Run &run) {
-                          const auto payload = run.ask(readCommand(slot), {}, Retried);
-                          // The keypads after a failed one keep what they showed.
-                          if (!payload)
-                              return run.fail(kQueryError);
-                          postSlot(run.dev(), slot, KeypadCodec::present(*payload));
-                          return true;
-                      },
-                      0,
-                      {},
-                      {n.indicator, n.tableButton, n.panelButton, n.state}};
+        controls << n.indicator << n.tableButton << n.panelButton << n.state;
     }
-    return PageKit::Run(dev, this, kReadError).run(steps);
+    const Step read = slotRead<bool>(
+        {.count = Slots,
+         .command = [](int n) { return readCommand(n + 1); },
+         .decode = [](int, const QString &p) { return std::optional(KeypadCodec::present(p)); },
+         .show = [this](Run &run, int n, bool on) { postSlot(run.dev(), n + 1, on); },
+         // The keypads after a failed one keep what they showed.
+         .failed = [](Run &run, int, const Answer<bool> &) { return run.fail(kQueryError); },
+         .controls = controls});
+    return Run(dev, this, kReadError).run({read});
 }

@@ -45,12 +45,51 @@ bool deleteRelay(TDevVelmar &dev, int number, int timeoutMs)
     if (dev.stopping())
         return false;
     QString payload;
-    const bool ok = dev.Request(RadioSystemCodec::relayDeletion(number), payload, true,
-                                QStringLiteral("OK"), timeoutMs, 3) &&
-                    payload != QLatin1String("ERR");
+    const bool ok =
+        dev.Request(RadioSystemCodec::relayDeletion(number), payload, {.timeoutMs = timeoutMs}) &&
+        payload != QLatin1String("ERR");
     dev.log(QStringLiteral("Радиореле ") +
             (ok ? QStringLiteral("успешно удалено") : QStringLiteral("не было удалено")));
     return ok;
+}
+
+PageKit::Step slotWrites(int count,
+                         std::function<std::optional<QString>(PageKit::Run &, int slot)> command,
+                         int deadLineMs, QStringList controls)
+{
+    return PageKit::eachSlot(
+        count,
+        [command = std::move(command), deadLineMs](PageKit::Run &run, int n) {
+            const std::optional<QString> line = command(run, n);
+            if (!line)
+                return true;
+            Wait wait;
+            wait.cancelled = [&run] { return run.dev().CancelRequested.load(); };
+            wait.deadLineMs = deadLineMs;
+            switch (sendAndWait(run.dev(), *line, wait)) {
+            case Outcome::Confirmed:
+            case Outcome::Cancelled: // the loop sees the stop
+                return true;
+            case Outcome::Refused:
+            case Outcome::Silent:
+                break;
+            }
+            return run.fail();
+        },
+        std::move(controls));
+}
+
+PageKit::Step workingModeAgain(std::function<QString()> shownMode,
+                               std::function<void(PageKit::Run &)> then)
+{
+    return {[shownMode = std::move(shownMode), then = std::move(then)](PageKit::Run &run) {
+                if (!run.dev().stopping())
+                    backToWorkingMode(run.dev(), shownMode);
+                if (then)
+                    then(run);
+                return true;
+            },
+            PageKit::NoCancel};
 }
 
 void backToWorkingMode(TDevVelmar &dev, const std::function<QString()> &shownMode)

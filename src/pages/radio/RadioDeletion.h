@@ -1,8 +1,11 @@
 #pragma once
 
+#include "ui/PageSteps.h"
+
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class TDevVelmar;
 
@@ -37,5 +40,18 @@ bool deleteRelay(TDevVelmar &dev, int number, int timeoutMs);
 // working one: a device command may have left the panel in another mode.
 void backToWorkingMode(TDevVelmar &dev, const std::function<QString()> &shownMode);
 inline const QString WorkingModeText = QStringLiteral("Рабочий");
+
+// The steps of the radio device pages, on the kit's slot loop.
+// The device writes of a page's slots, one at a time, each waited for; a
+// slot without a command (nothing there) is passed over. A refusal or a
+// silent line fails the page; a stop ends the loop.
+PageKit::Step slotWrites(int count,
+                         std::function<std::optional<QString>(PageKit::Run &, int slot)> command,
+                         int deadLineMs, QStringList controls = {});
+// The last step of a radio page's read or write, after a stop too: the panel
+// back to working mode (unless the session is ending), then the page's own
+// follow-up, if any.
+PageKit::Step workingModeAgain(std::function<QString()> shownMode,
+                               std::function<void(PageKit::Run &)> then = {});
 
 } // namespace RadioDeletion

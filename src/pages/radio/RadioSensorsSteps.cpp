@@ -63,38 +63,25 @@ bool RadioSensorsPage::readFromPanel(TDevVelmar &dev)
 {
     const QString face = palette().color(QPalette::Button).name();
     const QList<Step> steps{
-        {[this, face](Run &run) {
-             for (int n = 0; n < Slots; ++n) {
-                 const QString command = readCommand(n + 1);
-                 const auto r = run.askDecoded(
-                     command, {}, [n](const QString &p) { return decode(p, n + 1); }, Retried);
-                 if (r) {
-                     panelType[n] = r->type;
-                     const QStringList names = slotControls(n);
-                     run.post(names, slotValues(*r, run.build(), run.value(names[0]), face));
-                 } else {
-                     // The slot keeps what it showed; the read goes on.
-                     run.failedOn(r);
-                 }
-                 if (run.halted())
-                     break;
-             }
-             return true;
-         },
-         0,
-         {},
-         allSlotControls()},
-        {[this](Run &run) {
-             if (!run.dev().stopping())
-                 RadioDeletion::backToWorkingMode(run.dev(), shownMode);
-             run.dev().runOnMain([this] {
-                 for (int n = 0; n < Slots; ++n)
-                     refreshSlot(n);
-                 applyZoneRules(0);
-             });
-             return true;
-         },
-         NoCancel},
+        slotRead<Record>({.count = Slots,
+                          .command = [](int n) { return readCommand(n + 1); },
+                          .decode = [](int n, const QString &p) { return decode(p, n + 1); },
+                          .show =
+                              [this, face](Run &run, int n, const Record &r) {
+                                  panelType[n] = r.type;
+                                  const QStringList names = slotControls(n);
+                                  run.post(names,
+                                           slotValues(r, run.build(), run.value(names[0]), face));
+                              },
+                          .controls = allSlotControls()}),
+        RadioDeletion::workingModeAgain(shownMode,
+                                        [this](Run &run) {
+                                            run.dev().runOnMain([this] {
+                                                for (int n = 0; n < Slots; ++n)
+                                                    refreshSlot(n);
+                                                applyZoneRules(0);
+                                            });
+                                        }),
     };
     return Run(dev, this, kReadError).run(steps);
 }
@@ -103,43 +90,22 @@ bool RadioSensorsPage::writeToPanel(TDevVelmar &dev)
 {
     std::array<bool, Slots> holds{};
     const QList<Step> steps{
-        {[this, &holds](Run &run) {
-             RadioDeletion::Wait wait;
-             wait.cancelled = [&run] { return run.dev().CancelRequested.load(); };
-             wait.deadLineMs = deadLineMs;
-             for (int n = 0; n < Slots; ++n) {
-                 if (!holds[n])
-                     continue;
-                 const QStringList names = slotControls(n);
-                 Record r;
-                 r.slot = n + 1;
-                 r.type = typeToWrite(run.value(names[0]), panelType[n], run.build());
-                 r.partition = qBound(0, run.index(names[1]), Partitions - 1) + 1;
-                 r.delay = qBound(0, run.index(names[2]), Delays - 1);
-                 r.zone = qBound(0, run.index(names[3]), int(Pass));
-                 switch (RadioDeletion::sendAndWait(run.dev(), writeCommand(r), wait)) {
-                 case RadioDeletion::Outcome::Confirmed:
-                     break;
-                 case RadioDeletion::Outcome::Cancelled:
-                     return true;
-                 case RadioDeletion::Outcome::Refused:
-                 case RadioDeletion::Outcome::Silent:
-                     return run.fail();
-                 }
-                 if (run.halted())
-                     break;
-             }
-             return true;
-         },
-         0,
-         {},
-         allSlotControls()},
-        {[this](Run &run) {
-             if (!run.dev().stopping())
-                 RadioDeletion::backToWorkingMode(run.dev(), shownMode);
-             return true;
-         },
-         NoCancel},
+        RadioDeletion::slotWrites(
+            Slots,
+            [this, &holds](Run &run, int n) -> std::optional<QString> {
+                if (!holds[n])
+                    return std::nullopt;
+                const QStringList names = slotControls(n);
+                Record r;
+                r.slot = n + 1;
+                r.type = typeToWrite(run.value(names[0]), panelType[n], run.build());
+                r.partition = qBound(0, run.index(names[1]), Partitions - 1) + 1;
+                r.delay = qBound(0, run.index(names[2]), Delays - 1);
+                r.zone = qBound(0, run.index(names[3]), int(Pass));
+                return writeCommand(r);
+            },
+            deadLineMs, allSlotControls()),
+        RadioDeletion::workingModeAgain(shownMode),
     };
     return Run(dev, this, kWriteError).run(steps, [&] {
         for (int n = 0; n < Slots; ++n)

@@ -8,13 +8,6 @@
 // Payloads and commands of the radio system page and of its reset.
 namespace RadioSystemCodec {
 
-// Builds from which the panel knows a command.
-inline constexpr int FirstBatteryReportBuild = 42; // "+du"
-inline constexpr int FirstSensorTypeBuild = 47;    // "+di"
-inline constexpr int FirstTamperBuild = 50;        // "+dy"
-inline constexpr int FirstKeypadBuild = 33;        // the reset deletes keypads
-inline constexpr int FirstRelayBuild = 38;         // the reset deletes relays
-
 inline constexpr int Sensors = 32;
 inline constexpr int KeyFobs = 16;
 inline constexpr int Keypads = 7;  // panel numbers 0..6

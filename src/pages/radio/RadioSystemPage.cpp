@@ -5,6 +5,7 @@
 #include "link/ControlKind.h"
 #include "link/ControlValue.h"
 #include "link/DevVelmar.h"
+#include "link/FirmwareBuilds.h"
 #include "link/Modem.h"
 #include "link/PageRegistry.h"
 #include "link/WorkerCommand.h"

@@ -4,6 +4,7 @@
 #include "RadioDeletion.h"
 
 #include "link/DevVelmar.h"
+#include "link/FirmwareBuilds.h"
 #include "link/OutArray.h"
 #include "link/PageRegistry.h"
 #include "ui/PageSteps.h"
@@ -165,11 +166,7 @@ bool RadioSystemPage::readFromPanel(TDevVelmar &dev)
         asked("+Rp", 0, {}),
         characteristic("+q", "cbF", "lbF", numberFrom(repeatIndex), false),
         // From here on a stop no longer cuts the read short.
-        {[this](Run &run) {
-             RadioDeletion::backToWorkingMode(run.dev(), shownMode);
-             return true;
-         },
-         NoCancel},
+        RadioDeletion::workingModeAgain(shownMode),
         asked("+Ra", NoCancel, {}),
         readStep({kBatteryControls,
                   {"RzLabel1"},
@@ -244,13 +241,8 @@ void RadioSystemPage::deviceDeleted(TDevVelmar &dev, RadioDevice kind, int numbe
 
 void RadioSystemPage::newRadioSystem(TDevVelmar &dev)
 {
-    dev.LockUi();
+    const TDevVelmar::UiLock lock(dev);
     dev.CancelRequested = false;
-    struct Unlock
-    {
-        TDevVelmar &dev;
-        ~Unlock() { dev.UnlockUi(); }
-    } unlock{dev};
 
     // The characteristics as the labels show them. A label that holds no
     // value (a cleared page, a hand-edited file) ends the reset before any

@@ -52,29 +52,30 @@ QString eventText(quint16 code)
 
 QList<Step> presenceRead(const Pages &pages)
 {
-    QList<Step> steps;
-    for (int k = 0; k < Relays; ++k)
-        steps << Step{[pages, k](Run &run) {
-            const auto answer = run.askDecoded(relayReadCommand(k), {}, decodeRelayAnswer, Retried);
-            if (!answer) {
-                // What the page shows of that relay stays as it was.
-                run.dev().log(QStringLiteral("Ошибка чтения радиореле №%1").arg(k + 1));
-                run.failed();
-                return true;
-            }
-            const int relay = answer->number + 1;
-            if (pages.overview)
-                pages.overview->postPresence(run.dev(), relay, answer->present);
-            RelayPage *page = pages.relays[relay - 1];
-            if (answer->present && page)
-                for (int j = 1; j <= StateBlocks; ++j)
-                    for (int o = 1; o <= Outputs; ++o)
-                        run.dev().queue()->PostNumber(page->stateButton(o, j),
-                                                      answer->states[j - 1][o - 1]);
-            return true;
-        }};
-    steps << partitionRead(pages);
-    return steps;
+    const Step presence = PageKit::slotRead<RelayAnswer>(
+        {.count = Relays,
+         .command = relayReadCommand,
+         .decode = [](int, const QString &p) { return decodeRelayAnswer(p); },
+         .show =
+             [pages](Run &run, int, const RelayAnswer &answer) {
+                 const int relay = answer.number + 1;
+                 if (pages.overview)
+                     pages.overview->postPresence(run.dev(), relay, answer.present);
+                 RelayPage *page = pages.relays[relay - 1];
+                 if (answer.present && page)
+                     for (int j = 1; j <= StateBlocks; ++j)
+                         for (int o = 1; o <= Outputs; ++o)
+                             run.dev().queue()->PostNumber(page->stateButton(o, j),
+                                                           answer.states[j - 1][o - 1]);
+             },
+         // What the page shows of that relay stays as it was.
+         .failed =
+             [](Run &run, int k, const PageKit::Answer<RelayAnswer> &) {
+                 run.dev().log(QStringLiteral("Ошибка чтения радиореле №%1").arg(k + 1));
+                 run.failed();
+                 return true;
+             }});
+    return {presence, partitionRead(pages)};
 }
 
 Step partitionRead(const Pages &pages)
@@ -213,8 +214,7 @@ Step stateWrite(int relay, const std::shared_ptr<const Snapshot> &snapshot, int 
         // deletion does) keeps an answer that comes in one piece from costing
         // three timeouts.
         QString payload;
-        run.dev().Request(stateWriteCommand(relay - 1, *states), payload, true,
-                          QStringLiteral("OK"), timeoutMs, 3);
+        run.dev().Request(stateWriteCommand(relay - 1, *states), payload, {.timeoutMs = timeoutMs});
         return true;
     }};
 }

@@ -200,13 +200,8 @@ bool RelaysOverviewPage::writeToPanel(TDevVelmar &dev)
 
 void RelaysOverviewPage::clearRelays(TDevVelmar &dev)
 {
-    dev.LockUi();
+    const TDevVelmar::UiLock lock(dev);
     dev.CancelRequested = false;
-    struct Unlock
-    {
-        TDevVelmar &dev;
-        ~Unlock() { dev.UnlockUi(); }
-    } unlock{dev};
     if (!dev.SendChecked(QStringLiteral("+de"))) {
         dev.log(QStringLiteral("Ошибка очистки настроек"));
         return;

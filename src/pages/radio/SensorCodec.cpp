@@ -1,5 +1,7 @@
 #include "SensorCodec.h"
 
+#include "link/FirmwareBuilds.h"
+
 namespace SensorCodec {
 
 namespace {
@@ -83,7 +85,7 @@ std::optional<QString> typeText(int type, int build)
     case 0x1:
         return QStringLiteral("СМК \"Геркон\"");
     case 0x2:
-        return build >= SmokeBuild ? kSmoke : kFire;
+        return build >= FirstSmokeSensorBuild ? kSmoke : kFire;
     case 0x3:
         return QStringLiteral("Разбития");
     case 0x4:
@@ -106,7 +108,7 @@ std::optional<QString> typeText(int type, int build)
 
 bool textless(int type)
 {
-    return type >= 0 && type <= Empty && !typeText(type, SmokeBuild).has_value();
+    return type >= 0 && type <= Empty && !typeText(type, FirstSmokeSensorBuild).has_value();
 }
 
 int typeOfText(const QString &text, int build)

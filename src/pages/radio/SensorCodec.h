@@ -14,8 +14,6 @@ inline constexpr int Partitions = 6;
 inline constexpr int Delays = 61; // 0..240 s in steps of 4 s
 inline constexpr int DelayStep = 4;
 inline constexpr int Empty = 0xF;
-// From this build code 2 is a smoke detector with no zone type.
-inline constexpr int SmokeBuild = 30;
 
 enum Zone { Instant = 0, Entry = 1, Pass = 2 };
 

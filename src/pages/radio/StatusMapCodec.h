@@ -16,7 +16,6 @@ inline constexpr int Half = 16;
 inline constexpr int Columns = 12;
 inline constexpr int Rows = 17;
 inline constexpr int MinItems = 10;
-inline constexpr int FirstChargeBuild = 42;
 
 // Cell colours; Normal is the grid's own drawing.
 inline constexpr QRgb Normal = 0;

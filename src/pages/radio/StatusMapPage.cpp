@@ -1,6 +1,7 @@
 #include "StatusMapPage.h"
 
 #include "link/DevVelmar.h"
+#include "link/FirmwareBuilds.h"
 #include "link/Modem.h"
 #include "link/OutArray.h"
 #include "link/PageRegistry.h"

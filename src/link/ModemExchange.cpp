@@ -1,0 +1,301 @@
+// The exchange of one command with the panel: echo, answer, end marker,
+// attempts, the distorted-echo repeat, and what a reply says of the link.
+#include "Modem.h"
+
+#include "DevVelmar.h"
+#include "Encodings.h"
+#include "LogMask.h"
+
+#include <QStringList>
+
+namespace {
+const QString kCR = QStringLiteral("\r");
+// Tries a settings write gets beyond its attempts when only its echo came back wrong.
+constexpr int kExtraDistortionTries = 3;
+
+// A modem's result code stands on a line of its own; the same letters in a
+// value the panel sends (an SMS text, an APN) are the value's.
+bool resultCode(const QString &text, QLatin1StringView word)
+{
+    return WordLine(text, word, true, Qt::CaseSensitive) >= 0;
+}
+
+bool linkLost(const QString &text)
+{
+    return resultCode(text, QLatin1String("NO CARRIER")) ||
+           resultCode(text, QLatin1String("DISCONNECT")) || resultCode(text, QLatin1String("BUSY"));
+}
+
+// A complete, non-empty line follows the line that holds the echo.
+bool hasLineAfter(const QString &text, const QString &echo)
+{
+    const qsizetype at = text.indexOf(echo);
+    if (at < 0)
+        return false;
+    qsizetype i = at + echo.size();
+    auto lineEnd = [&text](qsizetype k) {
+        return text[k] == QLatin1Char('\r') || text[k] == QLatin1Char('\n');
+    };
+    while (i < text.size() && !lineEnd(i))
+        ++i;
+    while (i < text.size() && lineEnd(i))
+        ++i;
+    const qsizetype start = i;
+    while (i < text.size() && !lineEnd(i))
+        ++i;
+    return i > start && i < text.size();
+}
+
+bool isOkMarker(const QString &marker)
+{
+    return marker.compare(u"OK", Qt::CaseInsensitive) == 0 ||
+           marker.compare(u"OK\r", Qt::CaseInsensitive) == 0;
+}
+
+// Settings writes may go again when their echo comes back wrong; commands
+// that act (authorize, change mode, enrol, erase, reboot, finish a
+// firmware image) never do.
+bool echoRepeatable(const QString &echo)
+{
+    if (!echo.startsWith(QLatin1Char('+')) || !echo.contains(QLatin1Char('=')))
+        return false;
+    static const char *const acting[] = {
+        "+id=", "+l=", "+L=", "+Rn=", "+GETPH=", "+rb", "+de", "+FH", "+EE"};
+    for (const char *a : acting)
+        if (echo.startsWith(QLatin1String(a)))
+            return false;
+    return true;
+}
+
+// The reply holds the command as a line of its own, byte for byte; bytes
+// that are no text (line noise) may stand before it.
+bool echoHeard(const QString &reply, const QString &echo)
+{
+    qsizetype from = 0;
+    while (from <= reply.size()) {
+        qsizetype end = from;
+        while (end < reply.size() && reply[end] != QLatin1Char('\r') &&
+               reply[end] != QLatin1Char('\n'))
+            ++end;
+        QStringView line = QStringView(reply).mid(from, end - from);
+        while (!line.isEmpty() && line.front().unicode() < 0x20)
+            line = line.mid(1);
+        if (line == echo)
+            return true;
+        from = end + 1;
+    }
+    return false;
+}
+
+// What the log may name of a command: its name, not its value (a password).
+QString echoKey(const QString &echo)
+{
+    const qsizetype eq = echo.indexOf(QLatin1Char('='));
+    return eq < 0 ? echo : echo.left(eq + 1) + QStringLiteral("…");
+}
+
+// Where the text after the first line end behind the echo starts.
+qsizetype afterEchoLineEnd(const QString &text, const QString &echo)
+{
+    qsizetype i = text.indexOf(echo) + echo.size();
+    while (i < text.size() && text[i] != QLatin1Char('\r') && text[i] != QLatin1Char('\n'))
+        ++i;
+    return qMin(i + 1, text.size());
+}
+
+QString withoutTrailingCr(const QString &command)
+{
+    QString c = command;
+    while (c.endsWith(QLatin1Char('\r')))
+        c.chop(1);
+    return c;
+}
+} // namespace
+
+QString TModem::ExtractEventLines(const QString &text)
+{
+    // Lines end with CR, LF or CR LF; a last line may lack its end.
+    QStringList lines;
+    QString cur;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            lines << cur;
+            cur.clear();
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.isEmpty())
+        lines << cur;
+
+    for (qsizetype i = 0; i < lines.size();) {
+        const qsizetype at = lines[i].toUpper().indexOf(QLatin1String("GET"));
+        if (at < 0) {
+            ++i;
+            continue;
+        }
+        const QString event = lines[i].mid(at + 4, 255);
+        lines.removeAt(i);
+        QString companion = QStringLiteral("0");
+        if (i < lines.size() && lines[i].contains(QLatin1Char('-'))) {
+            companion = lines[i] == QLatin1String("-") ? QStringLiteral("0") : lines[i];
+            lines.removeAt(i);
+        }
+        if (m_device && m_device->eventSink)
+            m_device->eventSink(event + QStringLiteral("\r\n") + companion);
+        LogLine(QStringLiteral("GET:[%1], INT:[%2] %3").arg(event, companion, QString()));
+    }
+    QString out;
+    for (const QString &l : lines)
+        out += l + kCR;
+    return out;
+}
+
+bool TModem::CheckReply(bool failed, const QString &text, int &code, Check kind)
+{
+    code = 0;
+    switch (kind) {
+    case Check::Init:
+        if (failed) {
+            LogLine(QStringLiteral("ОШИБКА! Com - порт не ответил!"));
+            code = 1;
+            return false;
+        }
+        if (text.contains(QLatin1String("ERROR")) || text.contains(QLatin1String("NO CARRIER")) ||
+            !text.contains(QLatin1String("OK"))) {
+            code = 1;
+            return false;
+        }
+        return true;
+    case Check::Dial:
+        if (failed) {
+            LogLine(QStringLiteral("ОШИБКА! Com - порт не ответил!"));
+            Stop();
+            code = 1;
+            return false;
+        }
+        if (text.contains(QLatin1String("CONNECT")) && !text.contains(QLatin1String("ERROR")) &&
+            !text.contains(QLatin1String("NO CARRIER")))
+            return true;
+        LogLine(QStringLiteral("ОШИБКА! Не могу установить цифровое соединение!"));
+        code = 1;
+        return false;
+    case Check::Link:
+        if (linkLost(text)) {
+            LogLine(QStringLiteral("ОШИБКА! Цифровое соединение разорвано!"));
+            Stop();
+            code = 1;
+            return false;
+        }
+        if (resultCode(text, QLatin1String("ERROR"))) {
+            if (isRemote())
+                Stop();
+            code = 2;
+            return false;
+        }
+        return true;
+    case Check::Other:
+        return true;
+    }
+    return true;
+}
+
+bool TModem::Exchange(const QString &command, QString &reply, int attempts, int timeoutMs,
+                      const QString &endMarker, bool strict, bool logged)
+{
+    reply.clear();
+    if (!isPortOpen())
+        return true;
+    const QString shown = LogMask::command(command);
+    const QString echo = withoutTrailingCr(command);
+    if (logged && attempts == 1)
+        LogLine(QStringLiteral("-> com: ") + shown);
+    bool failed = true;
+    // A live line that corrupts a setting's echo gets a few more tries than
+    // a silent one: each costs one exchange, not a timeout.
+    int distortions = 0;
+    for (int i = 1; i <= attempts; ++i) {
+        if (isStopping())
+            return true;
+        DrainInput();
+        failed = true;
+        if (isStopping())
+            return true;
+        reply.clear();
+        if (attempts > 1 && logged) {
+            LogLine(QStringLiteral(" # Попытка № ") + QString::number(i));
+            LogLine(QStringLiteral("-> com: ") + shown);
+        }
+        if (!writeBytes(command + kCR)) {
+            portError(QStringLiteral(" # !!! Ошибка при отправке команды COM порту: "));
+            return true;
+        }
+        bool found;
+        if (!endMarker.isEmpty()) {
+            if (isOkMarker(endMarker)) {
+                // "OK" ends a reply as a line of its own: a value may hold
+                // the letters (an APN "book.ru", a text "captionOK").
+                found = waitLoop(reply, timeoutMs, true, StopCheck::Stopping, [](const QString &t) {
+                    return WordLine(t, QLatin1String("OK"), false) >= 0;
+                });
+                // A panel that leaves out the CR after its last "OK".
+                if (!found && !isStopping() && WordLine(reply, QLatin1String("OK"), true) >= 0)
+                    found = true;
+            } else {
+                found = WaitForMarker(reply, timeoutMs, endMarker);
+            }
+        } else {
+            found = WaitForMarker(reply, timeoutMs, kCR);
+            // The first line is the echo; the answer is the line after it,
+            // which may have come in the same read.
+            const bool echoLine = found && reply.contains(echo) && echo != QLatin1String("AT") &&
+                                  echo != QLatin1String("AT+GMR");
+            if (echoLine && !hasLineAfter(reply, echo)) {
+                m_awaitingReply = true; // the answer line is still to come
+                found = waitLoop(
+                    reply, timeoutMs, true, StopCheck::Stopping,
+                    [&echo](const QString &t) { return hasLineAfter(t, echo); }, true);
+            }
+            // As if the answer had been read apart: it starts after the echo's CR.
+            if (echoLine)
+                reply = reply.mid(afterEchoLineEnd(reply, echo));
+        }
+        if (!found && isStopping())
+            return true;
+        if (logged && found)
+            LogLine(QStringLiteral("<- com:  ") + LogMask::reply(command, reply));
+        if (found && !endMarker.isEmpty() && (echoRepeatable(echo) || m_echoChecked > 0) &&
+            !echoHeard(reply, echo)) {
+            // The panel may have taken a corrupted command: a setting sent
+            // again does no harm, a wrong one kept would.
+            LogLine(QStringLiteral(" # Искажение на линии: эхо команды ") + echoKey(echo) +
+                    QStringLiteral(" искажено, команда повторяется"));
+            reply.clear();
+            failed = true;
+            if (distortions < kExtraDistortionTries) {
+                ++distortions;
+                --i;
+            }
+            continue;
+        }
+        const qsizetype at = echo.isEmpty() ? -1 : reply.indexOf(echo);
+        if (at >= 0)
+            reply = reply.mid(at + echo.size());
+        if (found)
+            return false;
+        if (!reply.isEmpty() && !strict)
+            failed = false;
+        // A call lost meanwhile ends the session now: a retry would only talk
+        // to the modem, and its reply would no longer tell what happened.
+        if (i < attempts && linkLost(reply)) {
+            int code = 0;
+            CheckReply(false, reply, code, Check::Link);
+            reply.clear();
+            return true;
+        }
+    }
+    return failed;
+}
