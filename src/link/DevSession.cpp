@@ -10,10 +10,6 @@
 #include <QThread>
 
 namespace {
-constexpr int kStatusFirmware = 2;
-constexpr int kStatusChip = 3;
-constexpr int kStatusMode = 4;
-constexpr int kStatusImei = 6;
 // "+sp" is repeated until the panel answers clean; a chattering line must not hold us forever.
 constexpr int kMaxStopRepeats = 50;
 
@@ -30,6 +26,21 @@ QString TDevVelmar::modeText(const QString &answer)
     if (answer.contains(QLatin1Char('3')))
         return QStringLiteral("Добавления брелков");
     return QStringLiteral("Рабочий");
+}
+
+void TDevVelmar::setMode(const QString &text)
+{
+    if (text == m_mode)
+        return;
+    m_mode = text;
+    Q_EMIT modeChanged(text);
+}
+
+void TDevVelmar::postMode(const QString &answer)
+{
+    const QString text = modeText(answer);
+    m_queue->PostStatus(text, StatusPanels::Mode);
+    m_queue->PostCall([this, text] { setMode(text); });
 }
 
 QString TDevVelmar::keyToSend(const QString &keyText, const QString &fallback)
@@ -133,7 +144,7 @@ void TDevVelmar::Connect()
         return;
     }
     log(QStringLiteral(" # ") + payload);
-    m_queue->PostStatus(payload, kStatusFirmware);
+    m_queue->PostStatus(payload, StatusPanels::Firmware);
     id.FirmwareText = payload;
 
     static const QRegularExpression versionRe(QStringLiteral("\\d+\\.(\\d+)\\.(\\d+)"));
@@ -173,7 +184,7 @@ void TDevVelmar::Connect()
         fail(QStringLiteral("ОШИБКА! Не могу подключиться к панели."));
         return;
     }
-    m_queue->PostStatus(modeText(payload), kStatusMode);
+    postMode(payload);
 
     if (id.FirmwareBuild > 29 && probe(QStringLiteral("+vp"), QStringLiteral("OK\r"))) {
         applyHardwareProbe(payload);
@@ -187,10 +198,10 @@ void TDevVelmar::Connect()
             id.DkKind = dk != 0 ? 2 : 1;
         }
         if (id.FirmwareBuild > 48 && probe(QStringLiteral("+IMEI"), QStringLiteral("OK\r")))
-            m_queue->PostStatus(QStringLiteral("IMEI: ") + payload, kStatusImei);
+            m_queue->PostStatus(QStringLiteral("IMEI: ") + payload, StatusPanels::Imei);
         if (id.FirmwareBuild > 49)
             probe(QStringLiteral("+vd"), QStringLiteral("OK"));
-        m_queue->PostStatus(id.ChipName, kStatusChip);
+        m_queue->PostStatus(id.ChipName, StatusPanels::Chip);
     }
     if (silentProbe) {
         fail(NoAnswerMessage);
@@ -253,7 +264,7 @@ void TDevVelmar::KeepAlive()
         log(QStringLiteral("  Поддержка связи с ретранслятором"), false, true);
         QString payload;
         if (Request(QStringLiteral("+l"), payload, true, QStringLiteral("OK\r"), 6000, 3)) {
-            m_queue->PostStatus(modeText(payload), kStatusMode);
+            postMode(payload);
         } else {
             if (m_ui.disconnectButton)
                 m_queue->PostClick(m_ui.disconnectButton);
