@@ -240,10 +240,6 @@ void LoopsPage::buildForm()
         btn1->setEnabled(on);
     });
     connect(rzt1, &QRadioButton::toggled, this, &LoopsPage::applyLoopType);
-    connect(rzt1, &QRadioButton::toggled, this, [this] {
-        if (m_partitions)
-            m_partitions->setFireAllowed(resistive());
-    });
 }
 
 QWidget *LoopsPage::buildLoops()
@@ -660,6 +656,8 @@ bool LoopsPage::ktsAvailable() const
 void LoopsPage::applyLoopType()
 {
     const bool res = resistive();
+    if (m_partitions)
+        m_partitions->setFireAllowed(res);
     imResistive->setVisible(res);
     imDry->setVisible(!res);
     btn1->setVisible(res);
