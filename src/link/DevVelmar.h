@@ -92,9 +92,9 @@ public:
     // Pages announce themselves once; codes route reads and writes.
     void registerPage(TPanelPage *page);
     TPanelPage *page(int code) const { return m_pages.value(code); }
-    // What several pages of this device show (models of shared settings,
-    // the operating mode): one object of each class, made on first use on
-    // the main thread and owned by the device. A page takes them in
+    // What several pages of this device show (models of shared settings):
+    // one object of each class, made on first use on the main thread and
+    // owned by the device. A page takes them in
     // attachDevice instead of reaching into another page; shadow pages of
     // a comparison have a device, and so models, of their own.
     template <class T> T *shared()
