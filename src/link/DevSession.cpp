@@ -11,10 +11,6 @@
 #include <QThread>
 
 namespace {
-constexpr int kStatusFirmware = 2;
-constexpr int kStatusChip = 3;
-constexpr int kStatusMode = 4;
-constexpr int kStatusImei = 6;
 // "+sp" is repeated until the panel answers clean; a chattering line must not hold us forever.
 constexpr int kMaxStopRepeats = 50;
 
@@ -31,6 +27,21 @@ QString TDevVelmar::modeText(const QString &answer)
     if (answer.contains(QLatin1Char('3')))
         return QStringLiteral("Добавления брелков");
     return QStringLiteral("Рабочий");
+}
+
+void TDevVelmar::setMode(const QString &text)
+{
+    if (text == m_mode)
+        return;
+    m_mode = text;
+    Q_EMIT modeChanged(text);
+}
+
+void TDevVelmar::postMode(const QString &answer)
+{
+    const QString text = modeText(answer);
+    m_queue->PostStatus(text, StatusPanels::Mode);
+    m_queue->PostCall([this, text] { setMode(text); });
 }
 
 QString TDevVelmar::keyToSend(const QString &keyText, const QString &fallback)
@@ -134,7 +145,7 @@ void TDevVelmar::Connect()
         return;
     }
     log(QStringLiteral(" # ") + payload);
-    m_queue->PostStatus(payload, kStatusFirmware);
+    m_queue->PostStatus(payload, StatusPanels::Firmware);
     id.FirmwareText = payload;
 
     static const QRegularExpression versionRe(QStringLiteral("\\d+\\.(\\d+)\\.(\\d+)"));
@@ -174,7 +185,7 @@ void TDevVelmar::Connect()
         fail(QStringLiteral("ОШИБКА! Не могу подключиться к панели."));
         return;
     }
-    m_queue->PostStatus(modeText(payload), kStatusMode);
+    postMode(payload);
 
     if (id.FirmwareBuild >= FirstHardwareProbeBuild && probe(QStringLiteral("+vp"), QStringLiteral("OK\r"))) {
         applyHardwareProbe(payload);
@@ -188,10 +199,10 @@ void TDevVelmar::Connect()
             id.DkKind = dk != 0 ? 2 : 1;
         }
         if (id.FirmwareBuild >= FirstImeiBuild && probe(QStringLiteral("+IMEI"), QStringLiteral("OK\r")))
-            m_queue->PostStatus(QStringLiteral("IMEI: ") + payload, kStatusImei);
+            m_queue->PostStatus(QStringLiteral("IMEI: ") + payload, StatusPanels::Imei);
         if (id.FirmwareBuild >= FirstVdProbeBuild)
             probe(QStringLiteral("+vd"), QStringLiteral("OK"));
-        m_queue->PostStatus(id.ChipName, kStatusChip);
+        m_queue->PostStatus(id.ChipName, StatusPanels::Chip);
     }
     if (silentProbe) {
         fail(NoAnswerMessage);
@@ -254,7 +265,7 @@ void TDevVelmar::KeepAlive()
         log(QStringLiteral("  Поддержка связи с ретранслятором"), false, true);
         QString payload;
         if (Request(QStringLiteral("+l"), payload, {.endMarker = "OK\r"})) {
-            m_queue->PostStatus(modeText(payload), kStatusMode);
+            postMode(payload);
         } else {
             if (m_ui.disconnectButton)
                 m_queue->PostClick(m_ui.disconnectButton);

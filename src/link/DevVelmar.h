@@ -2,12 +2,14 @@
 
 #include "Device.h"
 #include "PageRegistry.h"
+#include "StatusPanels.h"
 #include "WorkerCommand.h"
 
 #include <QColor>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
+#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -102,6 +104,24 @@ public:
     // Pages announce themselves once; codes route reads and writes.
     void registerPage(TPanelPage *page);
     TPanelPage *page(int code) const { return m_pages.value(code); }
+    // What several pages of this device show (models of shared settings):
+    // one object of each class, made on first use on the main thread and
+    // owned by the device. A page takes them in
+    // attachDevice instead of reaching into another page; shadow pages of
+    // a comparison have a device, and so models, of their own.
+    template <class T> T *shared()
+    {
+        QObject *&o = m_shared[&T::staticMetaObject];
+        if (!o)
+            o = new T(this);
+        return static_cast<T *>(o);
+    }
+
+    // The panel's operating mode as the status bar shows it ("Рабочий", ...);
+    // empty without a session. Main thread; it changes with the label.
+    QString mode() const { return m_mode; }
+    void setMode(const QString &text);
+
     // Worker command codes owned by pages (clock, history blocks, ...). A code
     // the session or another page already owns is refused (false).
     bool registerCommand(quint8 code, std::function<void()> handler);
@@ -241,7 +261,12 @@ public:
     // The connection progress dialog's status line.
     void postToSplash(const QString &text);
 
+Q_SIGNALS:
+    void modeChanged(const QString &text);
+
 private:
+    // Worker: the mode label and the mode value, from the panel's "+l" answer.
+    void postMode(const QString &answer);
     // Read or write the current page: the UI is locked unless a bulk run holds it.
     void pageOperation(bool write);
     void readPageRoutine(int code);
@@ -263,6 +288,8 @@ private:
     QString m_masterKeyFallback = DefaultMasterKey;
     QHash<int, TPanelPage *> m_pages;
     QHash<int, std::function<void()>> m_commands;
+    QHash<const QMetaObject *, QObject *> m_shared;
+    QString m_mode;
     std::atomic<TPanelPage *> m_currentPage{nullptr};
     QElapsedTimer m_lastKeepAlive;
     QElapsedTimer m_lastLoopRead;

@@ -591,6 +591,7 @@ void MainWindow::clearPanelStatus()
 {
     for (int panel : {PanelPort, PanelPhone, PanelFirmware, PanelChip, PanelMode, PanelImei})
         m_panels[panel]->setText(QString::fromUtf8(kPanelTexts[panel]));
+    m_device->setMode(QString());
 }
 
 void MainWindow::adaptToPanel()

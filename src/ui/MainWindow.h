@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/StatusPanels.h"
 #include "settings/CurrentIni.h"
 
 #include <QHash>
@@ -64,15 +65,15 @@ public:
         Unattended   // the dialog's fields as they are; a failed connect closes the progress dialog
     };
     enum StatusPanel {
-        PanelPort,
-        PanelPhone,
-        PanelFirmware,
-        PanelChip,
-        PanelMode,
-        PanelFree,
-        PanelImei
+        PanelPort = StatusPanels::Port,
+        PanelPhone = StatusPanels::Phone,
+        PanelFirmware = StatusPanels::Firmware,
+        PanelChip = StatusPanels::Chip,
+        PanelMode = StatusPanels::Mode,
+        PanelFree = StatusPanels::Free,
+        PanelImei = StatusPanels::Imei
     };
-    static constexpr int StatusPanelCount = 7;
+    static constexpr int StatusPanelCount = StatusPanels::Count;
 
     // The pages come from the application's page factory; the window owns them.
     explicit MainWindow(const QList<TPageBase *> &pages, QWidget *parent = nullptr);

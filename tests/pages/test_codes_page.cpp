@@ -42,7 +42,7 @@ struct CodesRig : PageSession<CodesPage>
     {
         rig.panel.setBuild(build);
         page.requestTimeoutMs = 300;
-        page.setPartitionsPage(&razd);
+        page.setPartitions(razd.partitions());
     }
     bool up()
     {

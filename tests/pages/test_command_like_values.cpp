@@ -152,7 +152,7 @@ void TestCommandLikeValues::code()
     QFETCH(QString, value);
     PageSession<CodesPage> s;
     PartitionsPage razd;
-    s.page.setPartitionsPage(&razd);
+    s.page.setPartitions(razd.partitions());
     QVERIFY(up(s));
     razd.adaptToPanel(s.rig.dev.id);
     s.rig.panel.setSetting("fm", value);

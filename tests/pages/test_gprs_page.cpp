@@ -434,6 +434,7 @@ void TestGprsPage::flagFollowsChannelsPage()
     TDevVelmar dev(&queue);
     ChannelsPage ways;
     dev.registerPage(&ways);
+    ways.attachDevice(&dev);
     GprsPage gprs;
     gprs.attachDevice(&dev);
     ways.CheckBox1->click();
@@ -452,6 +453,7 @@ void TestGprsPage::gprsClearAndReadKeepTheChannels()
     TDevVelmar dev(&queue);
     ChannelsPage ways;
     dev.registerPage(&ways);
+    ways.attachDevice(&dev);
     GprsPage gprs;
     gprs.attachDevice(&dev);
     // As a channels read shows them: GPRS online on, then the types.

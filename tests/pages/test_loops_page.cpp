@@ -41,8 +41,6 @@ struct LoopsRig : PageSession<LoopsPage>
         razd.requestTimeoutMs = 300;
         razd.attachDevice(&rig.dev);
         rig.dev.registerPage(&razd);
-        page.setPartitionsPage(&razd);
-        razd.setLoopsPage(&page);
     }
     bool up()
     {

@@ -30,8 +30,6 @@ struct PartitionsRig : PageSession<PartitionsPage>
         loops.requestTimeoutMs = 300;
         loops.attachDevice(&rig.dev);
         rig.dev.registerPage(&loops);
-        loops.setPartitionsPage(&page);
-        page.setLoopsPage(&loops);
     }
     bool up()
     {
@@ -221,7 +219,7 @@ void TestPartitionsPage::fireOnPartition4()
 void TestPartitionsPage::day24AndShowcase()
 {
     PartitionsRig r;
-    QSignalSpy assignability(&r.page, &PartitionsPage::assignabilityChanged);
+    QSignalSpy assignability(r.page.partitions(), &PartitionsModel::changed);
     r.loops.cbRazdNum[0]->setCurrentIndex(1);
     r.loops.cbZn[0]->setCurrentIndex(1);
     r.loops.meTO[0]->setText("045");

@@ -417,7 +417,7 @@ void TestRadioPage::day24PartitionResetsItsSensors()
 {
     PartitionsPage razd;
     RadioSensorsPage page;
-    page.setPartitionsPage(&razd);
+    page.setPartitions(razd.partitions());
     for (int n : {1, 2}) {
         page.slot[n - 1].etT->setText("Разбития");
         page.slot[n - 1].cbR->setCurrentIndex(n); // partitions 2 and 3

@@ -1,6 +1,7 @@
 #include "ChannelsPage.h"
 
 #include "ChannelIcons.h"
+#include "ChannelNames.h"
 
 #include "link/ControlKind.h"
 #include "link/ControlValue.h"
@@ -19,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -156,8 +158,7 @@ ChannelsPage::ChannelsPage(QWidget *parent)
     chain(rdo1);
     chain(rdo2);
 
-    m_gprsFlag.bind(CheckBox1);
-    connect(&m_gprsFlag, &GprsOnlineFlag::changed, this, &ChannelsPage::gprsChanged);
+    useFlag(new GprsOnlineFlag(this));
     connect(CheckBox1, &QCheckBox::clicked, this, &ChannelsPage::gprsClicked);
     recolour();
 }
@@ -174,12 +175,37 @@ void ChannelsPage::fillTypeList(QComboBox *list, bool online, int code)
 
 bool ChannelsPage::gprsOnline() const
 {
-    return m_gprsFlag.value();
+    return m_gprsFlag->value();
 }
 
 void ChannelsPage::setGprsOnline(bool on)
 {
-    m_gprsFlag.set(on);
+    m_gprsFlag->set(on);
+}
+
+void ChannelsPage::attachDevice(TDevVelmar *dev)
+{
+    if (!dev)
+        return;
+    useFlag(dev->shared<GprsOnlineFlag>());
+    dev->shared<ChannelNames>()->setSource(
+        [page = QPointer<ChannelsPage>(this)](int n) {
+            return page ? page->channelShortName(n) : QString();
+        });
+}
+
+void ChannelsPage::useFlag(GprsOnlineFlag *flag)
+{
+    const bool was = m_gprsFlag && m_gprsFlag->value();
+    if (m_gprsFlag) {
+        m_gprsFlag->unbind(CheckBox1);
+        disconnect(m_gprsFlag, nullptr, this, nullptr);
+    }
+    m_gprsFlag = flag;
+    flag->bind(CheckBox1);
+    connect(flag, &GprsOnlineFlag::changed, this, &ChannelsPage::gprsChanged);
+    if (flag->value() != was)
+        gprsChanged(flag->value());
 }
 
 void ChannelsPage::gprsChanged(bool on)

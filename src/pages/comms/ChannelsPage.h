@@ -28,6 +28,9 @@ public:
     // The reset before a read: no types, every link "Или", GPRS online off.
     void prepareRead() override;
     void adaptToPanel(const PanelIdentity &id) override;
+    // The device's GPRS flag replaces the page's own; the page answers for
+    // the device's channel names.
+    void attachDevice(TDevVelmar *dev) override;
 
     bool readFromPanel(TDevVelmar &dev) override;
     bool writeToPanel(TDevVelmar &dev) override;
@@ -46,8 +49,8 @@ public:
     void rebuildTypeLists();
     void setGprsOnline(bool on);
     bool gprsOnline() const;
-    // The flag the GPRS page shares.
-    GprsOnlineFlag *gprsFlag() { return &m_gprsFlag; }
+    // The flag the GPRS page shares: the device's once attached.
+    GprsOnlineFlag *gprsFlag() const { return m_gprsFlag; }
 
     std::array<QLabel *, ChannelsCodec::Channels> lb{};
     std::array<QLineEdit *, ChannelsCodec::Channels> etP{};
@@ -81,6 +84,7 @@ private:
     void setRows(const ChannelsCodec::Rows &rows);
     void setAllNoType();
     void setAllOr();
+    void useFlag(GprsOnlineFlag *flag);
 
-    GprsOnlineFlag m_gprsFlag;
+    GprsOnlineFlag *m_gprsFlag = nullptr;
 };

@@ -29,3 +29,9 @@ void GprsOnlineFlag::bind(QCheckBox *box)
     connect(box, &QCheckBox::toggled, this, &GprsOnlineFlag::set);
     connect(box, &QObject::destroyed, this, [this, box] { m_boxes.removeAll(box); });
 }
+
+void GprsOnlineFlag::unbind(QCheckBox *box)
+{
+    m_boxes.removeAll(box);
+    disconnect(box, nullptr, this, nullptr);
+}

@@ -4,7 +4,8 @@
 
 class QCheckBox;
 
-// The GPRS online flag ("+GA"), one value the channels and GPRS pages share.
+// The GPRS online flag ("+GA"), one value the channels and GPRS pages share
+// (one per device, TDevVelmar::shared).
 // Each page shows it in a check box of its own, bound here: a box set by a
 // read, a clear or a settings file sets the value and the other box follows
 // without clicking it. What a click by the installer does to the channel
@@ -19,6 +20,7 @@ public:
     void set(bool on);
     // The box shows the value and sets it when it changes.
     void bind(QCheckBox *box);
+    void unbind(QCheckBox *box);
 
 Q_SIGNALS:
     void changed(bool on);

@@ -1,6 +1,7 @@
 #include "GprsPage.h"
 
-#include "ChannelsPage.h"
+#include "ChannelsCodec.h"
+#include "GprsOnlineFlag.h"
 
 #include "link/ControlKind.h"
 #include "link/DevVelmar.h"
@@ -201,10 +202,8 @@ void GprsPage::attachDevice(TDevVelmar *dev)
     // One flag on both pages: the channels page's box is the user's, this
     // hidden one what the GPRS read and write carry. Setting either never
     // runs the channels page's handling of a click.
-    auto *ways = dynamic_cast<ChannelsPage *>(dev ? dev->page(PageCode::Channels) : nullptr);
-    if (!ways)
-        return;
-    ways->gprsFlag()->bind(cb11);
+    if (dev)
+        dev->shared<GprsOnlineFlag>()->bind(cb11);
 }
 
 void GprsPage::clearPage(int, int)

@@ -5,7 +5,7 @@
 #include "EventFilterBar.h"
 #include "ExportFileDialog.h"
 #include "GridFit.h"
-#include "ChannelsPage.h"
+#include "ChannelNames.h"
 
 #include "events/HistoryGrid.h"
 #include "events/HistoryRecord.h"
@@ -499,12 +499,11 @@ void HistoryPage::postPaging(TDevVelmar &dev, bool enabled)
 ChannelTypeNames HistoryPage::channelTypes(TDevVelmar &dev)
 {
     ChannelTypeNames names;
-    auto *ways = dynamic_cast<ChannelsPage *>(dev.page(PageCode::Channels));
-    if (ways)
-        dev.runOnMain([&] {
-            for (int n = 1; n <= 8; ++n)
-                names[n - 1] = ways->channelShortName(n);
-        });
+    dev.runOnMain([&] {
+        const ChannelNames *channels = dev.shared<ChannelNames>();
+        for (int n = 1; n <= 8; ++n)
+            names[n - 1] = channels->shortName(n);
+    });
     return names;
 }
 

@@ -1,7 +1,7 @@
 #include "CodesPage.h"
 
 #include "LimitedEdit.h"
-#include "PartitionsPage.h"
+#include "PartitionsModel.h"
 
 #include "link/ControlKind.h"
 #include "link/DevVelmar.h"
@@ -139,32 +139,20 @@ void CodesPage::buildForm()
 void CodesPage::attachDevice(TDevVelmar *dev)
 {
     m_dev = dev;
-    // The partitions page is made after this one: meet it once all pages are there.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            partitionsPage();
-            applyRowRules();
-        },
-        Qt::QueuedConnection);
+    setPartitions(dev->shared<PartitionsModel>());
+    // The partitions page is made after this one: the rules again once all pages are there.
+    QMetaObject::invokeMethod(this, [this] { applyRowRules(); }, Qt::QueuedConnection);
 }
 
-void CodesPage::setPartitionsPage(PartitionsPage *page)
+void CodesPage::setPartitions(PartitionsModel *model)
 {
-    if (m_razd == page)
+    if (m_partitions == model)
         return;
-    if (m_razd)
-        disconnect(m_razd, nullptr, this, nullptr);
-    m_razd = page;
-    if (page)
-        connect(page, &PartitionsPage::assignabilityChanged, this, &CodesPage::assignabilityChanged);
-}
-
-PartitionsPage *CodesPage::partitionsPage()
-{
-    if (!m_razd && m_dev)
-        setPartitionsPage(dynamic_cast<PartitionsPage *>(m_dev->page(PageCode::Partitions)));
-    return m_razd;
+    if (m_partitions)
+        disconnect(m_partitions, nullptr, this, nullptr);
+    m_partitions = model;
+    if (model)
+        connect(model, &PartitionsModel::changed, this, &CodesPage::assignabilityChanged);
 }
 
 // ------------------------------------------------------------ rules
@@ -176,8 +164,8 @@ bool CodesPage::showcaseRule() const
 
 void CodesPage::partitionClicked(int r, int m)
 {
-    PartitionsPage *razd = partitionsPage();
-    if (!showcaseRule() || !razd || !razd->isShowcase(m))
+    const PartitionsModel *model = m_partitions;
+    if (!showcaseRule() || !model || !model->isShowcase(m))
         return;
     // A code of the showcase partition serves no other partition and is no
     // duress code.
@@ -191,13 +179,13 @@ void CodesPage::partitionClicked(int r, int m)
 
 void CodesPage::assignabilityChanged(int p)
 {
-    PartitionsPage *razd = partitionsPage();
-    if (p < 0 || p >= Partitions || !razd)
+    const PartitionsModel *model = m_partitions;
+    if (p < 0 || p >= Partitions || !model)
         return;
     // A showcase moved away leaves its old partition 24-hour without a word
     // of its own: every partition is looked at again.
     for (int q = 0; q < Partitions; ++q)
-        if (!razd->assignable(q))
+        if (!model->assignable(q))
             for (int r = 0; r < Rows; ++r)
                 cbRazd[r][q]->setChecked(false);
     applyRowRules();
@@ -205,15 +193,15 @@ void CodesPage::assignabilityChanged(int p)
 
 void CodesPage::applyRowRules()
 {
-    PartitionsPage *razd = partitionsPage();
+    const PartitionsModel *model = m_partitions;
     for (int r = 0; r < Rows; ++r) {
         int showcase = -1;
-        if (razd && showcaseRule())
+        if (model && showcaseRule())
             for (int p = 0; p < Partitions; ++p)
-                if (razd->isShowcase(p) && cbRazd[r][p]->isChecked())
+                if (model->isShowcase(p) && cbRazd[r][p]->isChecked())
                     showcase = p;
         for (int p = 0; p < Partitions; ++p) {
-            const bool assignable = !razd || razd->assignable(p);
+            const bool assignable = !model || model->assignable(p);
             cbRazd[r][p]->setEnabled(assignable && (showcase < 0 || p == showcase));
         }
         cbForce[r]->setEnabled(showcase < 0);
@@ -306,16 +294,16 @@ void CodesPage::adaptToPanel(const PanelIdentity &id)
 
 void CodesPage::activated()
 {
-    if (PartitionsPage *razd = partitionsPage())
-        razd->partitionCheck();
+    if (m_partitions)
+        m_partitions->requestCheck();
     applyRowRules();
 }
 
 void CodesPage::loadSettings(const IniFile &ini)
 {
     GenericSettingsPage::loadSettings(ini);
-    if (PartitionsPage *razd = partitionsPage())
-        razd->partitionCheck();
+    if (m_partitions)
+        m_partitions->requestCheck();
     applyRowRules();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CodesCodec.h"
+#include "PartitionsModel.h"
 
 #include "ui/GenericSettingsPage.h"
 
@@ -12,7 +13,6 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class PartitionsPage;
 
 // "Коды" (page 14): ten user codes, each with the partitions it arms and
 // disarms and a duress mark, and the programming code of the keypad. The
@@ -39,9 +39,9 @@ public:
     void auditValues(QHash<QString, QString> &values) const override;
     QStringList secretControls() const override;
 
-    // Tests give the partitions page directly; the program finds it by code.
-    void setPartitionsPage(PartitionsPage *page);
-    PartitionsPage *partitionsPage();
+    // The partitions the codes may be given: the device's model once attached.
+    void setPartitions(PartitionsModel *model);
+    PartitionsModel *partitions() const { return m_partitions; }
 
     // The rows as a write sends them (main thread): a disabled partition box
     // counts as unchecked and is cleared.
@@ -76,7 +76,7 @@ private:
     bool showcaseRule() const;
 
     TDevVelmar *m_dev = nullptr;
-    QPointer<PartitionsPage> m_razd;
+    QPointer<PartitionsModel> m_partitions;
     bool m_connected = false;
     int m_build = 999;
 };

@@ -3,7 +3,7 @@
 // programming code is also a code.
 #include "CodesPage.h"
 
-#include "PartitionsPage.h"
+#include "PartitionsModel.h"
 
 #include "link/DevVelmar.h"
 #include "ui/PageSteps.h"
@@ -66,12 +66,12 @@ QStringList stepControls()
     return out;
 }
 
-// The main-thread part of every end: what the partitions page allows.
+// The main-thread part of every end: what the partitions allow.
 void settle(Run &run, CodesPage *page)
 {
     run.dev().runOnMain([page] {
-        if (PartitionsPage *razd = page->partitionsPage())
-            razd->partitionCheck();
+        if (PartitionsModel *partitions = page->partitions())
+            partitions->requestCheck();
         page->applyRowRules();
     });
 }

@@ -3,7 +3,7 @@
 #include "LimitedEdit.h"
 #include "LoopCircuit.h"
 #include "LoopGauge.h"
-#include "PartitionsPage.h"
+#include "PartitionsModel.h"
 #include "TTrislider.h"
 
 #include "link/ControlKind.h"
@@ -473,11 +473,18 @@ void LoopsPage::setFireView(bool fire)
 
 // ------------------------------------------------------------ loop rules
 
-PartitionsPage *LoopsPage::partitionsPage() const
+void LoopsPage::setPartitions(PartitionsModel *model)
 {
-    if (m_razd)
-        return m_razd;
-    return m_dev ? dynamic_cast<PartitionsPage *>(m_dev->page(PageCode::Partitions)) : nullptr;
+    if (m_partitions)
+        disconnect(m_partitions, nullptr, this, nullptr);
+    m_partitions = model;
+    if (!model)
+        return;
+    model->setFireAllowed(resistive());
+    connect(model, &PartitionsModel::typeApplied, this, &LoopsPage::fireLoopRule);
+    connect(model, &PartitionsModel::day24Applied, this, &LoopsPage::partition24hChanged);
+    connect(model, &PartitionsModel::exitDelayChanged, this, &LoopsPage::refreshExitMirrors);
+    connect(model, &PartitionsModel::defaultsApplied, this, &LoopsPage::resetLoops);
 }
 
 bool LoopsPage::resistive() const
@@ -496,8 +503,8 @@ void LoopsPage::setFireLoop(int loop, bool fire)
 
 void LoopsPage::fireLoopRule(int partition)
 {
-    PartitionsPage *razd = partitionsPage();
-    const bool fire = razd && razd->isFire(partition);
+    const PartitionsModel *model = m_partitions;
+    const bool fire = model && model->isFire(partition);
     for (int n = 0; n < 2; ++n) {
         if (cbRazdNum[n]->currentIndex() != partition)
             continue;
@@ -520,8 +527,6 @@ void LoopsPage::fireLoopRule(int partition)
     refreshExitMirrors();
     for (int n = 0; n < 2; ++n)
         zoneRule(n);
-    if (razd)
-        razd->exitDelayRule();
     updateSensors();
 }
 
@@ -537,19 +542,19 @@ void LoopsPage::partition24hChanged(int partition)
 
 void LoopsPage::refreshExitMirrors()
 {
-    PartitionsPage *razd = partitionsPage();
+    const PartitionsModel *model = m_partitions;
     for (int n = 0; n < 2; ++n) {
         const int p = cbRazdNum[n]->currentIndex();
-        meIN[n]->setText(razd && p >= 0 ? razd->exitDelayText(p) : QStringLiteral("000"));
+        meIN[n]->setText(model && p >= 0 ? model->exitDelayText(p) : QStringLiteral("000"));
     }
 }
 
 // The entry delay can be set only for an entry zone of an ordinary partition.
 void LoopsPage::zoneRule(int n)
 {
-    PartitionsPage *razd = partitionsPage();
+    const PartitionsModel *model = m_partitions;
     const int p = cbRazdNum[n]->currentIndex();
-    const bool special = razd && p >= 0 && (razd->isFire(p) || razd->is24h(p));
+    const bool special = model && p >= 0 && (model->isFire(p) || model->is24h(p));
     const bool entry = cbZn[n]->currentIndex() == EntryZone;
     if (!entry || special)
         meTO[n]->setText(QStringLiteral("000"));
@@ -581,6 +586,8 @@ bool LoopsPage::ktsAvailable() const
 void LoopsPage::applyLoopType()
 {
     const bool res = resistive();
+    if (m_partitions)
+        m_partitions->setFireAllowed(res);
     imResistive->setVisible(res);
     imDry->setVisible(!res);
     btn1->setVisible(res);
@@ -599,11 +606,8 @@ void LoopsPage::loopTypeClicked()
     if (m_thresholdsOpen)
         thresholdsButtonClicked();
     applyLoopType();
-    PartitionsPage *razd = partitionsPage();
-    if (razd && resistive())
-        razd->setFireAllowed(true);
-    if (razd)
-        razd->exitDelayRule();
+    if (m_partitions && resistive())
+        m_partitions->offerFire();
 }
 
 void LoopsPage::thresholdsButtonClicked()
@@ -671,8 +675,8 @@ void LoopsPage::resetLoops()
 void LoopsPage::defaults()
 {
     GenericSettingsPage::defaults();
-    if (PartitionsPage *razd = partitionsPage())
-        razd->resetPartitionFlags();
+    if (m_partitions)
+        m_partitions->requestPlainTypes();
     resetLoops();
     // The fire view keeps its own edits; the five levels follow them.
     if (m_fireView) {

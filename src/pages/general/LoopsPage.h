@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LoopsCodec.h"
+#include "PartitionsModel.h"
 
 #include "ui/GenericSettingsPage.h"
 
@@ -18,13 +19,12 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class TTrislider;
-class PartitionsPage;
 class LoopGauge;
 
 // "Параметры шлейфов" (page 1): the two wired loops on the one analogue
 // input, their thresholds (five levels, or four for a fire loop) on two
 // multi-thumb sliders, the nominal resistors, the panel-wide loop switches
-// and the live level of the input. Tied to the partitions page: a loop's
+// and the live level of the input. Follows the partitions model: a loop's
 // partition decides whether it is a fire loop and shows its exit delay.
 class LoopsPage : public GenericSettingsPage
 {
@@ -44,12 +44,11 @@ public:
     void activated() override;
     void loadSettings(const IniFile &ini) override;
 
-    // The partitions page this page works with; found through the device
-    // unless set.
-    void setPartitionsPage(PartitionsPage *page) { m_razd = page; }
-    PartitionsPage *partitionsPage() const;
+    // The partitions this page follows: the device's model once attached.
+    void setPartitions(PartitionsModel *model);
+    PartitionsModel *partitions() const { return m_partitions; }
 
-    // Rules the partitions page calls (main thread); partitions are indices 0..5.
+    // Rules the partitions model sets off (main thread); partitions are indices 0..5.
     void fireLoopRule(int partition);
     // A 24-hour change: the loops of the partition become instant, no delay.
     void partition24hChanged(int partition);
@@ -107,7 +106,7 @@ private:
     bool ktsAvailable() const;
 
     TDevVelmar *m_dev = nullptr;
-    PartitionsPage *m_razd = nullptr;
+    QPointer<PartitionsModel> m_partitions;
     int m_build = 999;
     int m_board = 1;
     bool m_fireView = false;

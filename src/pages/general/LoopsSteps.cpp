@@ -1,5 +1,6 @@
 // The loops page's exchanges with the panel, run on the worker by the page kit.
 #include "LoopsPage.h"
+#include "PartitionsModel.h"
 
 #include "LoopsCodec.h"
 #include "SharedFlags.h"
@@ -203,6 +204,7 @@ QList<Step> loopParamWrites()
 void LoopsPage::attachDevice(TDevVelmar *dev)
 {
     m_dev = dev;
+    setPartitions(dev->shared<PartitionsModel>());
     TTrislider::installQueueSink(*dev->queue());
     // The keep-alive reads "+c1" on the worker while this page is current.
     QPointer<TTrislider> slider = tsn1;

@@ -1,7 +1,7 @@
 #include "PartitionsPage.h"
 
 #include "LimitedEdit.h"
-#include "LoopsPage.h"
+#include "PartitionsModel.h"
 
 #include "link/ControlKind.h"
 #include "link/DevVelmar.h"
@@ -100,7 +100,9 @@ PartitionsPage::PartitionsPage(QWidget *parent)
 {
     for (auto &s : lastState)
         s = 0;
+    m_model = new PartitionsModel(this);
     buildForm();
+    useModel(m_model);
     showColumns(false, false, false);
     applyBuild(TDevVelmar::programBuild);
     exitDelayRule();
@@ -339,16 +341,16 @@ void PartitionsPage::buildForm()
 
     // ---- rules
     for (int k = 0; k < Count; ++k) {
+        // First of all: the rules below and whoever they tell read the model.
+        for (QCheckBox *box : {cbFire[k], cb24h[k], Showcase[k]})
+            connect(box, &QCheckBox::toggled, this, [this, k] { syncType(k); });
         connect(cbFire[k], &QCheckBox::toggled, this, [this, k] { fireChanged(k); });
         // Only the installer's change of the type clears the empty-log wait:
         // a fire partition read or loaded keeps the panel's flag.
         connect(cbFire[k], &QCheckBox::clicked, this, [this, k] { cbEmpty[k]->setChecked(false); });
         connect(cb24h[k], &QCheckBox::toggled, this, [this, k] { day24Changed(k); });
         connect(Showcase[k], &QCheckBox::toggled, this, [this, k] { showcaseChanged(k); });
-        limitEdit(meIN[k], limitExitDelay, [this] {
-            if (LoopsPage *loops = loopsPage())
-                loops->refreshExitMirrors();
-        });
+        limitEdit(meIN[k], limitExitDelay, [this, k] { m_model->setExitDelay(k, meIN[k]->text()); });
     }
     limitEdit(etSyr, [this](const QString &t) { return limitSirenDuration(t, any24h()); });
     limitEdit(eca, limitEventCount);
@@ -361,11 +363,31 @@ void PartitionsPage::buildForm()
 
 // ------------------------------------------------------------ queries
 
-LoopsPage *PartitionsPage::loopsPage() const
+void PartitionsPage::attachDevice(TDevVelmar *dev)
 {
-    if (m_loops)
-        return m_loops;
-    return m_dev ? dynamic_cast<LoopsPage *>(m_dev->page(PageCode::Loops)) : nullptr;
+    m_dev = dev;
+    if (dev)
+        useModel(dev->shared<PartitionsModel>());
+}
+
+void PartitionsPage::useModel(PartitionsModel *model)
+{
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    for (int k = 0; k < Count; ++k) {
+        syncType(k);
+        model->setExitDelay(k, meIN[k]->text());
+    }
+    connect(model, &PartitionsModel::checkRequested, this, &PartitionsPage::partitionCheck);
+    connect(model, &PartitionsModel::plainTypesRequested, this,
+            &PartitionsPage::resetPartitionFlags);
+    connect(model, &PartitionsModel::fireOffered, this, [this] { setFireAllowed(true); });
+}
+
+void PartitionsPage::syncType(int k)
+{
+    m_model->setType(k, cbFire[k]->isChecked(), cb24h[k]->isChecked(), Showcase[k]->isChecked());
 }
 
 bool PartitionsPage::isFire(int p) const
@@ -460,9 +482,8 @@ void PartitionsPage::day24Changed(int k)
         }
     }
     afterTypeChange(k);
-    if (LoopsPage *loops = loopsPage())
-        loops->partition24hChanged(k);
-    Q_EMIT assignabilityChanged(k);
+    m_model->announceDay24(k);
+    m_model->announceAssignable(k);
 }
 
 void PartitionsPage::showcaseChanged(int k)
@@ -487,13 +508,12 @@ void PartitionsPage::showcaseChanged(int k)
         if (!remains)
             cb24h[k]->setEnabled(!cbFire[k]->isChecked());
     }
-    Q_EMIT assignabilityChanged(k);
+    m_model->announceAssignable(k);
 }
 
 void PartitionsPage::afterTypeChange(int k)
 {
-    if (LoopsPage *loops = loopsPage())
-        loops->fireLoopRule(k);
+    m_model->announceType(k);
     exitDelayRule();
     partitionCheck();
 }
@@ -507,7 +527,7 @@ void PartitionsPage::applyTypeRules()
             day24Changed(k);
         } else {
             cb24h[k]->setEnabled(!Showcase[k]->isChecked());
-            cbFire[k]->setEnabled(loopsPage() ? loopsPage()->resistive() : true);
+            cbFire[k]->setEnabled(m_model->fireAllowed());
             afterTypeChange(k);
         }
     }
@@ -531,14 +551,13 @@ void PartitionsPage::clearPage(int a, int b)
         meIN[k]->setText(QStringLiteral("000"));
     }
     exitDelayRule();
-    if (LoopsPage *loops = loopsPage())
-        for (int k = 0; k < Count; ++k)
-            loops->fireLoopRule(k);
+    for (int k = 0; k < Count; ++k)
+        m_model->announceType(k);
 }
 
 void PartitionsPage::resetPartitionFlags()
 {
-    const bool fireAllowed = loopsPage() ? loopsPage()->resistive() : true;
+    const bool fireAllowed = m_model->fireAllowed();
     for (int k = 0; k < Count; ++k) {
         lastState[k] = 0;
         cbFire[k]->setChecked(false);
@@ -559,8 +578,7 @@ void PartitionsPage::defaults()
 {
     GenericSettingsPage::defaults();
     resetPartitionFlags();
-    if (LoopsPage *loops = loopsPage())
-        loops->resetLoops();
+    m_model->announceDefaults();
     for (int c = 0; c < 3; ++c)
         rb[c][3]->setChecked(true);
     partitionCheck();

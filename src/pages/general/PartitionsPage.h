@@ -2,10 +2,7 @@
 
 #include "PartitionsCodec.h"
 
-#include "LoopsPage.h"
 #include "ui/GenericSettingsPage.h"
-
-#include <QPointer>
 
 #include <array>
 #include <atomic>
@@ -16,11 +13,12 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class PartitionsModel;
 
 // "Настройка разделов" (page 13): the six partitions with their type
 // (ordinary, 24-hour, fire, showcase), siren, exit delay and options, and the
-// settings shared by all partitions. Owns the partition check the codes and
-// key fob pages use.
+// settings shared by all partitions. Writes the partitions model the loops,
+// codes, radio sensors and key fobs read; runs the partition check they ask for.
 class PartitionsPage : public GenericSettingsPage
 {
     Q_OBJECT
@@ -36,23 +34,24 @@ public:
     void clearPage(int, int) override;
     void defaults() override;
     void adaptToPanel(const PanelIdentity &id) override;
-    void attachDevice(TDevVelmar *dev) override { m_dev = dev; }
+    // The device's partitions model replaces the page's own.
+    void attachDevice(TDevVelmar *dev) override;
     void activated() override;
     void saveSettings(IniFile &ini) override;
     void loadSettings(const IniFile &ini) override;
     void auditValues(QHash<QString, QString> &values) const override;
 
-    void setLoopsPage(LoopsPage *page) { m_loops = page; }
-    LoopsPage *loopsPage() const;
+    // The model this page writes: the device's once attached, its own before.
+    PartitionsModel *partitions() const { return m_model; }
 
-    // What the other pages ask (main thread); partitions are indices 0..5.
+    // The page's own view (main thread); partitions are indices 0..5.
     bool isFire(int partition) const;
     bool is24h(int partition) const;
     bool isShowcase(int partition) const;
     QString exitDelayText(int partition) const;
     // The partition check: the "EXIT" box of a 24-hour or fire partition is
     // disabled and cleared, the others enabled. The codes and key fob pages
-    // run it when shown, read, written, loaded and on a partition type change.
+    // ask for it (the model's checkRequested) when shown, read, written and loaded.
     void partitionCheck();
     // May codes and key fobs be given this partition?
     bool assignable(int partition) const;
@@ -91,11 +90,6 @@ public:
     // (rb21..), fire (rb11..).
     std::array<std::array<QRadioButton *, 4>, 3> rb{};
 
-Q_SIGNALS:
-    // A partition became, or stopped being, 24-hour or showcase: the codes
-    // and key fobs re-check which partitions they may be given.
-    void assignabilityChanged(int partition);
-
 private:
     void buildForm();
     void fireChanged(int n);
@@ -104,9 +98,12 @@ private:
     void afterTypeChange(int n);
     void applyTypeRules();
     bool any24h() const;
+    void useModel(PartitionsModel *model);
+    // The model follows the boxes of partition n as they change.
+    void syncType(int n);
 
     TDevVelmar *m_dev = nullptr;
-    QPointer<LoopsPage> m_loops;
+    PartitionsModel *m_model = nullptr;
     int m_build = 999;
     bool m_showFire = false;
     bool m_fromFire = false;

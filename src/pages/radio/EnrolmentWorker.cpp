@@ -105,9 +105,7 @@ QString TEnrolmentEngine::shownMode()
 {
     if (settings.shownMode)
         return settings.shownMode();
-    const QLabel *mode =
-        m_window ? m_window->findChild<QLabel *>(QStringLiteral("StatusPanel4")) : nullptr;
-    return mode ? mode->text() : QString();
+    return m_dev->mode();
 }
 
 // +l=0; the failure of the kind is logged when the panel does not confirm it.

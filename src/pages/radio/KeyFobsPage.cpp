@@ -6,7 +6,7 @@
 #include "link/DevVelmar.h"
 #include "link/FirmwareBuilds.h"
 #include "link/PageRegistry.h"
-#include "pages/general/PartitionsPage.h"
+#include "pages/general/PartitionsModel.h"
 #include "ui/Controls.h"
 
 #include <QCheckBox>
@@ -46,10 +46,7 @@ KeyFobsPage::KeyFobsPage(QWidget *parent)
 {
     setObjectName(QStringLiteral("formBibelot"));
     buildForm();
-    shownMode = [this]() -> QString {
-        const QLabel *mode = window()->findChild<QLabel *>(QStringLiteral("StatusPanel4"));
-        return mode ? mode->text() : QString();
-    };
+    shownMode = [this] { return m_dev ? m_dev->mode() : QString(); };
     for (int n = 0; n < Fobs; ++n)
         markPresent(n, false);
 }
@@ -125,27 +122,18 @@ bool KeyFobsPage::eventFilter(QObject *watched, QEvent *event)
 void KeyFobsPage::attachDevice(TDevVelmar *dev)
 {
     m_dev = dev;
-    partitionsPage();
+    setPartitions(dev->shared<PartitionsModel>());
 }
 
-void KeyFobsPage::setPartitionsPage(PartitionsPage *page)
+void KeyFobsPage::setPartitions(PartitionsModel *model)
 {
-    if (m_razd == page)
+    if (m_partitions == model)
         return;
-    if (m_razd)
-        disconnect(m_razd, nullptr, this, nullptr);
-    m_razd = page;
-    if (m_razd)
-        connect(m_razd, &PartitionsPage::assignabilityChanged, this,
-                &KeyFobsPage::assignabilityChanged);
-}
-
-PartitionsPage *KeyFobsPage::partitionsPage() const
-{
-    if (!m_razd && m_dev)
-        const_cast<KeyFobsPage *>(this)->setPartitionsPage(
-            dynamic_cast<PartitionsPage *>(m_dev->page(PageCode::Partitions)));
-    return m_razd;
+    if (m_partitions)
+        disconnect(m_partitions, nullptr, this, nullptr);
+    m_partitions = model;
+    if (model)
+        connect(model, &PartitionsModel::changed, this, &KeyFobsPage::assignabilityChanged);
 }
 
 bool KeyFobsPage::present(int n) const
@@ -161,13 +149,13 @@ void KeyFobsPage::markPresent(int n, bool on)
 
 void KeyFobsPage::boxClicked(int n, int k)
 {
-    PartitionsPage *razd = partitionsPage();
-    if (!razd || TDevVelmar::programBuild < FirstShowcaseBuild)
+    const PartitionsModel *model = m_partitions;
+    if (!model || TDevVelmar::programBuild < FirstShowcaseBuild)
         return;
     Boxes showcase{}, day24{};
     for (int p = 0; p < Partitions; ++p) {
-        showcase[p] = razd->isShowcase(p);
-        day24[p] = razd->is24h(p);
+        showcase[p] = model->isShowcase(p);
+        day24[p] = model->is24h(p);
     }
     FobCodec::Row states{};
     for (int p = 0; p < Partitions; ++p)
@@ -181,18 +169,18 @@ void KeyFobsPage::boxClicked(int n, int k)
 
 void KeyFobsPage::assignabilityChanged(int k)
 {
-    PartitionsPage *razd = partitionsPage();
-    if (!razd || k < 0 || k >= Partitions)
+    const PartitionsModel *model = m_partitions;
+    if (!model || k < 0 || k >= Partitions)
         return;
-    const bool allowed = razd->assignable(k);
+    const bool allowed = model->assignable(k);
     for (Row &r : row)
         r.cb[k]->setEnabled(allowed);
 }
 
 void KeyFobsPage::activated()
 {
-    if (PartitionsPage *razd = partitionsPage())
-        razd->partitionCheck();
+    if (m_partitions)
+        m_partitions->requestCheck();
 }
 
 void KeyFobsPage::clearPage(int a, int b)

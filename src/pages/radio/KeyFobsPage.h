@@ -3,6 +3,7 @@
 #include "FobCodec.h"
 #include "RadioDevicePage.h"
 
+#include "pages/general/PartitionsModel.h"
 #include "ui/GenericSettingsPage.h"
 
 #include <QPointer>
@@ -14,7 +15,6 @@ class QCheckBox;
 class QFrame;
 class QLabel;
 class QPushButton;
-class PartitionsPage;
 
 // "Настройка радиобрелоков" (page 8): the 16 key fobs, the partitions each
 // may arm and disarm, and the buttons that register or delete a fob.
@@ -45,11 +45,12 @@ public:
     bool present(int n) const;
     // A slot without a fob is never written: its boxes are not the page's to judge.
     void auditValues(QHash<QString, QString> &values) const override;
-    // The partitions page, for its showcase, 24-hour and assignable partitions.
-    void setPartitionsPage(PartitionsPage *page);
-    PartitionsPage *partitionsPage() const;
+    // The partitions, for their showcase, 24-hour and assignable partitions:
+    // the device's model once attached.
+    void setPartitions(PartitionsModel *model);
+    PartitionsModel *partitions() const { return m_partitions; }
 
-    // Main thread: the operating mode the window shows.
+    // Main thread: the operating mode the window shows (the session's mode by default).
     std::function<QString()> shownMode;
     int deadLineMs = 18000;
 
@@ -74,5 +75,5 @@ private:
     void addClicked(int n);
 
     TDevVelmar *m_dev = nullptr;
-    QPointer<PartitionsPage> m_razd;
+    QPointer<PartitionsModel> m_partitions;
 };

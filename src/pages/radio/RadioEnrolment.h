@@ -43,8 +43,7 @@ struct Settings
     // is read at every sensor add: a sensor's add first offers a custom alarm
     // period.
     const IniFile *config = nullptr;
-    // Main thread: the operating mode the window shows; empty: the status
-    // bar's mode panel of the window the last button was on.
+    // Main thread: the operating mode the window shows; empty: the session's mode.
     std::function<QString()> shownMode;
     int foundPauseMs = 1500;   // the found message stays before the working mode returns
     int pieceMs = 500;         // the longest wait for one piece of the panel's answer

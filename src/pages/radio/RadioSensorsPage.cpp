@@ -5,7 +5,7 @@
 #include "link/ControlKind.h"
 #include "link/DevVelmar.h"
 #include "link/PageRegistry.h"
-#include "pages/general/PartitionsPage.h"
+#include "pages/general/PartitionsModel.h"
 #include "settings/IniFile.h"
 #include "ui/Controls.h"
 
@@ -70,10 +70,7 @@ RadioSensorsPage::RadioSensorsPage(QWidget *parent)
     for (auto &t : panelType)
         t = Empty;
     buildForm();
-    shownMode = [this]() -> QString {
-        const QLabel *mode = window()->findChild<QLabel *>(QStringLiteral("StatusPanel4"));
-        return mode ? mode->text() : QString();
-    };
+    shownMode = [this] { return m_dev ? m_dev->mode() : QString(); };
     emptySlots();
 }
 
@@ -230,28 +227,27 @@ bool RadioSensorsPage::eventFilter(QObject *watched, QEvent *event)
 void RadioSensorsPage::attachDevice(TDevVelmar *dev)
 {
     m_dev = dev;
-    if (auto *razd = dynamic_cast<PartitionsPage *>(dev->page(PageCode::Partitions)))
-        setPartitionsPage(razd);
+    setPartitions(dev->shared<PartitionsModel>());
 }
 
-void RadioSensorsPage::setPartitionsPage(PartitionsPage *page)
+void RadioSensorsPage::setPartitions(PartitionsModel *model)
 {
-    if (m_razd)
-        disconnect(m_razd, nullptr, this, nullptr);
-    m_razd = page;
-    if (!m_razd)
+    if (m_partitions)
+        disconnect(m_partitions, nullptr, this, nullptr);
+    m_partitions = model;
+    if (!model)
         return;
     for (int k = 0; k < Partitions; ++k)
-        m_day24[k] = m_razd->is24h(k);
+        m_day24[k] = model->is24h(k);
     // Also sent for showcase changes: only a change of "24 часа" counts.
-    connect(m_razd, &PartitionsPage::assignabilityChanged, this, &RadioSensorsPage::partition24hChanged);
+    connect(model, &PartitionsModel::changed, this, &RadioSensorsPage::partition24hChanged);
 }
 
 void RadioSensorsPage::partition24hChanged(int k)
 {
-    if (!m_razd || k < 0 || k >= Partitions || m_razd->is24h(k) == m_day24[k])
+    if (!m_partitions || k < 0 || k >= Partitions || m_partitions->is24h(k) == m_day24[k])
         return;
-    m_day24[k] = m_razd->is24h(k);
+    m_day24[k] = m_partitions->is24h(k);
     for (int n = 0; n < Slots; ++n)
         if (slot[n].cbR->currentIndex() == k)
             setLists(n, {k, 0, Instant});

@@ -3,6 +3,7 @@
 #include "RadioDevicePage.h"
 #include "SensorCodec.h"
 
+#include "pages/general/PartitionsModel.h"
 #include "ui/GenericSettingsPage.h"
 
 #include <QPointer>
@@ -19,7 +20,6 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTabWidget;
-class PartitionsPage;
 
 // "Настройка радиодатчиков" (page 12): the 32 radio sensor slots with their
 // type, partition, entry delay and zone type, and the buttons that register
@@ -54,11 +54,13 @@ public:
     // The lists a slot can use, from its type and zone.
     void refreshSlot(int n);
     bool present(int n) const;
-    // The partitions page: a partition that becomes, or stops being, a
-    // 24-hour one takes the delay and zone type of its sensors back to the first entries.
-    void setPartitionsPage(PartitionsPage *page);
+    // The partitions (the device's model once attached): a partition that
+    // becomes, or stops being, a 24-hour one takes the delay and zone type of
+    // its sensors back to the first entries.
+    void setPartitions(PartitionsModel *model);
 
-    // Main thread: the operating mode the window shows; reads and writes
+    // Main thread: the operating mode the window shows (the session's mode
+    // by default); reads and writes
     // return the panel to its working mode when it reads "Рабочий".
     std::function<QString()> shownMode;
     // A write that gets not even an echo back for this long means a dead line.
@@ -106,7 +108,7 @@ private:
     void partition24hChanged(int k);
 
     TDevVelmar *m_dev = nullptr;
-    QPointer<PartitionsPage> m_razd;
+    QPointer<PartitionsModel> m_partitions;
     std::array<bool, SensorCodec::Partitions> m_day24{};
     std::optional<SensorCodec::Lists> m_copied;
 };

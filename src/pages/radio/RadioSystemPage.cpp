@@ -66,10 +66,7 @@ RadioSystemPage::RadioSystemPage(QWidget *parent)
     setWindowTitle(QStringLiteral("Частотные настройки"));
     m_key = randomKey(m_draw);
     buildForm();
-    shownMode = [this]() -> QString {
-        const QLabel *mode = window()->findChild<QLabel *>(QStringLiteral("StatusPanel4"));
-        return mode ? mode->text() : QString();
-    };
+    shownMode = [this] { return m_dev ? m_dev->mode() : QString(); };
 }
 
 void RadioSystemPage::buildForm()

@@ -53,8 +53,8 @@ public:
     // The dialog's choice: a new key, the labels, then the reset if connected.
     void applyNewSystem();
 
-    // Main thread: the operating mode the window shows (the status bar's mode
-    // panel by default); the reset and the read return the panel to its
+    // Main thread: the operating mode the window shows (the session's mode
+    // by default); the reset and the read return the panel to its
     // working mode when it reads "Рабочий".
     std::function<QString()> shownMode;
     void setDraw(RadioSystemCodec::Draw draw) { m_draw = std::move(draw); }

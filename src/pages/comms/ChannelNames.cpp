@@ -1,0 +1,5 @@
+#include "ChannelNames.h"
+
+ChannelNames::ChannelNames(QObject *parent)
+    : QObject(parent)
+{}
