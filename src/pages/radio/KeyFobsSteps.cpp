@@ -7,6 +7,7 @@
 #include "link/DevVelmar.h"
 #include "link/OutArray.h"
 #include "ui/PageSteps.h"
+#include "ui/SlotSources.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -59,16 +60,19 @@ Values fobValues(int mask, const QString &face)
 bool KeyFobsPage::readFromPanel(TDevVelmar &dev)
 {
     const QString face = palette().color(QPalette::Button).name();
+    SlotSources *sources = nullptr;
     const QList<Step> steps{
-        {[face](Run &run) {
+        {[face, &sources](Run &run) {
              for (int n = 0; n < Fobs; ++n) {
                  const auto m = run.askDecoded(
                      readCommand(n + 1), {}, [n](const QString &p) { return decode(p, n + 1); },
                      Retried);
-                 if (m)
+                 if (m) {
                      run.post(fobControls(n), fobValues(*m, face));
-                 else
+                     sources->mark(n);
+                 } else {
                      run.failedOn(m); // the fob keeps what it showed
+                 }
                  if (run.halted())
                      break;
              }
@@ -84,7 +88,7 @@ bool KeyFobsPage::readFromPanel(TDevVelmar &dev)
          },
          NoCancel},
     };
-    return Run(dev, this, kReadError).run(steps);
+    return Run(dev, this, kReadError).run(steps, [&] { sources = SlotSources::of(this); });
 }
 
 bool KeyFobsPage::writeToPanel(TDevVelmar &dev)

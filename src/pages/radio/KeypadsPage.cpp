@@ -9,6 +9,7 @@
 #include "link/PageRegistry.h"
 #include "ui/Controls.h"
 #include "ui/PageSteps.h"
+#include "ui/SlotSources.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -110,6 +111,13 @@ KeypadsPage::KeypadsPage(QWidget *parent)
                 [e = etState[i]](const QString &t) { e->setEnabled(t == slotView(true).state); });
         showSlot(slot, false);
     }
+    QList<QStringList> slotControls;
+    for (int slot = 1; slot <= Slots; ++slot) {
+        const SlotNames n = slotNames(slot);
+        slotControls << QStringList{n.number, n.state,       n.tableButton,
+                                    n.indicator, n.title, n.panelButton};
+    }
+    new SlotSources(this, slotControls);
     // The table's buttons first, then the indicator rows'.
     for (int i = 1; i < Slots; ++i)
         setTabOrder(badd[i - 1], badd[i]);
@@ -165,6 +173,7 @@ void KeypadsPage::slotClicked(int slot)
 void KeypadsPage::loadSettings(const IniFile &ini)
 {
     GenericSettingsPage::loadSettings(ini);
+    SlotSources::of(this)->markLoaded(ini, settingsSection());
     for (int slot = 1; slot <= Slots; ++slot)
         showSlot(slot, present(slot));
 }
@@ -202,19 +211,22 @@ bool KeypadsPage::readFromPanel(TDevVelmar &dev)
 {
     using namespace PageKit;
     QList<Step> steps;
+    SlotSources *sources = nullptr;
     for (int slot = 1; slot <= Slots; ++slot) {
         const SlotNames n = slotNames(slot);
-        steps << Step{[this, slot](Run &run) {
+        steps << Step{[this, slot, &sources](Run &run) {
                           const auto payload = run.ask(readCommand(slot), {}, Retried);
                           // The keypads after a failed one keep what they showed.
                           if (!payload)
                               return run.fail(kQueryError);
                           postSlot(run.dev(), slot, KeypadCodec::present(*payload));
+                          sources->mark(slot - 1);
                           return true;
                       },
                       0,
                       {},
                       {n.indicator, n.tableButton, n.panelButton, n.state}};
     }
-    return PageKit::Run(dev, this, kReadError).run(steps);
+    return PageKit::Run(dev, this, kReadError)
+        .run(steps, [&] { sources = SlotSources::of(this); });
 }

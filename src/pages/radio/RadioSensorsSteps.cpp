@@ -7,6 +7,7 @@
 #include "link/DevVelmar.h"
 #include "link/OutArray.h"
 #include "ui/PageSteps.h"
+#include "ui/SlotSources.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -62,8 +63,9 @@ Values slotValues(const Record &r, int build, const QString &shownText, const QS
 bool RadioSensorsPage::readFromPanel(TDevVelmar &dev)
 {
     const QString face = palette().color(QPalette::Button).name();
+    SlotSources *sources = nullptr;
     const QList<Step> steps{
-        {[this, face](Run &run) {
+        {[this, face, &sources](Run &run) {
              for (int n = 0; n < Slots; ++n) {
                  const QString command = readCommand(n + 1);
                  const auto r = run.askDecoded(
@@ -72,6 +74,7 @@ bool RadioSensorsPage::readFromPanel(TDevVelmar &dev)
                      panelType[n] = r->type;
                      const QStringList names = slotControls(n);
                      run.post(names, slotValues(*r, run.build(), run.value(names[0]), face));
+                     sources->mark(n);
                  } else {
                      // The slot keeps what it showed; the read goes on.
                      run.failedOn(r);
@@ -96,7 +99,7 @@ bool RadioSensorsPage::readFromPanel(TDevVelmar &dev)
          },
          NoCancel},
     };
-    return Run(dev, this, kReadError).run(steps);
+    return Run(dev, this, kReadError).run(steps, [&] { sources = SlotSources::of(this); });
 }
 
 bool RadioSensorsPage::writeToPanel(TDevVelmar &dev)
