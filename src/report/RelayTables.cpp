@@ -1,0 +1,88 @@
+#include "RelayTables.h"
+
+#include <QMap>
+
+namespace SettingsReport {
+
+namespace {
+const QString kNoReaction = QStringLiteral("Нет реакции");
+const QString kSeparator = QStringLiteral(": ");
+
+QString withoutColon(QString text)
+{
+    while (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text.trimmed();
+}
+} // namespace
+
+void compactRelay(Section &section)
+{
+    // The reaction grids stand one on each output's tab: "Реле 3: Реакция на события".
+    QStringList outputs;
+    Table reactions;
+    for (const Table &t : std::as_const(section.tables)) {
+        const qsizetype cut = t.title.indexOf(kSeparator);
+        if (cut < 0 || t.columns.size() < 2)
+            return; // not the page this is made for: leave it as it is
+        if (reactions.columns.isEmpty()) {
+            reactions.title = t.title.mid(cut + kSeparator.size());
+            reactions.columns = QStringList{QStringLiteral("Выход")} + t.columns;
+        } else if (reactions.columns.mid(1) != t.columns) {
+            return;
+        }
+        const QString output = t.title.left(cut);
+        outputs << output;
+        for (const QStringList &row : t.rows) {
+            QStringList cells{output, withoutColon(row.value(0))};
+            bool set = false;
+            for (qsizetype c = 1; c < row.size(); ++c) {
+                set = set || row[c] != kNoReaction;
+                cells << (row[c] == kNoReaction ? QString() : row[c]);
+            }
+            if (set)
+                reactions.rows << cells;
+        }
+    }
+    if (outputs.isEmpty())
+        return;
+
+    // The states, a row each ("Реле 3: Состояния реле: Текущее состояние реле"):
+    // one table, the outputs down, the states across.
+    QString statesTitle;
+    QStringList stateColumns;
+    QMap<int, QMap<QString, QString>> states; // output index -> state -> value
+    QList<Row> rows;
+    for (const Row &r : std::as_const(section.rows)) {
+        const QStringList parts = r.setting.split(kSeparator);
+        const int output = int(outputs.indexOf(parts.value(0)));
+        if (parts.size() < 3 || output < 0 || (!statesTitle.isEmpty() && parts[1] != statesTitle)) {
+            rows << r;
+            continue;
+        }
+        statesTitle = parts[1];
+        const QString state = withoutColon(parts.mid(2).join(kSeparator));
+        if (!stateColumns.contains(state))
+            stateColumns << state;
+        states[output].insert(state, r.value);
+    }
+    section.rows = rows;
+    section.tables.clear();
+    if (reactions.rows.isEmpty())
+        section.rows << Row{reactions.title, QStringLiteral("нет")};
+    const int at = int(section.rows.size());
+    if (!reactions.rows.isEmpty())
+        section.tables << Table{reactions.title, reactions.columns, reactions.rows, at};
+    if (!states.isEmpty()) {
+        Table t{statesTitle, QStringList{QStringLiteral("Выход")} + stateColumns, {}, at};
+        for (auto it = states.constBegin(); it != states.constEnd(); ++it) {
+            QStringList row{outputs[it.key()]};
+            for (const QString &state : std::as_const(stateColumns))
+                row << it->value(state);
+            t.rows << row;
+        }
+        section.tables << t;
+    }
+}
+
+} // namespace SettingsReport
