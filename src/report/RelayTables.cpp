@@ -6,6 +6,8 @@ namespace SettingsReport {
 
 namespace {
 const QString kNoReaction = QStringLiteral("Нет реакции");
+const QString kOutput = QStringLiteral("Выход");
+const QString kKey = QStringLiteral("Обозначения реакций");
 const QString kSeparator = QStringLiteral(": ");
 
 QString withoutColon(QString text)
@@ -16,7 +18,7 @@ QString withoutColon(QString text)
 }
 } // namespace
 
-void compactRelay(Section &section)
+bool compactRelay(Section &section, QStringList &key)
 {
     // The reaction grids stand one on each output's tab: "Реле 3: Реакция на события".
     QStringList outputs;
@@ -24,12 +26,12 @@ void compactRelay(Section &section)
     for (const Table &t : std::as_const(section.tables)) {
         const qsizetype cut = t.title.indexOf(kSeparator);
         if (cut < 0 || t.columns.size() < 2)
-            return; // not the page this is made for: leave it as it is
+            return false; // not the page this is made for: leave it as it is
         if (reactions.columns.isEmpty()) {
             reactions.title = t.title.mid(cut + kSeparator.size());
-            reactions.columns = QStringList{QStringLiteral("Выход")} + t.columns;
+            reactions.columns = QStringList{kOutput} + t.columns;
         } else if (reactions.columns.mid(1) != t.columns) {
-            return;
+            return false;
         }
         const QString output = t.title.left(cut);
         outputs << output;
@@ -37,15 +39,30 @@ void compactRelay(Section &section)
             QStringList cells{output, withoutColon(row.value(0))};
             bool set = false;
             for (qsizetype c = 1; c < row.size(); ++c) {
-                set = set || row[c] != kNoReaction;
-                cells << (row[c] == kNoReaction ? QString() : row[c]);
+                if (row[c] == kNoReaction || row[c].isEmpty()) {
+                    cells << QString();
+                    continue;
+                }
+                set = true;
+                if (!key.contains(row[c]))
+                    key << row[c];
+                cells << QString::number(key.indexOf(row[c]) + 1);
             }
             if (set)
                 reactions.rows << cells;
         }
     }
     if (outputs.isEmpty())
-        return;
+        return false;
+    // "Номера разделов 1", "2", … "6": the heading once, in the title.
+    const QStringList lead = reactions.columns.value(2).split(QLatin1Char(' '));
+    bool numbered = lead.size() > 1;
+    for (qsizetype c = 3; c < reactions.columns.size(); ++c)
+        numbered = numbered && reactions.columns[c].toInt() > 0;
+    if (numbered) {
+        reactions.title += QStringLiteral(" (%1)").arg(lead.mid(0, lead.size() - 1).join(u' ').toLower());
+        reactions.columns[2] = lead.last();
+    }
 
     // The states, a row each ("Реле 3: Состояния реле: Текущее состояние реле"):
     // one table, the outputs down, the states across.
@@ -74,7 +91,7 @@ void compactRelay(Section &section)
     if (!reactions.rows.isEmpty())
         section.tables << Table{reactions.title, reactions.columns, reactions.rows, at};
     if (!states.isEmpty()) {
-        Table t{statesTitle, QStringList{QStringLiteral("Выход")} + stateColumns, {}, at};
+        Table t{statesTitle, QStringList{kOutput} + stateColumns, {}, at};
         for (auto it = states.constBegin(); it != states.constEnd(); ++it) {
             QStringList row{outputs[it.key()]};
             for (const QString &state : std::as_const(stateColumns))
@@ -83,6 +100,20 @@ void compactRelay(Section &section)
         }
         section.tables << t;
     }
+    return true;
+}
+
+void addReactionKey(Section &section, const QStringList &key)
+{
+    if (key.isEmpty())
+        return;
+    QStringList legend;
+    for (qsizetype i = 0; i < key.size(); ++i)
+        legend << QStringLiteral("%1 — %2").arg(i + 1).arg(key[i]);
+    legend << QStringLiteral("пустая клетка — нет реакции");
+    section.rows << Row{QStringLiteral("Обозначения реакций"), legend.join(QStringLiteral("; "))};
+    for (Table &t : section.tables)
+        t.at = int(section.rows.size());
 }
 
 } // namespace SettingsReport

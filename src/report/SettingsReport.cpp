@@ -272,6 +272,8 @@ Data collect(MainWindow *form, const QString &installer)
             object = edit->text();
     d.identity << Row{QStringLiteral("Номер объекта"), orDash(object)};
 
+    QStringList reactionKey; // shared by the relays
+    QList<int> relaySections;
     for (int code : withChildren(auditedPages())) {
         TPageBase *page = form->page(code);
         // Pages the panel does not have (another build, an absent relay) are left out.
@@ -425,13 +427,15 @@ Data collect(MainWindow *form, const QString &installer)
             s.tables << t;
         }
         joinSlotTables(s.tables);
-        if (PageRegistry::isRelayPage(code))
-            compactRelay(s);
+        if (PageRegistry::isRelayPage(code) && compactRelay(s, reactionKey))
+            relaySections << int(d.pages.size());
         // A page with nothing in play (no device registered) still says so.
         if (s.rows.isEmpty() && s.tables.isEmpty())
             s.rows << Row{QStringLiteral("—"), QStringLiteral("нет настроек в работе")};
         d.pages << s;
     }
+    for (int i : relaySections)
+        addReactionKey(d.pages[i], reactionKey);
     return d;
 }
 

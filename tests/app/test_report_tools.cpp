@@ -228,6 +228,49 @@ private Q_SLOTS:
         QCOMPARE(relay->rows[0].value, u"не прочитана из панели и не загружена из файла"_s);
     }
 
+    void relayReactionsInOneTable()
+    {
+        // Relay 1 read with two reactions set: one table of the events that
+        // have a reaction, the reactions by number with their key beside,
+        // and the six outputs' states in one table.
+        TPageBase *overview = m_window->page(PageCode::RelayAll);
+        overview->findChild<QPushButton *>(u"AddDelBut1"_s)->setProperty("tag", 11);
+        TPageBase *relay = m_window->page(PageCode::Relay1);
+        relay->sourced = true;
+        SettingsDump set;
+        for (const auto &[control, legend] : {std::pair{u"R1R1S1"_s, u"1"_s},
+                                              {u"R3R2S4"_s, u"6"_s}, {u"R3R5S4"_s, u"1"_s}}) {
+            SettingValue v;
+            v.page = PageCode::Relay1;
+            v.control = control;
+            v.value = legend;
+            set << v;
+        }
+        ControlValues::assign(relay, set);
+        const SettingsReport::Data data = SettingsReport::collect(m_window.get(), {});
+        const auto section = std::find_if(data.pages.begin(), data.pages.end(), [](const auto &s) {
+            return s.title == PageRegistry::caption(PageCode::Relay1);
+        });
+        QVERIFY(section != data.pages.end());
+        QCOMPARE(section->tables.size(), 2);
+        const SettingsReport::Table &reactions = section->tables[0];
+        QCOMPARE(reactions.columns, (QStringList{u"Выход"_s, u"Событие"_s, u"1"_s, u"2"_s, u"3"_s,
+                                                 u"4"_s, u"5"_s, u"6"_s}));
+        QCOMPARE(reactions.rows,
+                 (QList<QStringList>{
+                     {u"Реле 1"_s, u"Постановка раздела под охрану"_s, u"1"_s, {}, {}, {}, {}, {}},
+                     {u"Реле 3"_s, u"Задержка на вход раздела"_s, {}, u"2"_s, {}, {}, u"1"_s, {}}}));
+        QCOMPARE(section->rows.last().setting, u"Обозначения реакций"_s);
+        QCOMPARE(section->rows.last().value,
+                 u"1 — Включить; 2 — Включить на 1 сек.; пустая клетка — нет реакции"_s);
+        const SettingsReport::Table &states = section->tables[1];
+        QCOMPARE(states.rows.size(), 6);
+        QCOMPARE(states.columns.size(), 4);
+        QCOMPARE(states.rows[2].first(), u"Реле 3"_s);
+        // Each table stands after the section's rows, the key among them.
+        QCOMPARE(reactions.at, int(section->rows.size()));
+    }
+
     void smsTextsAsTheProgramHoldsThem()
     {
         // The working SMS template keeps the texts from the program's last
