@@ -18,6 +18,26 @@ bool fileless(TPageBase *p)
 {
     return p->settingsSection().isEmpty() || !p->loadsSettings();
 }
+
+QString whyLeftOut(MainWindow *form, const Split &s)
+{
+    QStringList whyUnloaded, whyUnread;
+    if (!s.unloaded.isEmpty())
+        whyUnloaded << pageRuns(s.unloaded);
+    if (!s.unread.isEmpty())
+        whyUnread << pageRuns(s.unread);
+    for (auto it = s.idle.numbers.constBegin(); it != s.idle.numbers.constEnd(); ++it) {
+        TPageBase *p = form ? form->page(it.key()) : nullptr;
+        const QString slots = QStringLiteral("«%1»: № %2").arg(PageRegistry::caption(it.key()), *it);
+        (p && fileless(p) ? whyUnread : whyUnloaded) << slots;
+    }
+    QStringList why;
+    if (!whyUnloaded.isEmpty())
+        why << whyUnloaded.join(QStringLiteral(", ")) + kUnloaded;
+    if (!whyUnread.isEmpty())
+        why << whyUnread.join(QStringLiteral(", ")) + kUnread;
+    return why.join(QStringLiteral("; "));
+}
 } // namespace
 
 Kind of(MainWindow *form, int code)
@@ -96,27 +116,8 @@ Split split(MainWindow *form, const QList<int> &codes)
             }
         }
     }
+    s.why = whyLeftOut(form, s);
     return s;
-}
-
-QString Split::text(MainWindow *form) const
-{
-    QStringList whyUnloaded, whyUnread;
-    if (!unloaded.isEmpty())
-        whyUnloaded << pageRuns(unloaded);
-    if (!unread.isEmpty())
-        whyUnread << pageRuns(unread);
-    for (auto it = idle.numbers.constBegin(); it != idle.numbers.constEnd(); ++it) {
-        TPageBase *p = form ? form->page(it.key()) : nullptr;
-        const QString slots = QStringLiteral("«%1»: № %2").arg(PageRegistry::caption(it.key()), *it);
-        (p && fileless(p) ? whyUnread : whyUnloaded) << slots;
-    }
-    QStringList why;
-    if (!whyUnloaded.isEmpty())
-        why << whyUnloaded.join(QStringLiteral(", ")) + kUnloaded;
-    if (!whyUnread.isEmpty())
-        why << whyUnread.join(QStringLiteral(", ")) + kUnread;
-    return why.join(QStringLiteral("; "));
 }
 
 QString pageRuns(const QList<int> &codes)

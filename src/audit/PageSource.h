@@ -52,8 +52,9 @@ struct Split
     {
         return unread.contains(page) || unloaded.contains(page) || idle.contains(page, control);
     }
-    // "«A»–«B» — не прочитаны; «C»: № 5–32 — не прочитаны и не загружены из файла"
-    QString text(MainWindow *form) const;
+    // What was left out and why, as the installer is told: "«A»–«B» — не
+    // прочитаны; «C»: № 5–32 — не прочитаны и не загружены из файла".
+    QString why;
 };
 Split split(MainWindow *form, const QList<int> &codes);
 

@@ -238,10 +238,8 @@ void TSettingsAudit::compareJob()
     // Only pages and device slots whose values came from somewhere this run
     // are judged: the rest would only drown the real differences in empty fields.
     const PageSource::Split split = splitBySource(auditedPages());
-    QString leftOut;
-    dev.runOnMain([&] { leftOut = split.text(m_form); });
-    if (!leftOut.isEmpty())
-        leftOut.prepend(QStringLiteral("Не сравнивались: "));
+    const QString leftOut =
+        split.why.isEmpty() ? QString() : QStringLiteral("Не сравнивались: ") + split.why;
     if (!leftOut.isEmpty())
         dev.log(leftOut);
     ShadowRead r = shadowRead(split.held, false);
@@ -303,12 +301,10 @@ QString TSettingsAudit::verifyJob(const QList<int> &written)
     // A page or slot that held nothing of this run (a key fob page after a
     // load: its section is never loaded) wrote nothing of it either.
     const PageSource::Split split = splitBySource(codes);
-    QString skipped;
-    dev.runOnMain([&] { skipped = split.text(m_form); });
-    if (!skipped.isEmpty())
+    if (!split.why.isEmpty())
         dev.log(QStringLiteral("Проверка записи: не проверялись (нет прочитанных или "
                                "загруженных значений) %1")
-                    .arg(skipped));
+                    .arg(split.why));
     dev.log(QStringLiteral("Проверка записи: читаем записанное"));
     ShadowRead r = shadowRead(split.held, false);
     r.diffs.removeIf([&](const SettingDiff &d) { return split.leftOut(d.page, d.control); });
