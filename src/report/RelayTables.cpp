@@ -111,7 +111,7 @@ void addReactionKey(Section &section, const QStringList &key)
     for (qsizetype i = 0; i < key.size(); ++i)
         legend << QStringLiteral("%1 — %2").arg(i + 1).arg(key[i]);
     legend << QStringLiteral("пустая клетка — нет реакции");
-    section.rows << Row{QStringLiteral("Обозначения реакций"), legend.join(QStringLiteral("; "))};
+    section.rows << Row{kKey, legend.join(QStringLiteral("; "))};
     for (Table &t : section.tables)
         t.at = int(section.rows.size());
 }
