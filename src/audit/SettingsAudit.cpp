@@ -2,6 +2,7 @@
 
 #include "audit/CompareDlg.h"
 #include "audit/EditMarks.h"
+#include "audit/PageSource.h"
 #include "audit/ControlValues.h"
 #include "audit/SnapshotDlg.h"
 #include "audit/SnapshotStore.h"
@@ -49,24 +50,6 @@ bool keepsPanelAsRead(quint8 code)
     default:
         return false;
     }
-}
-// «Радиореле 1»–«Радиореле 5» for a run of consecutive child pages.
-QString pageRuns(const QList<int> &codes)
-{
-    QStringList out;
-    for (qsizetype i = 0; i < codes.size(); ++i) {
-        qsizetype j = i;
-        while (j + 1 < codes.size() && PageRegistry::isRelayPage(codes[j]) &&
-               codes[j + 1] == codes[j] + 1)
-            ++j;
-        const QString first = QStringLiteral("«%1»").arg(PageRegistry::caption(codes[i]));
-        out << (j - i >= 2 ? first + QStringLiteral("–«%1»").arg(PageRegistry::caption(codes[j]))
-                           : first);
-        if (j - i == 1)
-            out << QStringLiteral("«%1»").arg(PageRegistry::caption(codes[j]));
-        i = j;
-    }
-    return out.join(QStringLiteral(", "));
 }
 } // namespace
 
@@ -239,32 +222,11 @@ TSettingsAudit::ShadowRead TSettingsAudit::shadowRead(const QList<int> &wanted, 
     return r;
 }
 
-void TSettingsAudit::splitBySource(const QList<int> &codes, QList<int> &wanted, QList<int> &unread,
-                                   QList<int> &unloaded)
+PageSource::Split TSettingsAudit::splitBySource(const QList<int> &codes)
 {
-    TDevVelmar &dev = *m_form->device();
-    dev.runOnMain([&] {
-        // What the installer typed is the program's, even on a page never read.
-        TEditMarks *marks = TEditMarks::of(m_form);
-        const auto inTree = [&dev](int code) {
-            const PageEntry *e = PageRegistry::find(code);
-            return !e || !e->conditional() || !dev.ui().treeHasPage || dev.ui().treeHasPage(code);
-        };
-        for (int code : codes) {
-            if (!inTree(code))
-                continue;
-            for (int c : withChildren({code})) {
-                TPageBase *p = m_form->page(c);
-                if (!p || p->sourced || (marks && marks->editedNow(c))) {
-                    if (c == code)
-                        wanted.append(code);
-                    continue;
-                }
-                (p->settingsSection().isEmpty() || !p->loadsSettings() ? unread : unloaded)
-                    .append(c);
-            }
-        }
-    });
+    PageSource::Split split;
+    m_form->device()->runOnMain([&] { split = PageSource::split(m_form, codes); });
+    return split;
 }
 
 void TSettingsAudit::compareJob()
@@ -273,23 +235,15 @@ void TSettingsAudit::compareJob()
     dev.CancelRequested = false;
     dev.LockUi();
     dev.log(QStringLiteral("Сравнение настроек программы с панелью"));
-    // Only pages whose values came from somewhere this run are judged: the
-    // rest would only drown the real differences in empty fields.
-    QList<int> wanted, unread, unloaded;
-    splitBySource(auditedPages(), wanted, unread, unloaded);
-    QStringList why;
-    if (!unloaded.isEmpty())
-        why << pageRuns(unloaded) + QStringLiteral(" — не прочитаны и не загружены из файла");
-    if (!unread.isEmpty())
-        why << pageRuns(unread) + QStringLiteral(" — не прочитаны");
+    // Only pages and device slots whose values came from somewhere this run
+    // are judged: the rest would only drown the real differences in empty fields.
+    const PageSource::Split split = splitBySource(auditedPages());
     const QString leftOut =
-        why.isEmpty() ? QString()
-                      : QStringLiteral("Не сравнивались: ") + why.join(QStringLiteral("; "));
+        split.why.isEmpty() ? QString() : QStringLiteral("Не сравнивались: ") + split.why;
     if (!leftOut.isEmpty())
         dev.log(leftOut);
-    ShadowRead r = shadowRead(wanted, false);
-    r.diffs.removeIf(
-        [&](const SettingDiff &d) { return unread.contains(d.page) || unloaded.contains(d.page); });
+    ShadowRead r = shadowRead(split.held, false);
+    r.diffs.removeIf([&](const SettingDiff &d) { return split.leftOut(d.page, d.control); });
     bool ok = r.built && r.ok;
     QString error;
     if (!r.failed.isEmpty())
@@ -304,7 +258,7 @@ void TSettingsAudit::compareJob()
         m_compareError = error;
         m_diffs = r.diffs;
         m_leftOut = leftOut;
-        m_leftOutPages = unloaded + unread;
+        m_leftOutPages = split.unloaded + split.unread;
         // Shown once the worker is free again, not inside its call.
         QMetaObject::invokeMethod(this, &TSettingsAudit::showResult, Qt::QueuedConnection);
     });
@@ -344,18 +298,16 @@ QString TSettingsAudit::verifyJob(const QList<int> &written)
         if (!codes.contains(code))
             codes.append(code);
     TDevVelmar &dev = *m_form->device();
-    // A page that held nothing of this run (a key fob page after a load: its
-    // section is never loaded) wrote nothing of it either.
-    QList<int> held, unread, unloaded;
-    splitBySource(codes, held, unread, unloaded);
-    if (!unread.isEmpty() || !unloaded.isEmpty())
-        dev.log(QStringLiteral("Проверка записи: не проверялись %1 — нет прочитанных или "
-                               "загруженных значений")
-                    .arg(pageRuns(unread + unloaded)));
+    // A page or slot that held nothing of this run (a key fob page after a
+    // load: its section is never loaded) wrote nothing of it either.
+    const PageSource::Split split = splitBySource(codes);
+    if (!split.why.isEmpty())
+        dev.log(QStringLiteral("Проверка записи: не проверялись (нет прочитанных или "
+                               "загруженных значений) %1")
+                    .arg(split.why));
     dev.log(QStringLiteral("Проверка записи: читаем записанное"));
-    ShadowRead r = shadowRead(held, false);
-    r.diffs.removeIf(
-        [&](const SettingDiff &d) { return unread.contains(d.page) || unloaded.contains(d.page); });
+    ShadowRead r = shadowRead(split.held, false);
+    r.diffs.removeIf([&](const SettingDiff &d) { return split.leftOut(d.page, d.control); });
     if (!r.built || (!r.ok && r.failed.isEmpty())) {
         dev.log(QStringLiteral("Проверка записи прервана"));
         return {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audit/PageSource.h"
 #include "audit/SettingsDiff.h"
 #include "audit/ShadowPages.h"
 #include "settings/IniFile.h"
@@ -63,11 +64,8 @@ Q_SIGNALS:
 
 private:
     void compareJob();
-    // Worker: codes split into pages holding values of this run (read,
-    // loaded, edited) and those that hold none, unread (no file section)
-    // or neither read nor loaded; pages outside the tree are dropped.
-    void splitBySource(const QList<int> &codes, QList<int> &wanted, QList<int> &unread,
-                       QList<int> &unloaded);
+    // Worker: what of codes holds values of this run (PageSource::split).
+    PageSource::Split splitBySource(const QList<int> &codes);
     QString verifyJob(const QList<int> &written);
     bool snapshotJob();
     void captureReadAll();

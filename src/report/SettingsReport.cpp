@@ -1,7 +1,8 @@
 #include "SettingsReport.h"
 
 #include "audit/ControlValues.h"
-#include "audit/EditMarks.h"
+#include "audit/PageSource.h"
+#include "report/RelayTables.h"
 #include "audit/ShadowPages.h"
 #include "link/DevVelmar.h"
 #include "link/PageRegistry.h"
@@ -34,6 +35,7 @@ namespace {
 const QString kSecret = QStringLiteral("****");
 const QString kSection = QStringLiteral("Report");
 const QString kInstallerKey = QStringLiteral("Installer");
+const QString kUnsourced = QStringLiteral("не прочитана из панели и не загружена из файла");
 
 // A slot whose action button offers to delete holds a device.
 const QString kDelete = QStringLiteral("Удалить");
@@ -270,7 +272,8 @@ Data collect(MainWindow *form, const QString &installer)
             object = edit->text();
     d.identity << Row{QStringLiteral("Номер объекта"), orDash(object)};
 
-    TEditMarks *marks = TEditMarks::of(form);
+    QStringList reactionKey; // shared by the relays
+    QList<int> relaySections;
     for (int code : withChildren(auditedPages())) {
         TPageBase *page = form->page(code);
         // Pages the panel does not have (another build, an absent relay) are left out.
@@ -284,18 +287,29 @@ Data collect(MainWindow *form, const QString &installer)
         s.title = PageRegistry::caption(code);
         // Values nobody read, loaded or typed are the program's defaults, not
         // the panel's: a handover report must not pass them off as settings.
-        // A relay's page is filled by the read of the relay overview above it.
-        bool sourced = page->sourced;
-        if (const PageEntry *e = PageRegistry::find(code); e && e->parent && !sourced)
-            if (TPageBase *parent = form->page(e->parent))
-                sourced = parent->sourced;
-        if (!sourced && !(marks && marks->editedNow(code))) {
-            s.rows << Row{QStringLiteral("—"),
-                          QStringLiteral("не прочитана из панели и не загружена из файла")};
+        // The SMS texts are the exception: the program keeps them from one
+        // run to the next (its working template), so they are shown as such.
+        const bool held = PageSource::of(form, code) == PageSource::Kind::Held;
+        SettingsDump values = ControlValues::dump(page);
+        if (!held && (code != PageCode::Sms || values.isEmpty())) {
+            s.rows << Row{QStringLiteral("—"), kUnsourced};
             d.pages << s;
             continue;
         }
-        SettingsDump values = ControlValues::dump(page);
+        if (code == PageCode::Sms && values.isEmpty()) {
+            s.rows << Row{QStringLiteral("—"), QStringLiteral("шаблон SMS не загружен: текстов нет")};
+            d.pages << s;
+            continue;
+        }
+        if (!held)
+            s.rows << Row{QStringLiteral("Источник"),
+                          QStringLiteral("тексты, которые хранит программа (шаблон SMS); "
+                                         "не прочитаны из панели")};
+        PageSource::IdleSlots idle;
+        PageSource::addIdleSlots(form, code, idle);
+        if (idle.numbers.contains(code))
+            s.rows << Row{QStringLiteral("Не прочитаны из панели и не загружены из файла"),
+                          QStringLiteral("№ ") + idle.numbers.value(code)};
         // In the order the page shows them: tab by tab.
         const auto tabPath = [page](const QString &name) {
             QList<int> path;
@@ -413,11 +427,15 @@ Data collect(MainWindow *form, const QString &installer)
             s.tables << t;
         }
         joinSlotTables(s.tables);
+        if (PageRegistry::isRelayPage(code) && compactRelay(s, reactionKey))
+            relaySections << int(d.pages.size());
         // A page with nothing in play (no device registered) still says so.
         if (s.rows.isEmpty() && s.tables.isEmpty())
             s.rows << Row{QStringLiteral("—"), QStringLiteral("нет настроек в работе")};
         d.pages << s;
     }
+    for (int i : relaySections)
+        addReactionKey(d.pages[i], reactionKey);
     return d;
 }
 

@@ -94,6 +94,34 @@ class TestAudit : public QObject, public WindowSession
             p->saveSettings(ini);
         return out + ini.toBytes();
     }
+    // Drops the keys of radio sensors after the first `kept` from the file's
+    // sensor section (other sections have keys of the same names).
+    static bool keepSensorSlots(const QString &path, int kept)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        f.close();
+        static const QRegularExpression key(
+            QStringLiteral("^(etT|btnAdd|lbN|cbR|cbZ|cbZn|zType)0*(\\d+)="));
+        QByteArray out;
+        bool sensors = false;
+        int dropped = 0;
+        for (const QByteArray &line : lines) {
+            if (line.startsWith('['))
+                sensors = line.trimmed() == "[formRadio]";
+            const auto m = key.match(QString::fromLatin1(line));
+            if (sensors && m.hasMatch() && m.captured(2).toInt() > kept) {
+                ++dropped;
+                continue;
+            }
+            out += line + '\n';
+        }
+        out.chop(1);
+        return dropped > 0 && f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+               f.write(out) == out.size();
+    }
     QString snapshots() const { return QDir(configDir()).filePath(QStringLiteral("snapshots")); }
     QString log() const { return m_window->logMemo()->toPlainText(); }
 
@@ -194,6 +222,45 @@ private Q_SLOTS:
         QCOMPARE(m_audit->lastDifferences().size(), 1);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
+    }
+
+    void compareJudgesOnlyTheSlotsAFileHolds()
+    {
+        // A fully set-up panel read and saved; the file then keeps radio
+        // sensors 1–4 only, as a hand-trimmed or partial file would.
+        QVERIFY(m_panel->loadState(QFINDTESTDATA("full_panel.json")));
+        m_panel->setBuild(53);
+        QVERIFY(openWindow());
+        QVERIFY(readAll());
+        const QString file = m_dir->filePath(QStringLiteral("site.ini"));
+        QVERIFY(m_window->saveSettingsTo(file));
+        QVERIFY(keepSensorSlots(file, 4));
+
+        // Sensor 3 moves to another partition on the panel; sensor 20 too,
+        // but the file knows nothing of sensor 20.
+        m_panel->setSetting(QStringLiteral("z03"), QStringLiteral("0332041"));
+        m_panel->setSetting(QStringLiteral("z14"), QStringLiteral("1463000"));
+        QVERIFY(openWindow());
+        QVERIFY(m_window->loadSettingsFrom(file));
+        QVERIFY(compare());
+        QVERIFY(m_audit->lastCompareOk());
+        QStringList sensors;
+        for (const SettingDiff &d : m_audit->lastDifferences())
+            if (d.page == PageCode::RadioSensors)
+                sensors << d.control;
+        QCOMPARE(sensors, QStringList{QStringLiteral("cbR03")});
+        const QString leftOut = m_audit->lastLeftOut();
+        QVERIFY2(leftOut.contains(QStringLiteral(
+                     "«Настройка радиодатчиков»: № 5–32 — не прочитаны и не загружены из файла")),
+                 qPrintable(leftOut));
+        auto *dlg = m_window->findChild<TCompareDlg *>(QStringLiteral("dlgCompare"));
+        QVERIFY(dlg && dlg->summary->text().contains(QStringLiteral("№ 5–32")));
+
+        // Read from the panel, every slot is the program's again.
+        QVERIFY(readAll());
+        QVERIFY(compare());
+        QCOMPARE(m_audit->lastDifferences().size(), 0);
+        QCOMPARE(m_audit->lastLeftOut(), QString());
     }
 
     void stopEndsTheComparison()

@@ -14,10 +14,13 @@
 #include "settings/ConfigPaths.h"
 #include "ui/MainWindow.h"
 #include "ui/PageBase.h"
+#include "ui/PageTree.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -32,6 +35,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -198,6 +202,107 @@ private Q_SLOTS:
             QCOMPARE(s.rows.size(), 1);
             QCOMPARE(s.rows[0].value, u"не прочитана из панели и не загружена из файла"_s);
         }
+    }
+
+    void relayPageAnswersForItself()
+    {
+        // The relay overview holds values of this run (the installer worked
+        // on it) and lists relay 1, whose page nobody read: that page holds
+        // the program's default reactions, which are no settings of the panel.
+        TPageBase *overview = m_window->page(PageCode::RelayAll);
+        overview->sourced = true;
+        auto *relay1 = overview->findChild<QPushButton *>(u"AddDelBut1"_s);
+        QVERIFY(relay1);
+        relay1->setProperty("tag", 11); // present, as a read or a registration shows it
+        QVERIFY(overview->childPagePresent(PageCode::Relay1));
+        QVERIFY(m_window->tree()->hasPage(PageCode::Relay1));
+        const SettingsReport::Data data = SettingsReport::collect(m_window.get(), {});
+        const auto relay = std::find_if(data.pages.begin(), data.pages.end(), [](const auto &s) {
+            return s.title == PageRegistry::caption(PageCode::Relay1);
+        });
+        QVERIFY(relay != data.pages.end());
+        QCOMPARE(relay->tables.size(), 0);
+        QCOMPARE(relay->rows.size(), 1);
+        QCOMPARE(relay->rows[0].value, u"не прочитана из панели и не загружена из файла"_s);
+    }
+
+    void relayReactionsInOneTable()
+    {
+        // Relay 1 read with two reactions set: one table of the events that
+        // have a reaction, the reactions by number with their key beside,
+        // and the six outputs' states in one table.
+        TPageBase *overview = m_window->page(PageCode::RelayAll);
+        overview->findChild<QPushButton *>(u"AddDelBut1"_s)->setProperty("tag", 11);
+        TPageBase *relay = m_window->page(PageCode::Relay1);
+        relay->sourced = true;
+        SettingsDump set;
+        for (const auto &[control, legend] : {std::pair{u"R1R1S1"_s, u"1"_s},
+                                              {u"R3R2S4"_s, u"6"_s}, {u"R3R5S4"_s, u"1"_s}}) {
+            SettingValue v;
+            v.page = PageCode::Relay1;
+            v.control = control;
+            v.value = legend;
+            set << v;
+        }
+        ControlValues::assign(relay, set);
+        const SettingsReport::Data data = SettingsReport::collect(m_window.get(), {});
+        const auto section = std::find_if(data.pages.begin(), data.pages.end(), [](const auto &s) {
+            return s.title == PageRegistry::caption(PageCode::Relay1);
+        });
+        QVERIFY(section != data.pages.end());
+        QCOMPARE(section->tables.size(), 2);
+        const SettingsReport::Table &reactions = section->tables[0];
+        QCOMPARE(reactions.columns, (QStringList{u"Выход"_s, u"Событие"_s, u"1"_s, u"2"_s, u"3"_s,
+                                                 u"4"_s, u"5"_s, u"6"_s}));
+        QCOMPARE(reactions.rows,
+                 (QList<QStringList>{
+                     {u"Реле 1"_s, u"Постановка раздела под охрану"_s, u"1"_s, {}, {}, {}, {}, {}},
+                     {u"Реле 3"_s, u"Задержка на вход раздела"_s, {}, u"2"_s, {}, {}, u"1"_s, {}}}));
+        QCOMPARE(section->rows.last().setting, u"Обозначения реакций"_s);
+        QCOMPARE(section->rows.last().value,
+                 u"1 — Включить; 2 — Включить на 1 сек.; пустая клетка — нет реакции"_s);
+        const SettingsReport::Table &states = section->tables[1];
+        QCOMPARE(states.rows.size(), 6);
+        QCOMPARE(states.columns.size(), 4);
+        QCOMPARE(states.rows[2].first(), u"Реле 3"_s);
+        // Each table stands after the section's rows, the key among them.
+        QCOMPARE(reactions.at, int(section->rows.size()));
+    }
+
+    void smsTextsAsTheProgramHoldsThem()
+    {
+        // The working SMS template keeps the texts from the program's last
+        // run: the report shows them though the page was not read this run,
+        // and says where they come from.
+        const QString working = QDir(m_dir.path()).filePath(u"sms_new.txt"_s);
+        QVERIFY(QFile::copy(QFINDTESTDATA("../../sim/samples/sms_sample.txt"), working));
+        QVERIFY(QFile::setPermissions(working, QFile::ReadOwner | QFile::WriteOwner));
+        const auto smsSection = [this] {
+            const SettingsReport::Data data = SettingsReport::collect(m_window.get(), {});
+            for (const SettingsReport::Section &s : data.pages)
+                if (s.title == PageRegistry::caption(PageCode::Sms))
+                    return s;
+            return SettingsReport::Section{};
+        };
+        init();
+        SettingsReport::Section sms = smsSection();
+        m_window.reset();
+        QVERIFY(QFile::remove(working));
+        QVERIFY(!sms.rows.isEmpty());
+        QCOMPARE(sms.rows.first().setting, u"Источник"_s);
+        QStringList texts;
+        for (const SettingsReport::Row &r : std::as_const(sms.rows))
+            texts << r.value;
+        QVERIFY2(texts.contains(u"Снят с охраны"_s), qPrintable(texts.join(u" | "_s)));
+        QVERIFY(texts.contains(u"Гараж"_s));
+
+        // Without a template the program holds no texts, and the report says so.
+        init();
+        TPageBase *page = m_window->page(PageCode::Sms);
+        page->sourced = true; // read: a read without a template asks for nothing
+        sms = smsSection();
+        QCOMPARE(sms.rows.size(), 1);
+        QCOMPARE(sms.rows.first().value, u"шаблон SMS не загружен: текстов нет"_s);
     }
 
     void reportThroughItsDialogs()

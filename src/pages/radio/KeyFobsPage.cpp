@@ -8,6 +8,7 @@
 #include "link/PageRegistry.h"
 #include "pages/general/PartitionsModel.h"
 #include "ui/Controls.h"
+#include "ui/SlotSources.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -46,6 +47,14 @@ KeyFobsPage::KeyFobsPage(QWidget *parent)
 {
     setObjectName(QStringLiteral("formBibelot"));
     buildForm();
+    QList<QStringList> slotNames;
+    for (const Row &r : row) {
+        QStringList names{r.lbN->objectName(), r.rlb->objectName(), r.btnAdd->objectName()};
+        for (const QCheckBox *cb : r.cb)
+            names << cb->objectName();
+        slotNames << names;
+    }
+    new SlotSources(this, slotNames);
     shownMode = [this] { return m_dev ? m_dev->mode() : QString(); };
     for (int n = 0; n < Fobs; ++n)
         markPresent(n, false);
@@ -186,6 +195,7 @@ void KeyFobsPage::activated()
 void KeyFobsPage::clearPage(int a, int b)
 {
     GenericSettingsPage::clearPage(a, b);
+    SlotSources::of(this)->clear();
     for (int n = 0; n < Fobs; ++n) {
         markPresent(n, false);
         row[n].btnAdd->setEnabled(true);

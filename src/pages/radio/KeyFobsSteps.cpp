@@ -7,6 +7,7 @@
 #include "link/DevVelmar.h"
 #include "link/OutArray.h"
 #include "ui/PageSteps.h"
+#include "ui/SlotSources.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -59,17 +60,21 @@ Values fobValues(int mask, const QString &face)
 bool KeyFobsPage::readFromPanel(TDevVelmar &dev)
 {
     const QString face = palette().color(QPalette::Button).name();
+    SlotSources *sources = nullptr;
     const QList<Step> steps{
         slotRead<int>(
             {.count = Fobs,
              .command = [](int n) { return readCommand(n + 1); },
              .decode = [](int n, const QString &p) { return decode(p, n + 1); },
-             .show = [face](Run &run, int n,
-                            int mask) { run.post(fobControls(n), fobValues(mask, face)); },
+             .show =
+                 [face, &sources](Run &run, int n, int mask) {
+                     run.post(fobControls(n), fobValues(mask, face));
+                     sources->mark(n);
+                 },
              .controls = allFobControls()}),
         RadioDeletion::workingModeAgain(shownMode),
     };
-    return Run(dev, this, kReadError).run(steps);
+    return Run(dev, this, kReadError).run(steps, [&] { sources = SlotSources::of(this); });
 }
 
 bool KeyFobsPage::writeToPanel(TDevVelmar &dev)

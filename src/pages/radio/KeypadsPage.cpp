@@ -9,6 +9,7 @@
 #include "link/PageRegistry.h"
 #include "ui/Controls.h"
 #include "ui/PageSteps.h"
+#include "ui/SlotSources.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -110,6 +111,13 @@ KeypadsPage::KeypadsPage(QWidget *parent)
                 [e = etState[i]](const QString &t) { e->setEnabled(t == slotView(true).state); });
         showSlot(slot, false);
     }
+    QList<QStringList> slotControls;
+    for (int slot = 1; slot <= Slots; ++slot) {
+        const SlotNames n = slotNames(slot);
+        slotControls << QStringList{n.number, n.state,       n.tableButton,
+                                    n.indicator, n.title, n.panelButton};
+    }
+    new SlotSources(this, slotControls);
     // The table's buttons first, then the indicator rows'.
     for (int i = 1; i < Slots; ++i)
         setTabOrder(badd[i - 1], badd[i]);
@@ -165,6 +173,7 @@ void KeypadsPage::slotClicked(int slot)
 void KeypadsPage::loadSettings(const IniFile &ini)
 {
     GenericSettingsPage::loadSettings(ini);
+    SlotSources::of(this)->markLoaded(ini, settingsSection());
     for (int slot = 1; slot <= Slots; ++slot)
         showSlot(slot, present(slot));
 }
@@ -201,6 +210,7 @@ void KeypadsPage::radioDeviceAdded(TDevVelmar &dev, RadioDevice kind, int number
 bool KeypadsPage::readFromPanel(TDevVelmar &dev)
 {
     using namespace PageKit;
+    SlotSources *sources = nullptr;
     QStringList controls;
     for (int slot = 1; slot <= Slots; ++slot) {
         const SlotNames n = slotNames(slot);
@@ -210,9 +220,13 @@ bool KeypadsPage::readFromPanel(TDevVelmar &dev)
         {.count = Slots,
          .command = [](int n) { return readCommand(n + 1); },
          .decode = [](int, const QString &p) { return std::optional(KeypadCodec::present(p)); },
-         .show = [this](Run &run, int n, bool on) { postSlot(run.dev(), n + 1, on); },
+         .show =
+             [this, &sources](Run &run, int n, bool on) {
+                 postSlot(run.dev(), n + 1, on);
+                 sources->mark(n);
+             },
          // The keypads after a failed one keep what they showed.
          .failed = [](Run &run, int, const Answer<bool> &) { return run.fail(kQueryError); },
          .controls = controls});
-    return Run(dev, this, kReadError).run({read});
+    return Run(dev, this, kReadError).run({read}, [&] { sources = SlotSources::of(this); });
 }

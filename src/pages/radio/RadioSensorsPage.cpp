@@ -8,6 +8,7 @@
 #include "pages/general/PartitionsModel.h"
 #include "settings/IniFile.h"
 #include "ui/Controls.h"
+#include "ui/SlotSources.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -70,6 +71,12 @@ RadioSensorsPage::RadioSensorsPage(QWidget *parent)
     for (auto &t : panelType)
         t = Empty;
     buildForm();
+    QList<QStringList> slotNames;
+    for (const Slot &s : slot)
+        slotNames << QStringList{s.etT->objectName(),  s.cbR->objectName(),
+                                 s.cbZ->objectName(),  s.cbZn->objectName(),
+                                 s.btnAdd->objectName(), s.lbN->objectName()};
+    new SlotSources(this, slotNames);
     shownMode = [this] { return m_dev ? m_dev->mode() : QString(); };
     emptySlots();
 }
@@ -320,6 +327,7 @@ void RadioSensorsPage::clearPage(int a, int b)
     GenericSettingsPage::clearPage(a, b);
     PageControl1->setCurrentWidget(TabSheet1);
     emptySlots();
+    SlotSources::of(this)->clear();
 }
 
 void RadioSensorsPage::defaults()
@@ -355,6 +363,7 @@ void RadioSensorsPage::saveSettings(IniFile &ini)
 void RadioSensorsPage::loadSettings(const IniFile &ini)
 {
     GenericSettingsPage::loadSettings(ini);
+    SlotSources::of(this)->markLoaded(ini, settingsSection());
     // A file without the codes knows texts only: its slots are written by
     // their texts. A caption or an entry the file got wrong reads as an
     // empty slot's.

@@ -7,6 +7,7 @@
 #include "link/DevVelmar.h"
 #include "link/OutArray.h"
 #include "ui/PageSteps.h"
+#include "ui/SlotSources.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -62,16 +63,18 @@ Values slotValues(const Record &r, int build, const QString &shownText, const QS
 bool RadioSensorsPage::readFromPanel(TDevVelmar &dev)
 {
     const QString face = palette().color(QPalette::Button).name();
+    SlotSources *sources = nullptr;
     const QList<Step> steps{
         slotRead<Record>({.count = Slots,
                           .command = [](int n) { return readCommand(n + 1); },
                           .decode = [](int n, const QString &p) { return decode(p, n + 1); },
                           .show =
-                              [this, face](Run &run, int n, const Record &r) {
+                              [this, face, &sources](Run &run, int n, const Record &r) {
                                   panelType[n] = r.type;
                                   const QStringList names = slotControls(n);
                                   run.post(names,
                                            slotValues(r, run.build(), run.value(names[0]), face));
+                                  sources->mark(n);
                               },
                           .controls = allSlotControls()}),
         RadioDeletion::workingModeAgain(shownMode,
@@ -83,7 +86,7 @@ bool RadioSensorsPage::readFromPanel(TDevVelmar &dev)
                                             });
                                         }),
     };
-    return Run(dev, this, kReadError).run(steps);
+    return Run(dev, this, kReadError).run(steps, [&] { sources = SlotSources::of(this); });
 }
 
 bool RadioSensorsPage::writeToPanel(TDevVelmar &dev)
