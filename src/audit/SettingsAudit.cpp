@@ -369,6 +369,8 @@ QString TSettingsAudit::verifyJob(const QList<int> &written)
     // slot, a page's setting it never writes): no refusal.
     QList<SettingDiff> refused = r.diffs;
     refused.removeIf([](const SettingDiff &d) { return d.program == QStringLiteral("—"); });
+    if (!refused.isEmpty())
+        refused = stillDiffering(held, refused);
     if (refused.isEmpty()) {
         dev.log(QStringLiteral("Проверка записи: панель приняла все настройки"));
         dev.writeVerified = true;
@@ -378,6 +380,45 @@ QString TSettingsAudit::verifyJob(const QList<int> &written)
     for (const SettingDiff &d : refused)
         dev.log(QStringLiteral("  ") + refusedLine(d), true, false);
     return refusedText(refused);
+}
+
+QList<SettingDiff> TSettingsAudit::stillDiffering(const QList<int> &codes,
+                                                  const QList<SettingDiff> &diffs)
+{
+    // A read-back hit on the line looks like a setting the panel did not
+    // take; a second hit on the same setting is unlikely.
+    QList<int> again;
+    for (int code : codes) {
+        const QList<int> family = withChildren({code});
+        if (std::any_of(diffs.begin(), diffs.end(),
+                        [&](const SettingDiff &d) { return family.contains(d.page); }))
+            again.append(code);
+    }
+    TDevVelmar &dev = *m_form->device();
+    dev.log(QStringLiteral("Проверка записи: в панели не то, что записано (%1), читаем ещё раз %2")
+                .arg(diffs.size())
+                .arg(pageRuns(again)));
+    const ShadowRead r = shadowRead(again, false);
+    if (!r.built || !r.ok)
+        return diffs;
+    const QList<int> reread = withChildren(r.codes);
+    QList<SettingDiff> out;
+    for (const SettingDiff &d : diffs) {
+        if (!reread.contains(d.page)) {
+            out.append(d);
+            continue;
+        }
+        const auto second = std::find_if(r.diffs.begin(), r.diffs.end(), [&](const SettingDiff &s) {
+            return s.page == d.page && s.control == d.control;
+        });
+        if (second != r.diffs.end())
+            out.append(*second);
+    }
+    if (out.size() < diffs.size())
+        dev.log(QStringLiteral(" # Искажение на линии: при проверке записи прочитано не то, что "
+                               "в панели (%1)")
+                    .arg(diffs.size() - out.size()));
+    return out;
 }
 
 void TSettingsAudit::captureReadAll()
