@@ -213,10 +213,11 @@ std::optional<QString> Run::ask(const QString &command, const QStringList &statu
     std::optional<TModem::EchoChecked> echoChecked;
     if ((flags & AskedAgain) && m_dev.worker())
         echoChecked.emplace(*m_dev.worker());
-    const bool ok = (flags & Retried)
-                        ? m_dev.RequestRetried(command, payload, nullptr, m_page->requestTimeoutMs)
-                        : m_dev.Request(command, payload, true, QStringLiteral("OK"),
-                                        m_page->requestTimeoutMs, 3, flags & KeepBlanks);
+    const bool ok =
+        (flags & Retried)
+            ? m_dev.RequestRetried(command, payload, nullptr, m_page->requestTimeoutMs)
+            : m_dev.Request(command, payload, true, QStringLiteral("OK"), m_page->requestTimeoutMs,
+                            (flags & Once) ? 1 : 3, flags & KeepBlanks);
     if (!ok || payload == QLatin1String("ERR"))
         return std::nullopt;
     return payload;

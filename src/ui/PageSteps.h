@@ -35,6 +35,7 @@ enum Flag : unsigned {
     EchoValue = 1u << 7,   // write: the value sent is shown in the first control
     KeepBlanks = 1u << 8,  // the payload keeps the blanks around it
     AskedAgain = 1u << 9,  // a read asked again when its echo comes garbled (the kit's own)
+    Once = 1u << 10,       // one attempt: no answer is not asked again
 };
 
 // When a step runs at all. Skipped steps leave no trace.

@@ -32,27 +32,17 @@ const QStringList kLoops{"etState1", "cbNorm1", "cbRazdNum1", "cbZn1", "meTO1",
 const QStringList kEvents{"RadioButton1", "RadioButton2"};
 const Gate kEventsShown{.shownBy = "RzGroupBox2"};
 
-// "+wt", "+M" and "+dp" are asked once.
-std::optional<QString> askOnce(Run &run, const QString &command, int timeoutMs)
-{
-    QString payload;
-    if (!run.dev().Request(command, payload, true, QStringLiteral("OK"), timeoutMs, 1) ||
-        payload == QLatin1String("ERR"))
-        return std::nullopt;
-    return payload;
-}
-
 Step readThresholds(LoopsPage *page)
 {
     return {[page](Run &run) {
-                const auto p = askOnce(run, QStringLiteral("+wt"), page->requestTimeoutMs);
-                if (!p) {
-                    run.failed();
-                    return true;
-                }
-                const auto levels = decodeThresholds(*p);
+                // Asked once; an answer that does not decode, up to twice more.
+                const auto levels =
+                    run.askDecoded(QStringLiteral("+wt"), {}, decodeThresholds, Once);
                 if (!levels) {
-                    run.fail(kThresholdsRead);
+                    if (levels.garbled())
+                        run.fail(kThresholdsRead);
+                    else
+                        run.failed();
                     return true;
                 }
                 const FireLevels fire = fireLevels(*levels);
@@ -73,17 +63,15 @@ Step readThresholds(LoopsPage *page)
             kFive + kFour};
 }
 
-Step readNominals(LoopsPage *page)
+Step readNominals()
 {
-    return {[page](Run &run) {
-                const auto p = askOnce(run, QStringLiteral("+M"), page->requestTimeoutMs);
-                if (!p) {
-                    run.failed();
-                    return true;
-                }
-                const auto values = decodeNominals(*p);
+    return {[](Run &run) {
+                const auto values = run.askDecoded(QStringLiteral("+M"), {}, decodeNominals, Once);
                 if (!values) {
-                    run.fail(kThresholdsRead);
+                    if (values.garbled())
+                        run.fail(kThresholdsRead);
+                    else
+                        run.failed();
                     return true;
                 }
                 run.post(kNominals, {values->begin(), values->end()});
@@ -149,7 +137,7 @@ bool readLoopParams(Run &run, LoopsPage *page)
 Step readEvents(LoopsPage *page)
 {
     return {[page](Run &run) {
-                const auto p = askOnce(run, QStringLiteral("+dp"), page->requestTimeoutMs);
+                const auto p = run.ask(QStringLiteral("+dp"), {}, Once);
                 if (!p) {
                     run.mark(kEvents, false);
                     run.failed();
@@ -232,7 +220,7 @@ bool LoopsPage::readFromPanel(TDevVelmar &dev)
 {
     const QList<Step> steps{
         readThresholds(this),
-        readNominals(this),
+        readNominals(),
         {[this](Run &run) { return readLoopParams(run, this); }, 0, {}, kType + kLoops},
         readEvents(this),
         sharedFlags(false),

@@ -56,6 +56,28 @@ void colourLabels(TDevVelmar &dev, const Controls &controls, const QColor &colou
             dev.queue()->PostColor(c.label, colour);
 }
 
+// The byte a write builds on. A hit on the line may turn one valid byte into
+// another, which the write would then carry to the panel and to the other
+// pages, and their read-back would agree: asked until two answers agree.
+std::optional<int> agreedByte(TDevVelmar &dev)
+{
+    QList<int> seen;
+    for (int ask = 0; ask < 4; ++ask) {
+        QString payload;
+        if (!dev.RequestRetried(QStringLiteral("+dt"), payload))
+            return std::nullopt;
+        const auto byte = parseByte(payload);
+        if (byte && seen.contains(*byte))
+            return byte;
+        if (byte)
+            seen << *byte;
+        if (ask > 0 || !byte)
+            dev.log(QStringLiteral(" # Искажение на линии: ответы на +dt расходятся, "
+                                   "запрос повторяется"));
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 bool Boxes::box(int bit) const
@@ -143,9 +165,7 @@ bool writeFlags(TDevVelmar &dev, int ownBit)
         return false;
     colourLabels(dev, controls, TDevVelmar::windowTextColor());
 
-    QString payload;
-    const bool answered = dev.RequestRetried(QStringLiteral("+dt"), payload);
-    const auto byte = answered ? parseByte(payload) : std::nullopt;
+    const auto byte = agreedByte(dev);
     if (!byte) {
         colourLabels(dev, controls, TDevVelmar::failColor());
         return false;
