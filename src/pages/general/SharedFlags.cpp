@@ -3,6 +3,7 @@
 #include "link/DevVelmar.h"
 #include "link/OutArray.h"
 #include "link/PanelPage.h"
+#include "ui/AgreedRead.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -54,28 +55,6 @@ void colourLabels(TDevVelmar &dev, const Controls &controls, const QColor &colou
     for (const Control &c : controls)
         if (c.label)
             dev.queue()->PostColor(c.label, colour);
-}
-
-// The byte a write builds on. A hit on the line may turn one valid byte into
-// another, which the write would then carry to the panel and to the other
-// pages, and their read-back would agree: asked until two answers agree.
-std::optional<int> agreedByte(TDevVelmar &dev)
-{
-    QList<int> seen;
-    for (int ask = 0; ask < 4; ++ask) {
-        QString payload;
-        if (!dev.RequestRetried(QStringLiteral("+dt"), payload))
-            return std::nullopt;
-        const auto byte = parseByte(payload);
-        if (byte && seen.contains(*byte))
-            return byte;
-        if (byte)
-            seen << *byte;
-        if (ask > 0 || !byte)
-            dev.log(QStringLiteral(" # Искажение на линии: ответы на +dt расходятся, "
-                                   "запрос повторяется"));
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -165,7 +144,16 @@ bool writeFlags(TDevVelmar &dev, int ownBit)
         return false;
     colourLabels(dev, controls, TDevVelmar::windowTextColor());
 
-    const auto byte = agreedByte(dev);
+    const std::optional<QString> agreed =
+        AgreedRead::ask(dev, QStringLiteral("+dt"), [&dev]() -> AgreedRead::Asked {
+            QString payload;
+            if (!dev.RequestRetried(QStringLiteral("+dt"), payload))
+                return {};
+            if (!parseByte(payload))
+                return {std::nullopt, true};
+            return {payload, true};
+        });
+    const auto byte = agreed ? parseByte(*agreed) : std::nullopt;
     if (!byte) {
         colourLabels(dev, controls, TDevVelmar::failColor());
         return false;
