@@ -50,6 +50,13 @@ bool keepsPanelAsRead(quint8 code)
         return false;
     }
 }
+// What the program did not hold, the write did not send (an empty device
+// slot, a page's setting it never writes): no refusal.
+QList<SettingDiff> refusals(QList<SettingDiff> diffs)
+{
+    diffs.removeIf([](const SettingDiff &d) { return d.program == QStringLiteral("—"); });
+    return diffs;
+}
 // «Радиореле 1»–«Радиореле 5» for a run of consecutive child pages.
 QString pageRuns(const QList<int> &codes)
 {
@@ -356,6 +363,8 @@ QString TSettingsAudit::verifyJob(const QList<int> &written)
     ShadowRead r = shadowRead(held, false);
     r.diffs.removeIf(
         [&](const SettingDiff &d) { return unread.contains(d.page) || unloaded.contains(d.page); });
+    if (r.built && r.ok && !refusals(r.diffs).isEmpty())
+        r = readAgain(r);
     if (!r.built || (!r.ok && r.failed.isEmpty())) {
         dev.log(QStringLiteral("Проверка записи прервана"));
         return {};
@@ -365,12 +374,7 @@ QString TSettingsAudit::verifyJob(const QList<int> &written)
         return QStringLiteral("Ошибка проверки записи! Не удалось прочитать записанное: %1.")
             .arg(PageRegistry::captionList(r.failed));
     }
-    // What the program did not hold, the write did not send (an empty device
-    // slot, a page's setting it never writes): no refusal.
-    QList<SettingDiff> refused = r.diffs;
-    refused.removeIf([](const SettingDiff &d) { return d.program == QStringLiteral("—"); });
-    if (!refused.isEmpty())
-        refused = stillDiffering(held, refused);
+    const QList<SettingDiff> refused = refusals(r.diffs);
     if (refused.isEmpty()) {
         dev.log(QStringLiteral("Проверка записи: панель приняла все настройки"));
         dev.writeVerified = true;
@@ -382,13 +386,13 @@ QString TSettingsAudit::verifyJob(const QList<int> &written)
     return refusedText(refused);
 }
 
-QList<SettingDiff> TSettingsAudit::stillDiffering(const QList<int> &codes,
-                                                  const QList<SettingDiff> &diffs)
+TSettingsAudit::ShadowRead TSettingsAudit::readAgain(const ShadowRead &first)
 {
     // A read-back hit on the line looks like a setting the panel did not
     // take; a second hit on the same setting is unlikely.
+    const QList<SettingDiff> diffs = refusals(first.diffs);
     QList<int> again;
-    for (int code : codes) {
+    for (int code : first.codes) {
         const QList<int> family = withChildren({code});
         if (std::any_of(diffs.begin(), diffs.end(),
                         [&](const SettingDiff &d) { return family.contains(d.page); }))
@@ -398,12 +402,12 @@ QList<SettingDiff> TSettingsAudit::stillDiffering(const QList<int> &codes,
     dev.log(QStringLiteral("Проверка записи: в панели не то, что записано (%1), читаем ещё раз %2")
                 .arg(diffs.size())
                 .arg(pageRuns(again)));
-    const ShadowRead r = shadowRead(again, false);
+    ShadowRead r = shadowRead(again, false);
     if (!r.built || !r.ok)
-        return diffs;
+        return r;
     const QList<int> reread = withChildren(r.codes);
     QList<SettingDiff> out;
-    for (const SettingDiff &d : diffs) {
+    for (const SettingDiff &d : first.diffs) {
         if (!reread.contains(d.page)) {
             out.append(d);
             continue;
@@ -414,11 +418,13 @@ QList<SettingDiff> TSettingsAudit::stillDiffering(const QList<int> &codes,
         if (second != r.diffs.end())
             out.append(*second);
     }
-    if (out.size() < diffs.size())
+    const qsizetype cleared = diffs.size() - refusals(out).size();
+    if (cleared > 0)
         dev.log(QStringLiteral(" # Искажение на линии: при проверке записи прочитано не то, что "
                                "в панели (%1)")
-                    .arg(diffs.size() - out.size()));
-    return out;
+                    .arg(cleared));
+    r.diffs = out;
+    return r;
 }
 
 void TSettingsAudit::captureReadAll()
