@@ -22,6 +22,26 @@ namespace {
 constexpr qsizetype MaxLine = 64 * 1024;
 constexpr int PollMs = 20;
 
+// One character, the last that has a neighbour of its kind, turned into that neighbour.
+QString garbledText(QString text)
+{
+    for (qsizetype i = text.size() - 1; i >= 0; --i) {
+        const QChar c = text.at(i);
+        if (c.isDigit() && c.unicode() < 0x80) {
+            text[i] = QChar(u'0' + (c.unicode() - u'0' + 1) % 10);
+            return text;
+        }
+        if ((c >= u'a' && c < u'z') || (c >= u'A' && c < u'Z') || (c >= u'а' && c < u'я') ||
+            (c >= u'А' && c < u'Я')) {
+            text[i] = QChar(c.unicode() + 1);
+            return text;
+        }
+    }
+    // Nothing alike to swap: the last character goes, as a dropped byte.
+    text.chop(1);
+    return text;
+}
+
 QString sysError(const char *what)
 {
     return QStringLiteral("%1: %2").arg(QLatin1String(what),
@@ -254,7 +274,10 @@ void PanelSim::handleLine(const QByteArray &line)
             chunks = script->second;
             m_expectations.erase(script);
         } else if (!m_behaviour.silent) {
-            const Answer answer = m_model.answer(cmd);
+            Answer answer = m_model.answer(cmd);
+            if (answer.kind == Answer::Kind::Payload && !answer.text.isEmpty() &&
+                m_garbleNext.removeOne(cmd))
+                answer.text = garbledText(answer.text);
             if (answer.kind != Answer::Kind::None) {
                 chunks = frameReply(line, answer, m_behaviour, m_injectNext, m_linkLossNext);
                 m_injectNext.clear();
@@ -339,6 +362,12 @@ QByteArray PanelSim::noisy(const QByteArray &bytes)
         // else: the byte is lost
     }
     return out;
+}
+
+void PanelSim::garbleNextAnswer(const QString &command)
+{
+    QMutexLocker lock(&m_mutex);
+    m_garbleNext.append(command);
 }
 
 void PanelSim::setNoise(double rate, quint32 seed)

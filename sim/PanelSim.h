@@ -122,6 +122,11 @@ public:
     void setNoise(double rate, quint32 seed);
     // Bytes the noise flipped or dropped so far.
     qint64 noiseHits() const { return m_noiseHits.load(); }
+    // The next answer to command (as received, without its line end) that
+    // carries a payload has one character of it turned into another of its
+    // kind (a digit into a digit, a letter into a letter), as a hit on the
+    // line may: no decoder can tell. Once; the panel's value stays as it is.
+    void garbleNextAnswer(const QString &command);
     // Bytes that crossed the line each way since start or the last reset.
     qint64 bytesReceived() const { return m_bytesIn.load(); }
     qint64 bytesSent() const { return m_bytesOut.load(); }
@@ -194,6 +199,7 @@ private:
     double m_noise = 0;
     std::mt19937 m_rng;
     std::atomic<qint64> m_noiseHits{0};
+    QStringList m_garbleNext;
     bool m_clientPresent = false;
 };
 

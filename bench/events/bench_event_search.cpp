@@ -16,11 +16,27 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <ctime>
 #include <functional>
+
+#include <sys/resource.h>
 
 namespace {
 int g_slow = 0;
+
+// Processor time of the process so far, in the program (user) and in the
+// system's calls on its behalf (sys), in milliseconds.
+struct Cpu
+{
+    double user = 0;
+    double sys = 0;
+};
+Cpu cpuNow()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    const auto ms = [](const timeval &t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return {ms(u.ru_utime), ms(u.ru_stime)};
+}
 
 void step(const char *name, const std::function<QString()> &run)
 {
@@ -28,14 +44,16 @@ void step(const char *name, const std::function<QString()> &run)
     // the wall time is shown beside it.
     QElapsedTimer t;
     t.start();
-    const std::clock_t cpu = std::clock();
+    const Cpu before = cpuNow();
     const QString note = run();
     const double ms = t.nsecsElapsed() / 1e6;
-    const double cpuMs = double(std::clock() - cpu) * 1000.0 / CLOCKS_PER_SEC;
+    const Cpu after = cpuNow();
+    const double user = after.user - before.user, sys = after.sys - before.sys;
+    const double cpuMs = user + sys;
     const bool slow = cpuMs >= 1000;
     g_slow += slow;
-    std::printf("%-40s cpu %7.1f ms  wall %7.1f ms  %s%s\n", name, cpuMs, ms, slow ? "SLOW " : "",
-                qPrintable(note));
+    std::printf("%-40s cpu %7.1f ms (sys %6.1f)  wall %7.1f ms  %s%s\n", name, cpuMs, sys, ms,
+                slow ? "SLOW " : "", qPrintable(note));
 }
 
 QString size(const QString &path)

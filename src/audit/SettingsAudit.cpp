@@ -51,6 +51,13 @@ bool keepsPanelAsRead(quint8 code)
         return false;
     }
 }
+// What the program did not hold, the write did not send (an empty device
+// slot, a page's setting it never writes): no refusal.
+QList<SettingDiff> refusals(QList<SettingDiff> diffs)
+{
+    diffs.removeIf([](const SettingDiff &d) { return d.program == QStringLiteral("—"); });
+    return diffs;
+}
 } // namespace
 
 TSettingsAudit::TSettingsAudit(MainWindow *form, PageFactory factory)
@@ -308,6 +315,8 @@ QString TSettingsAudit::verifyJob(const QList<int> &written)
     dev.log(QStringLiteral("Проверка записи: читаем записанное"));
     ShadowRead r = shadowRead(split.held, false);
     r.diffs.removeIf([&](const SettingDiff &d) { return split.leftOut(d.page, d.control); });
+    if (r.built && r.ok && !refusals(r.diffs).isEmpty())
+        r = readAgain(r);
     if (!r.built || (!r.ok && r.failed.isEmpty())) {
         dev.log(QStringLiteral("Проверка записи прервана"));
         return {};
@@ -317,10 +326,7 @@ QString TSettingsAudit::verifyJob(const QList<int> &written)
         return QStringLiteral("Ошибка проверки записи! Не удалось прочитать записанное: %1.")
             .arg(PageRegistry::captionList(r.failed));
     }
-    // What the program did not hold, the write did not send (an empty device
-    // slot, a page's setting it never writes): no refusal.
-    QList<SettingDiff> refused = r.diffs;
-    refused.removeIf([](const SettingDiff &d) { return d.program == QStringLiteral("—"); });
+    const QList<SettingDiff> refused = refusals(r.diffs);
     if (refused.isEmpty()) {
         dev.log(QStringLiteral("Проверка записи: панель приняла все настройки"));
         dev.writeVerified = true;
@@ -330,6 +336,47 @@ QString TSettingsAudit::verifyJob(const QList<int> &written)
     for (const SettingDiff &d : refused)
         dev.log(QStringLiteral("  ") + refusedLine(d), true, false);
     return refusedText(refused);
+}
+
+TSettingsAudit::ShadowRead TSettingsAudit::readAgain(const ShadowRead &first)
+{
+    // A read-back hit on the line looks like a setting the panel did not
+    // take; a second hit on the same setting is unlikely.
+    const QList<SettingDiff> diffs = refusals(first.diffs);
+    QList<int> again;
+    for (int code : first.codes) {
+        const QList<int> family = withChildren({code});
+        if (std::any_of(diffs.begin(), diffs.end(),
+                        [&](const SettingDiff &d) { return family.contains(d.page); }))
+            again.append(code);
+    }
+    TDevVelmar &dev = *m_form->device();
+    dev.log(QStringLiteral("Проверка записи: в панели не то, что записано (%1), читаем ещё раз %2")
+                .arg(diffs.size())
+                .arg(pageRuns(again)));
+    ShadowRead r = shadowRead(again, false);
+    if (!r.built || !r.ok)
+        return r;
+    const QList<int> reread = withChildren(r.codes);
+    QList<SettingDiff> out;
+    for (const SettingDiff &d : first.diffs) {
+        if (!reread.contains(d.page)) {
+            out.append(d);
+            continue;
+        }
+        const auto second = std::find_if(r.diffs.begin(), r.diffs.end(), [&](const SettingDiff &s) {
+            return s.page == d.page && s.control == d.control;
+        });
+        if (second != r.diffs.end())
+            out.append(*second);
+    }
+    const qsizetype cleared = diffs.size() - refusals(out).size();
+    if (cleared > 0)
+        dev.log(QStringLiteral(" # Искажение на линии: при проверке записи прочитано не то, что "
+                               "в панели (%1)")
+                    .arg(cleared));
+    r.diffs = out;
+    return r;
 }
 
 void TSettingsAudit::captureReadAll()

@@ -86,6 +86,9 @@ private:
         std::optional<IniFile> file; // the panel's settings in file form
     };
     ShadowRead shadowRead(const QList<int> &codes, bool wantFile);
+    // Worker: the pages of first's refusals read once more. Its diffs: those
+    // that show again, as the second read has them; the rest as first.
+    ShadowRead readAgain(const ShadowRead &first);
 
     QPointer<MainWindow> m_form;
     PageFactory m_factory;

@@ -5,10 +5,12 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+#include <QStringEncoder>
 
 #include <xlsxwriter.h>
 
 #include <cstdio>
+#include <memory>
 
 namespace TableExport {
 
@@ -123,6 +125,25 @@ private:
     QHash<quint64, lxw_format *> m_formats;
 };
 
+// A cell's text as the writer takes it, in one buffer kept for all cells.
+class Utf8
+{
+public:
+    const char *operator()(const QString &text)
+    {
+        const qsizetype need = m_encoder.requiredSpace(text.size()) + 1;
+        if (m_buffer.size() < need)
+            m_buffer.resize(need);
+        char *end = m_encoder.appendToBuffer(m_buffer.data(), text);
+        *end = '\0';
+        return m_buffer.constData();
+    }
+
+private:
+    QStringEncoder m_encoder{QStringEncoder::Utf8};
+    QByteArray m_buffer;
+};
+
 } // namespace
 
 bool writeXlsx(const QString &path, const Sheet &sheet, QString *error)
@@ -147,6 +168,14 @@ bool writeXlsx(const QString &path, const Sheet &sheet, QString *error)
     const QByteArray name =
         (sheet.name.isEmpty() ? QStringLiteral("События") : sheet.name).toUtf8();
     lxw_worksheet *ws = workbook_add_worksheet(book, name.constData());
+    // The rows go through a temporary file a few kilobytes a call by default:
+    // a larger buffer saves most of the system calls of a big sheet.
+    std::unique_ptr<char[]> buffer;
+    if (ws && ws->optimize_tmpfile) {
+        constexpr size_t kBuffer = 1 << 20;
+        buffer.reset(new char[kBuffer]);
+        setvbuf(ws->optimize_tmpfile, buffer.get(), _IOFBF, kBuffer);
+    }
     Formats formats(book);
     lxw_format *head = workbook_add_format(book);
     format_set_bold(head);
@@ -157,6 +186,7 @@ bool writeXlsx(const QString &path, const Sheet &sheet, QString *error)
             worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), sheet.widths.at(c), nullptr);
     }
     worksheet_freeze_panes(ws, 1, 0);
+    Utf8 utf8;
     const int maxRows = 1048575;
     const int rows = int(qMin<qsizetype>(sheet.rows.size(), maxRows));
     for (int r = 0; r < rows; ++r) {
@@ -167,22 +197,23 @@ bool writeXlsx(const QString &path, const Sheet &sheet, QString *error)
         const lxw_row_t row = lxw_row_t(r + 1);
         const int columns = int(qMax<qsizetype>(cells.size(), sheet.headers.size()));
         for (int c = 0; c < columns; ++c) {
-            const QString text = cells.value(c);
-            if (c == sheet.timeColumn && sheet.parseTime) {
-                if (const auto t = sheet.parseTime(text)) {
-                    lxw_datetime dt{t->date().year(),   t->date().month(),
-                                    t->date().day(),    t->time().hour(),
-                                    t->time().minute(), double(t->time().second())};
-                    worksheet_write_datetime(ws, row, lxw_col_t(c), &dt, formats.get(bg, fg, true));
-                    continue;
-                }
-            }
-            if (text.isEmpty()) {
+            if (c >= cells.size() || cells.at(c).isEmpty()) {
                 if (plain)
                     worksheet_write_blank(ws, row, lxw_col_t(c), plain);
                 continue;
             }
-            worksheet_write_string(ws, row, lxw_col_t(c), text.toUtf8().constData(), plain);
+            const QString &text = cells.at(c);
+            if (c == sheet.timeColumn && sheet.parseTime) {
+                if (const auto t = sheet.parseTime(text)) {
+                    const QDate d = t->date();
+                    const QTime h = t->time();
+                    lxw_datetime dt{d.year(), d.month(),  d.day(),
+                                    h.hour(), h.minute(), double(h.second())};
+                    worksheet_write_datetime(ws, row, lxw_col_t(c), &dt, formats.get(bg, fg, true));
+                    continue;
+                }
+            }
+            worksheet_write_string(ws, row, lxw_col_t(c), utf8(text), plain);
         }
     }
     const lxw_error closed = workbook_close(book);

@@ -235,6 +235,8 @@ public:
         mark(status, false);
         return out;
     }
+    // The log line of an answer to command asked again for line noise.
+    void askedAgain(const QString &command);
     // A write whose labels show whether the panel took it.
     bool write(const QString &command, const QStringList &status);
     // A write whose answer nobody looks at.
@@ -262,7 +264,6 @@ public:
     bool ok() const { return m_ok; }
 
 private:
-    void askedAgain(const QString &command);
     bool passes(const Gate &gate) const;
     bool take(const QList<Step> &steps, const std::function<void()> &extra);
 

@@ -342,6 +342,45 @@ private Q_SLOTS:
         QVERIFY(log().contains(QStringLiteral("Проверка записи: панель приняла все настройки")));
     }
 
+    // The line garbles the read-back of a setting the panel took, in a way no
+    // decoder can see: the page is read again, and the write stands.
+    void verifyReadsAGarbledReadBackAgain_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("number") << int(PageCode::General) << "etO" << "+o" << "0051";
+        QTest::newRow("text") << int(PageCode::Gprs) << "etSIM1ADDR" << "+GN"
+                              << "apn.example.ru";
+    }
+    void verifyReadsAGarbledReadBackAgain()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, control);
+        QFETCH(QString, command);
+        QFETCH(QString, value);
+        QVERIFY(readAll());
+        auto *edit = m_window->page(page)->findChild<QLineEdit *>(control);
+        QVERIFY(edit);
+        edit->setText(value);
+        m_panel->garbleNextAnswer(command);
+        m_panel->clearCommands();
+        m_window->showPage(page);
+        m_window->writePageCommand();
+        QVERIFY(idle());
+        QVERIFY2(m_window->device()->lastOperationOk, qPrintable(log()));
+        QCOMPARE(m_messages, QStringList());
+        const QStringList sent = m_panel->commands();
+        const qsizetype written = sent.indexOf(command + u'=' + value);
+        QVERIFY2(written >= 0, qPrintable(sent.join(u' ')));
+        QCOMPARE(sent.mid(written).count(command), 2);
+        QVERIFY2(log().contains(QStringLiteral("читаем ещё раз")), qPrintable(log()));
+        QVERIFY2(log().contains(QStringLiteral("Проверка записи: панель приняла все настройки")),
+                 qPrintable(log()));
+        QCOMPARE(edit->text(), value);
+    }
+
     void verifyOffReadsNothingBack()
     {
         QVERIFY(readAll());

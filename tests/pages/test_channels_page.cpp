@@ -67,14 +67,16 @@ struct PageRig : PageSession<ChannelsPage>
     }
 };
 
-QStringList readCommands(int directionsAsked, bool mode)
+// times: how often the directions are asked (out of order, they are asked again).
+QStringList readCommands(int directionsAsked, bool mode, int times = 1)
 {
     QStringList out{"+GA"};
     for (int n = 0; n < Channels; ++n)
         out << QStringLiteral("+h%1").arg(n);
     out << "+D";
-    for (int j = 0; j < directionsAsked; ++j)
-        out << QStringLiteral("+AND%1").arg(j);
+    for (int t = 0; t < times; ++t)
+        for (int j = 0; j < directionsAsked; ++j)
+            out << QStringLiteral("+AND%1").arg(j);
     if (mode)
         out << "+DO";
     return out;
@@ -92,6 +94,7 @@ private Q_SLOTS:
     void read_data();
     void read();
     void letterInTypesFailsTheRead();
+    void directionsGarbledOnceAreAskedAgain();
     void write_data();
     void write();
     void sevenChannelsWrittenAndReadBack();
@@ -185,7 +188,7 @@ void TestChannelsPage::read_data()
     QTest::newRow("directions out of order: from the mismatch no type, no mode")
         << "0" << QStringList{"03", "13", "20"} << QStringList{"02"}
         << QList<int>{SmsSim, NoType, NoType, NoType, NoType, NoType, NoType, NoType}
-        << QList<int>{} << readCommands(2, false) << false;
+        << QList<int>{} << readCommands(2, false, 3) << false;
     QTest::newRow("GPRS online with a server SMS channel")
         << "1" << QStringList{"00", "14"} << QStringList{"0", "1"}
         << QList<int>{GsmDigital, SmsInet, NoType, NoType, NoType, NoType, NoType, NoType}
@@ -222,6 +225,22 @@ void TestChannelsPage::read()
     QCOMPARE(r.page.rdo1->isChecked(), stay);
     if (stay)
         QCOMPARE(colour(r.page.ldo1), kBlue);
+}
+
+void TestChannelsPage::directionsGarbledOnceAreAskedAgain()
+{
+    PageRig r;
+    QVERIFY(r.connect());
+    r.panelHolds({"03", "13", "20"}, {"01", "2"});
+    r.rig.panel.setSetting("DO", "1");
+    // One digit hit on the line: the channels look out of order.
+    r.rig.panel.expect("+AND0", {sim::Chunk{"+AND0\r\n02\r\nOK\r\n", 0}});
+    QVERIFY(r.read());
+    QVERIFY2(r.rig.dev.lastOperationOk, qPrintable(r.rig.log()));
+    QCOMPARE(r.sent().count("+AND0"), 2);
+    QVERIFY(r.rig.log().contains("ответ на +AND не разобран"));
+    QCOMPARE(r.andLinks(), QList<int>{2});
+    QCOMPARE(r.codes().mid(0, 3), (QList<int>{SmsSim, SmsSim, GsmDigital}));
 }
 
 void TestChannelsPage::letterInTypesFailsTheRead()

@@ -76,6 +76,9 @@ private Q_SLOTS:
     void garbledLoopType();
     void sharedFlags_data();
     void sharedFlags();
+    void garbledFlagsRefreshIsAskedAgain();
+    void levelsThatDoNotDecodeAreAskedAgain_data();
+    void levelsThatDoNotDecodeAreAskedAgain();
     void writeBackOnlyAfterAGoodRead_data();
     void writeBackOnlyAfterAGoodRead();
     void writeBackBelongsToTheLoopsRead();
@@ -186,6 +189,53 @@ void TestLoopsPage::sharedFlags()
     QVERIFY(r.write());
     QCOMPARE(r.written().filter("+dt=").value(0),
              "+dt=" + QString("%1").arg(byte.toInt(nullptr, 16) ^ 4, 2, 16, QChar('0')).toUpper());
+}
+
+// The write takes the other pages' bits from the panel: an answer the line
+// turned into another valid byte would carry their change to the panel and
+// to their boxes alike, and no read-back would see it.
+void TestLoopsPage::garbledFlagsRefreshIsAskedAgain()
+{
+    LoopsRig r(54, 2);
+    QVERIFY(r.up());
+    r.rig.panel.setSetting("dt", "05");
+    r.rig.panel.setSetting("wz", "1110000111000");
+    QVERIFY(r.read());
+    QVERIFY(!r.razd.CheckBox7->isChecked());
+    r.page.KTSCheckBox->setChecked(true);
+    r.rig.panel.garbleNextAnswer("+dt");
+    r.rig.panel.clearCommands();
+    QVERIFY(r.write());
+    QCOMPARE(r.written().filter("+dt="), QStringList{"+dt=01"});
+    QCOMPARE(r.rig.panel.setting("dt"), "01");
+    QVERIFY(!r.razd.CheckBox7->isChecked());
+    QVERIFY(r.rig.log().contains("ответы на +dt расходятся"));
+}
+
+// "+wt" and "+M" are asked once, but an answer that does not decode may be
+// the line's: asked again.
+void TestLoopsPage::levelsThatDoNotDecodeAreAskedAgain_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("garbled");
+    QTest::newRow("+wt") << "+wt" << QByteArray("+wt\r\n04A0E3149Z143E8\r\nOK\r\n");
+    QTest::newRow("+M") << "+M" << QByteArray("+M\r\n0805\r\nOK\r\n");
+}
+
+void TestLoopsPage::levelsThatDoNotDecodeAreAskedAgain()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, garbled);
+    LoopsRig r;
+    QVERIFY(r.up());
+    r.rig.panel.setSetting("M", "FF0502");
+    r.rig.panel.expect(command, {sim::Chunk{garbled, 0}});
+    QVERIFY(r.read());
+    QVERIFY2(r.rig.dev.lastOperationOk, qPrintable(r.rig.log()));
+    QCOMPARE(r.sent().count(command), 2);
+    QVERIFY(r.rig.log().contains("ответ на " + command + " не разобран"));
+    QCOMPARE(r.texts(r.page.five), QStringList({"0,15", "2,54", "4,12", "7,29", "обрыв"}));
+    QCOMPARE(r.texts(r.page.etNomZone), QStringList({"", "5", "2"}));
 }
 
 void TestLoopsPage::writeBackOnlyAfterAGoodRead_data()

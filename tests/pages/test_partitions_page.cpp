@@ -69,6 +69,7 @@ private Q_SLOTS:
     void sirenDuration_data();
     void sirenDuration();
     void readThenWriteSendsBackWhatWasRead();
+    void garbledStatesRefreshIsAskedAgain();
     void fireKeepsTheEmptyLogFlag_data();
     void fireKeepsTheEmptyLogFlag();
     void hiddenColumnsGoBackAsHeld_data();
@@ -299,6 +300,25 @@ void TestPartitionsPage::readThenWriteSendsBackWhatWasRead()
         "+p4=0110000003", "+p5=0110000304", "+x=31",          "+da=100001",
         "+dn=09",         "+ds=07",         "+dx=00",         "+dt=07"};
     QCOMPARE(w.mid(0, expected.size()), expected);
+}
+
+// A write takes the partitions' states from the panel first: a state the
+// line turned into another valid one would go to the panel, and the window
+// would show it too, so no read-back could tell.
+void TestPartitionsPage::garbledStatesRefreshIsAskedAgain()
+{
+    PartitionsRig r;
+    QVERIFY(r.up());
+    QVERIFY(r.read());
+    r.rig.panel.expect("+p", {sim::Chunk{"+p\r\n1000000000 0000000001 0000000002 0000000003 "
+                                         "0000000004 0000000005\r\nOK\r\n",
+                                         0}});
+    r.rig.panel.clearCommands();
+    QVERIFY(r.write());
+    QVERIFY2(r.rig.dev.lastOperationOk, qPrintable(r.rig.log()));
+    QCOMPARE(r.written().filter("+p0="), QStringList{"+p0=0000000000"});
+    QCOMPARE(r.rig.panel.setting("p0"), "0000000000");
+    QVERIFY(r.rig.log().contains("ответы на +p расходятся"));
 }
 
 void TestPartitionsPage::hiddenColumnsGoBackAsHeld_data()

@@ -440,27 +440,35 @@ bool readTypes(Run &run)
 
 bool readDirections(Run &run)
 {
-    QStringList directions;
-    for (int j = 0; j < Channels; ++j) {
-        const auto p =
-            run.ask(QStringLiteral("+AND") + QString::number(j, 16).toUpper(), {}, Retried);
-        if (!p) {
-            noTypesFrom(run, 0);
-            return run.fail();
+    // No panel keeps its directions out of channel order; a line hit can
+    // make them look so: the whole list is asked again, twice at most.
+    for (int again = 0;; ++again) {
+        QStringList directions;
+        for (int j = 0; j < Channels; ++j) {
+            const auto p =
+                run.ask(QStringLiteral("+AND") + QString::number(j, 16).toUpper(), {}, Retried);
+            if (!p) {
+                noTypesFrom(run, 0);
+                return run.fail();
+            }
+            if (!addDirection(directions, *p))
+                break;
         }
-        if (!addDirection(directions, *p))
-            break;
+        const DirectionsRead d = applyDirections(directions);
+        if (!d.inOrder && again < 2) {
+            run.askedAgain(QStringLiteral("+AND"));
+            continue;
+        }
+        for (int n = 0; n < Links; ++n) {
+            if (d.links[n] == DirectionsRead::And)
+                run.post(kAnd[n], flagText(true));
+            else if (d.links[n] == DirectionsRead::Or)
+                run.post(kOr[n], flagText(true));
+        }
+        noTypesFrom(run, d.used);
+        // Directions out of channel order: what the panel holds cannot be shown.
+        return d.inOrder || run.fail();
     }
-    const DirectionsRead d = applyDirections(directions);
-    for (int n = 0; n < Links; ++n) {
-        if (d.links[n] == DirectionsRead::And)
-            run.post(kAnd[n], flagText(true));
-        else if (d.links[n] == DirectionsRead::Or)
-            run.post(kOr[n], flagText(true));
-    }
-    noTypesFrom(run, d.used);
-    // Directions out of channel order: what the panel holds cannot be shown.
-    return d.inOrder || run.fail();
 }
 
 bool readMode(Run &run)

@@ -8,6 +8,7 @@
 #include "link/FirmwareBuilds.h"
 #include "link/OutArray.h"
 #include "link/PanelPage.h"
+#include "ui/AgreedRead.h"
 #include "ui/PageSteps.h"
 
 using namespace PartitionsCodec;
@@ -208,10 +209,21 @@ const Field kDetectors{
 // Write step 1: the states of ordinary partitions follow the panel.
 bool refreshStates(Run &run, PartitionsPage *page)
 {
-    const auto records = run.askDecoded(QStringLiteral("+p"), {}, decodePartitions);
-    if (!records)
+    Answer<std::array<Partition, Count>> records;
+    const auto agreed =
+        AgreedRead::ask(run.dev(), QStringLiteral("+p"), [&]() -> AgreedRead::Asked {
+            records = run.askDecoded(QStringLiteral("+p"), {}, decodePartitions);
+            if (records)
+                return {records.payload, true};
+            return {std::nullopt, records.garbled()};
+        });
+    if (!agreed) {
+        // Answers that decode but never twice alike are garbled ones.
+        if (records)
+            records.state = records.Garbled;
+        records.value.reset();
         run.failedOn(records);
-    else
+    } else
         for (int k = 0; k < Count; ++k) {
             if (run.checked(kDay24[k]) || run.checked(kFire[k]))
                 continue;

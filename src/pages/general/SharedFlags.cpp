@@ -3,6 +3,7 @@
 #include "link/DevVelmar.h"
 #include "link/OutArray.h"
 #include "link/PanelPage.h"
+#include "ui/AgreedRead.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -153,9 +154,16 @@ bool writeFlags(TDevVelmar &dev, int ownBit)
         return false;
     colourLabels(dev, controls, TDevVelmar::windowTextColor());
 
-    QString payload;
-    const bool answered = dev.RequestRetried(QStringLiteral("+dt"), payload);
-    const auto byte = answered ? parseByte(payload) : std::nullopt;
+    const std::optional<QString> agreed =
+        AgreedRead::ask(dev, QStringLiteral("+dt"), [&dev]() -> AgreedRead::Asked {
+            QString payload;
+            if (!dev.RequestRetried(QStringLiteral("+dt"), payload))
+                return {};
+            if (!parseByte(payload))
+                return {std::nullopt, true};
+            return {payload, true};
+        });
+    const auto byte = agreed ? parseByte(*agreed) : std::nullopt;
     if (!byte) {
         colourLabels(dev, controls, TDevVelmar::failColor());
         return false;
