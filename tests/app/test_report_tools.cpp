@@ -80,6 +80,15 @@ class TestReportTools : public QObject, public WindowSession
         return false;
     }
 
+    // The window over the settings folder as it is, with the report tools.
+    void openWindow()
+    {
+        makeWindow(false);
+        m_tools = new TReportTools(m_window.get(), createPage);
+        m_window->allDefaultsCommand();
+        new TEditMarks(m_window.get()); // as the program has them: typed values count
+    }
+
 private Q_SLOTS:
     // The file dialog keeps its history in Qt's own settings: not the user's.
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
@@ -87,10 +96,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(makeSettingsFolder());
-        makeWindow(false);
-        m_tools = new TReportTools(m_window.get(), createPage);
-        m_window->allDefaultsCommand();
-        new TEditMarks(m_window.get()); // as the program has them: typed values count
+        openWindow();
     }
     void cleanup() { m_window.reset(); }
 
@@ -274,7 +280,7 @@ private Q_SLOTS:
         // The working SMS template keeps the texts from the program's last
         // run: the report shows them though the page was not read this run,
         // and says where they come from.
-        const QString working = QDir(m_dir.path()).filePath(u"sms_new.txt"_s);
+        const QString working = QDir(m_dir->path()).filePath(u"sms_new.txt"_s);
         QVERIFY(QFile::copy(QFINDTESTDATA("../../sim/samples/sms_sample.txt"), working));
         QVERIFY(QFile::setPermissions(working, QFile::ReadOwner | QFile::WriteOwner));
         const auto smsSection = [this] {
@@ -284,7 +290,7 @@ private Q_SLOTS:
                     return s;
             return SettingsReport::Section{};
         };
-        init();
+        openWindow();
         SettingsReport::Section sms = smsSection();
         m_window.reset();
         QVERIFY(QFile::remove(working));
@@ -297,7 +303,7 @@ private Q_SLOTS:
         QVERIFY(texts.contains(u"Гараж"_s));
 
         // Without a template the program holds no texts, and the report says so.
-        init();
+        openWindow();
         TPageBase *page = m_window->page(PageCode::Sms);
         page->sourced = true; // read: a read without a template asks for nothing
         sms = smsSection();

@@ -131,7 +131,13 @@ void TestGarbledRecords::askedAgain()
     const Outcome o = garble(page, write, command, payload, times);
     QVERIFY(o.up);
     const QString line = QStringLiteral(" # Искажение на линии: ответ на ") + command + kAskedAgain;
-    if (times == 1) {
+    if (write) {
+        // A read the write builds on goes on until two answers agree: the
+        // garbled ones, then the panel's own answer twice.
+        QVERIFY2(o.ok, qPrintable(o.log.right(600)));
+        QCOMPARE(o.asked, times + 2);
+        QCOMPARE(o.log.count(line), times == 1 ? 1 : 2);
+    } else if (times == 1) {
         // The panel's own answer the second time: the page is read as if
         // nothing had happened.
         QVERIFY2(o.ok, qPrintable(o.log.right(600)));
