@@ -353,7 +353,7 @@ TSettingsAudit::ShadowRead TSettingsAudit::readAgain(const ShadowRead &first)
     TDevVelmar &dev = *m_form->device();
     dev.log(QStringLiteral("Проверка записи: в панели не то, что записано (%1), читаем ещё раз %2")
                 .arg(diffs.size())
-                .arg(pageRuns(again)));
+                .arg(PageSource::pageRuns(again)));
     ShadowRead r = shadowRead(again, false);
     if (!r.built || !r.ok)
         return r;

@@ -1,4 +1,5 @@
 #include "RelayPage.h"
+#include "RelayFamily.h"
 
 #include "RelayLegends.h"
 #include "RelayMemory.h"
@@ -396,8 +397,16 @@ void RelayPage::deleteTemplate()
 void RelayPage::attachDevice(TDevVelmar *dev)
 {
     m_dev = dev;
-    if (dev)
-        m_memory = &RelayMemory::of(*dev);
+    if (!dev)
+        return;
+    m_memory = &RelayMemory::of(*dev);
+    m_family = dev->shared<RelayFamily>();
+    m_family->pages.relays[m_relay - 1] = this;
+}
+
+RelaySteps::Pages RelayPage::family() const
+{
+    return m_family ? m_family->pages : RelaySteps::Pages{};
 }
 
 RelayMemory &RelayPage::memory(TDevVelmar &dev)
@@ -423,7 +432,7 @@ using PageKit::Run;
 
 bool RelayPage::readFromPanel(TDevVelmar &dev)
 {
-    const Pages pages = pagesOf(dev);
+    const Pages pages = family();
     RelayMemory &table = memory(dev);
     QList<Step> steps;
     // The table is kept for the write, not shown here.
@@ -435,7 +444,7 @@ bool RelayPage::readFromPanel(TDevVelmar &dev)
 
 bool RelayPage::writeToPanel(TDevVelmar &dev)
 {
-    const Pages pages = pagesOf(dev);
+    const Pages pages = family();
     auto snapshot = std::make_shared<Snapshot>();
     const QList<Step> steps = QList<Step>{stateWrite(m_relay, snapshot, requestTimeoutMs)} +
                               tableWrite(memory(dev), snapshot);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RelayCodec.h"
+#include "RelaySteps.h"
 #include "RelayTemplate.h"
 
 #include "ui/PageBase.h"
@@ -16,6 +17,7 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
+class RelayFamily;
 class RelayMemory;
 class TRelayButton;
 
@@ -74,10 +76,13 @@ private:
     void postCommand(quint8 code);
 
     RelayMemory &memory(TDevVelmar &dev);
+    // The overview and the relay pages of the attached device.
+    RelaySteps::Pages family() const;
 
     int m_relay;
     TDevVelmar *m_dev = nullptr;
     RelayMemory *m_memory = nullptr;
+    RelayFamily *m_family = nullptr;
     std::array<TRelayButton *, RelayCodec::ReactionButtons> m_reactions{};
     std::array<TRelayButton *, RelayCodec::StateButtons> m_states{};
     std::array<QToolButton *, RelayCodec::Legends> m_pickerItems{};

@@ -19,15 +19,6 @@ using PageKit::Run;
 
 namespace RelaySteps {
 
-Pages pagesOf(TDevVelmar &dev)
-{
-    Pages p;
-    p.overview = dynamic_cast<RelaysOverviewPage *>(dev.page(PageCode::RelayAll));
-    for (int k = 0; k < Relays; ++k)
-        p.relays[k] = dynamic_cast<RelayPage *>(dev.page(PageCode::Relay1 + k));
-    return p;
-}
-
 std::function<void()> takeSnapshot(const Pages &pages, const std::shared_ptr<Snapshot> &into)
 {
     return [pages, into] {

@@ -26,7 +26,6 @@ struct Pages
     RelaysOverviewPage *overview = nullptr;
     std::array<RelayPage *, RelayCodec::Relays> relays{};
 };
-Pages pagesOf(TDevVelmar &dev);
 
 // What a write sends, taken from the pages on the main thread in one call.
 struct Snapshot

@@ -1,4 +1,5 @@
 #include "RelaysOverviewPage.h"
+#include "RelayFamily.h"
 
 #include "RadioEnrolment.h"
 #include "RelayMemory.h"
@@ -131,7 +132,14 @@ void RelaysOverviewPage::attachDevice(TDevVelmar *dev)
     if (!dev)
         return;
     m_memory = &RelayMemory::of(*dev);
+    m_family = dev->shared<RelayFamily>();
+    m_family->pages.overview = this;
     dev->registerCommand(WorkerCommand::ClearRelays, [this, dev] { clearRelays(*dev); });
+}
+
+RelaySteps::Pages RelaysOverviewPage::family() const
+{
+    return m_family ? m_family->pages : RelaySteps::Pages{};
 }
 
 RelayMemory &RelaysOverviewPage::memory(TDevVelmar &dev)
@@ -182,7 +190,7 @@ using PageKit::Run;
 
 bool RelaysOverviewPage::readFromPanel(TDevVelmar &dev)
 {
-    const Pages pages = pagesOf(dev);
+    const Pages pages = family();
     RelayMemory &table = memory(dev);
     const QList<Step> steps = presenceRead(pages) + QList<Step>{markReread(table)} +
                               tableRead(table) + presenceRead(pages) +
@@ -192,7 +200,7 @@ bool RelaysOverviewPage::readFromPanel(TDevVelmar &dev)
 
 bool RelaysOverviewPage::writeToPanel(TDevVelmar &dev)
 {
-    const Pages pages = pagesOf(dev);
+    const Pages pages = family();
     auto snapshot = std::make_shared<Snapshot>();
     return Run(dev, this, QString())
         .run(tableWrite(memory(dev), snapshot), takeSnapshot(pages, snapshot));
@@ -207,6 +215,6 @@ void RelaysOverviewPage::clearRelays(TDevVelmar &dev)
         return;
     }
     memory(dev).markReread();
-    Run(dev, this, QString()).run({partitionRead(pagesOf(dev))});
+    Run(dev, this, QString()).run({partitionRead(family())});
     dev.log(QStringLiteral("Настройки успешно очищены"));
 }

@@ -2,6 +2,7 @@
 
 #include "RadioDevicePage.h"
 #include "RelayCodec.h"
+#include "RelaySteps.h"
 
 #include "ui/PageBase.h"
 
@@ -12,6 +13,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTextBrowser;
+class RelayFamily;
 class RelayMemory;
 
 // "Радиореле" (page 500): which of the five radio relays the panel holds,
@@ -56,7 +58,10 @@ public:
 private:
     void addDelClicked(int relay);
     RelayMemory &memory(TDevVelmar &dev);
+    // The overview and the relay pages of the attached device.
+    RelaySteps::Pages family() const;
 
     TDevVelmar *m_dev = nullptr;
     RelayMemory *m_memory = nullptr;
+    RelayFamily *m_family = nullptr;
 };
