@@ -1,4 +1,5 @@
 // The communication channels page offscreen against the simulated panel.
+#include "common/Colours.h"
 #include "common/PageSession.h"
 #include "pages/comms/ChannelsPage.h"
 #include "settings/IniFile.h"
@@ -14,14 +15,6 @@
 using namespace ChannelsCodec;
 
 namespace {
-
-const QColor kBlue(0, 0, 255);
-const QColor kRed(255, 0, 0);
-
-QColor colour(const QWidget *w)
-{
-    return w->palette().color(QPalette::Active, QPalette::WindowText);
-}
 
 struct PageRig : PageSession<ChannelsPage>
 {
@@ -220,11 +213,11 @@ void TestChannelsPage::read()
     QCOMPARE(r.codes(), codes);
     QCOMPARE(r.andLinks(), ands);
     QCOMPARE(r.page.etP[7]->text(), "888");
-    QCOMPARE(colour(r.page.lb[7]), kBlue);
-    QCOMPARE(colour(r.page.Label6), kBlue);
+    QCOMPARE(TestColours::text(r.page.lb[7]), TestColours::Ok);
+    QCOMPARE(TestColours::text(r.page.Label6), TestColours::Ok);
     QCOMPARE(r.page.rdo1->isChecked(), stay);
     if (stay)
-        QCOMPARE(colour(r.page.ldo1), kBlue);
+        QCOMPARE(TestColours::text(r.page.ldo1), TestColours::Ok);
 }
 
 void TestChannelsPage::directionsGarbledOnceAreAskedAgain()
@@ -310,10 +303,10 @@ void TestChannelsPage::write()
     for (int n = 0; n < Channels; ++n) {
         QCOMPARE(r.rig.panel.setting(QStringLiteral("D%1").arg(n)), types[n]);
         QCOMPARE(r.rig.panel.setting(QStringLiteral("AND%1").arg(n)), directions[n]);
-        QCOMPARE(colour(r.page.lb[n]), kBlue);
+        QCOMPARE(TestColours::text(r.page.lb[n]), TestColours::Ok);
     }
     QCOMPARE(r.rig.panel.setting("DO"), "1");
-    QCOMPARE(colour(r.page.ldo2), kBlue);
+    QCOMPARE(TestColours::text(r.page.ldo2), TestColours::Ok);
 }
 
 void TestChannelsPage::sevenChannelsWrittenAndReadBack()

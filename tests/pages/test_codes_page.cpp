@@ -1,5 +1,6 @@
 // The codes page offscreen against the simulated panel, with the partitions
 // page whose 24-hour and showcase partitions it follows.
+#include "common/Colours.h"
 #include "common/PageSession.h"
 #include "link/WorkerCommand.h"
 #include "pages/general/CodesPage.h"
@@ -16,8 +17,6 @@
 using sim::Chunk;
 
 namespace {
-
-const QColor kBlue(0, 0, 255);
 
 // A row as the tables write it: "code:partitions[:d]", for example
 // "1234:13:d" (partitions 1 and 3, duress); "" is a free row.
@@ -75,11 +74,6 @@ struct CodesRig : PageSession<CodesPage>
         return text;
     }
 };
-
-QColor colour(const QWidget *w)
-{
-    return w->palette().color(QPalette::Active, QPalette::WindowText);
-}
 
 } // namespace
 
@@ -157,7 +151,7 @@ void TestCodesPage::read()
     QCOMPARE(r.page.meMCode->text(), programming);
     QCOMPARE(r.rig.log().contains("Ошибка при чтении кодов!"), !ok);
     if (ok)
-        QCOMPARE(colour(r.page.Label1), kBlue);
+        QCOMPARE(TestColours::text(r.page.Label1), TestColours::Ok);
 }
 
 void TestCodesPage::write_data()
@@ -275,8 +269,8 @@ void TestCodesPage::failedRecordWriteStops()
     QVERIFY(!r.rig.dev.lastOperationOk);
     QCOMPARE(r.sent(), (QStringList{"+k=3", "+fmw=5829", "+k0=1111010", "+k1=2222020"}));
     QCOMPARE(r.rig.panel.setting("k"), "3");
-    QCOMPARE(colour(r.page.lbNum[0]), kBlue);
-    QCOMPARE(colour(r.page.lbNum[1]), TestColours::Fail);
+    QCOMPARE(TestColours::text(r.page.lbNum[0]), TestColours::Ok);
+    QCOMPARE(TestColours::text(r.page.lbNum[1]), TestColours::Fail);
 }
 
 void TestCodesPage::showcaseRule_data()

@@ -2,6 +2,7 @@
 // "captionOK" ...) in an APN, a GPRS login, an SMS text, a channel number and
 // a code: read from the panel they show as they are, and written back
 // unchanged they reach the panel as they were.
+#include "common/Colours.h"
 #include "common/PageSession.h"
 #include "pages/comms/GprsPage.h"
 #include "pages/comms/SmsPage.h"
@@ -15,13 +16,6 @@
 #include <QTest>
 
 namespace {
-
-const QColor kBlue(0, 0, 255);
-
-QColor colour(const QWidget *w)
-{
-    return w->palette().color(QPalette::Active, QPalette::WindowText);
-}
 
 // The last ones hold the panel's refusal and the modem's result codes.
 const char *const kWords[] = {"radio",         "internet.radio.ru",
@@ -76,7 +70,7 @@ void TestCommandLikeValues::gprsTexts()
     QVERIFY(s.read());
     QCOMPARE(s.page.etSIM1ADDR->text(), value);
     QCOMPARE(s.page.etSIM1LOGIN->text(), login);
-    QCOMPARE(colour(s.page.findChild<QLabel *>("lbetSIM1ADDR")), kBlue);
+    QCOMPARE(TestColours::text(s.page.findChild<QLabel *>("lbetSIM1ADDR")), TestColours::Ok);
 
     s.rig.panel.setSetting("GN", "other.apn");
     s.rig.panel.setSetting("GU", "other");

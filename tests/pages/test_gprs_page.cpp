@@ -1,5 +1,6 @@
 // The GPRS page: its value encodings and the page offscreen against the
 // simulated panel.
+#include "common/Colours.h"
 #include "common/PageSession.h"
 #include "link/OutArray.h"
 #include "pages/comms/GprsPage.h"
@@ -15,14 +16,6 @@
 using namespace GprsCodec;
 
 namespace {
-
-const QColor kBlue(0, 0, 255);
-const QColor kRed(255, 0, 0);
-
-QColor colour(const QWidget *w)
-{
-    return w->palette().color(QPalette::Active, QPalette::WindowText);
-}
 
 struct PageRig : PageSession<GprsPage>
 {
@@ -162,7 +155,7 @@ void TestGprsPage::pauseNoItemShowsGoesBackAsRead()
     const bool own = panel == "0750";
     QCOMPARE(r.page.cbTime->count(), own ? 7 : 6);
     QCOMPARE(r.page.cbTime->currentText(), own ? "7,5 минуты (как в панели)" : "8 минут");
-    QCOMPARE(colour(r.page.lbGPRSTimeOut), kBlue);
+    QCOMPARE(TestColours::text(r.page.lbGPRSTimeOut), TestColours::Ok);
     if (how == "file") {
         IniFile ini;
         r.page.saveSettings(ini);
@@ -302,8 +295,8 @@ void TestGprsPage::read()
     QCOMPARE(r.page.cbTime->currentIndex(), index);
     QCOMPARE(r.page.cbP->isChecked(), compressed);
     QCOMPARE(r.page.Edit1->text(), "30");
-    QCOMPARE(colour(r.page.lbGPRSTimeOut), logged.isEmpty() ? kBlue : kRed);
-    QCOMPARE(colour(r.page.lbetSIM1SPSWD), kBlue);
+    QCOMPARE(TestColours::text(r.page.lbGPRSTimeOut), logged.isEmpty() ? TestColours::Ok : TestColours::Fail);
+    QCOMPARE(TestColours::text(r.page.lbetSIM1SPSWD), TestColours::Ok);
     if (!logged.isEmpty())
         QVERIFY(r.rig.log().contains(logged));
     // Passwords never reach the exchange log.
@@ -362,8 +355,8 @@ void TestGprsPage::write()
     QCOMPARE(r.rig.panel.setting("GS1"), "10.1.2.3");
     QCOMPARE(r.rig.panel.setting("GG1"), "4000");
     QCOMPARE(r.page.Edit1->text(), shown);
-    QCOMPARE(colour(r.page.lbGPRSTimeOut), kBlue);
-    QCOMPARE(colour(r.page.Label1), kBlue);
+    QCOMPARE(TestColours::text(r.page.lbGPRSTimeOut), TestColours::Ok);
+    QCOMPARE(TestColours::text(r.page.Label1), TestColours::Ok);
     const QString log = r.rig.log();
     QVERIFY(!log.contains("Abcd1234"));
     QVERIFY(!log.contains("secret1"));
@@ -395,9 +388,9 @@ void TestGprsPage::shortPasswordSendsNothing()
     QVERIFY(r.sent().isEmpty());
     QVERIFY(r.page.etSIM1ADDR->text().isEmpty()); // nothing filled either
     if (main.size() < 8)
-        QCOMPARE(colour(r.page.lbetSIM1SPSWD), kRed);
+        QCOMPARE(TestColours::text(r.page.lbetSIM1SPSWD), TestColours::Fail);
     else
-        QCOMPARE(r.page.etServerPswd2->palette().color(QPalette::Base), kRed);
+        QCOMPARE(r.page.etServerPswd2->palette().color(QPalette::Base), TestColours::Fail);
     QVERIFY(!r.rig.dev.lastOperationOk);
 }
 

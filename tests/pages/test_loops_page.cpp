@@ -1,5 +1,6 @@
 // The wired loops page offscreen against the simulated panel, with the
 // partitions page it works with.
+#include "common/Colours.h"
 #include "common/PageSession.h"
 #include "link/Encodings.h"
 #include "link/PageRegistry.h"
@@ -25,8 +26,6 @@ using IntList = QList<int>;
 
 namespace {
 
-const QColor kBlue(0, 0, 255);
-const QColor kRed(255, 0, 0);
 const QString kTypeError = QStringLiteral("Ошибка при расшифровке типа нумерации шлейфов!");
 
 struct LoopsRig : PageSession<LoopsPage>
@@ -58,11 +57,6 @@ struct LoopsRig : PageSession<LoopsPage>
         return out;
     }
 };
-
-QColor colour(const QWidget *w)
-{
-    return w->palette().color(QPalette::Active, QPalette::WindowText);
-}
 
 } // namespace
 
@@ -117,7 +111,7 @@ void TestLoopsPage::readShowsEverything()
     QVERIFY(!r.page.meTO[1]->isEnabled());
     QCOMPARE(r.page.cbRazdNum[1]->currentIndex(), 1);
     QVERIFY(r.page.rzt0->isChecked());
-    QCOMPARE(colour(r.page.rzt0), kBlue);
+    QCOMPARE(TestColours::text(r.page.rzt0), TestColours::Ok);
     QVERIFY(r.page.RadioButton1->isChecked());
     // A standard board gets the loop parameters back.
     QVERIFY(sent.contains("+wz=01011E11000"));
@@ -151,8 +145,8 @@ void TestLoopsPage::garbledLoopType()
     QVERIFY(r.read());
     QVERIFY(!r.rig.dev.lastOperationOk);
     QVERIFY(r.rig.log().contains(kTypeError));
-    QCOMPARE(colour(r.page.rzt0), kRed);
-    QCOMPARE(colour(r.page.rzt1), kRed);
+    QCOMPARE(TestColours::text(r.page.rzt0), TestColours::Fail);
+    QCOMPARE(TestColours::text(r.page.rzt1), TestColours::Fail);
     // The rest is still decoded.
     QCOMPARE(r.page.cbZn[0]->currentIndex(), 1);
     QCOMPARE(r.page.meTO[0]->text(), "030");
@@ -181,7 +175,7 @@ void TestLoopsPage::sharedFlags()
     QVERIFY(r.read());
     QCOMPARE(r.page.KTSCheckBox->isChecked(), panic);
     QCOMPARE(r.razd.CheckBox7->isChecked(), arm);
-    QCOMPARE(colour(r.page.Label3), kBlue);
+    QCOMPARE(TestColours::text(r.page.Label3), TestColours::Ok);
     // Switch-type loops of build 54: the panic loop option is there.
     QVERIFY(r.page.KTSPanel->isVisibleTo(&r.page));
     r.rig.panel.clearCommands();

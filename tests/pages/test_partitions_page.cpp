@@ -1,5 +1,6 @@
 // The partitions page offscreen against the simulated panel, with the wired
 // loops page it works with.
+#include "common/Colours.h"
 #include "common/PageSession.h"
 #include "pages/general/PartitionsPage.h"
 #include "pages/general/LoopsPage.h"
@@ -16,8 +17,6 @@
 #include <QTest>
 
 namespace {
-
-const QColor kBlue(0, 0, 255);
 
 struct PartitionsRig : PageSession<PartitionsPage>
 {
@@ -45,11 +44,6 @@ struct PartitionsRig : PageSession<PartitionsPage>
             rig.panel.setSetting(QString("p%1").arg(k), records[k]);
     }
 };
-
-QColor colour(const QWidget *w)
-{
-    return w->palette().color(QPalette::Active, QPalette::WindowText);
-}
 
 } // namespace
 
@@ -101,7 +95,7 @@ void TestPartitionsPage::readRecords()
     QVERIFY(!r.page.exitBox[0]->isChecked());
     QVERIFY(!r.page.exitBox[0]->isEnabled());
     QVERIFY(r.page.exitBox[1]->isChecked());
-    QCOMPARE(colour(r.page.lca), kBlue);
+    QCOMPARE(TestColours::text(r.page.lca), TestColours::Ok);
     // Then the loops (its coupled page) were read.
     QVERIFY(r.sent().contains("+wz"));
     QVERIFY(r.sent().indexOf("+wz") > r.sent().indexOf("+dx"));

@@ -1,5 +1,6 @@
 // The radio system page offscreen against the simulated panel: read, write,
 // the build gates, the reset with its dialogs, stop and dead line, settings files.
+#include "common/Colours.h"
 #include "common/PageSession.h"
 #include "link/Timeouts.h"
 #include "pages/radio/NewRadioSystemDialog.h"
@@ -20,14 +21,6 @@
 namespace Devices = sim::RadioDevices;
 
 namespace {
-
-const QColor kBlue(0, 0, 255);
-const QColor kRed(255, 0, 0);
-
-QColor colour(const QWidget *w)
-{
-    return w->palette().color(QPalette::Active, QPalette::WindowText);
-}
 
 struct PageRig : PageSession<RadioSystemPage>
 {
@@ -216,7 +209,7 @@ void TestRadioSystemPage::read()
     QCOMPARE(r.page.systemKey(), "0123ABCD");
     for (const QLabel *l :
          {r.page.lbI, r.page.lbRT, r.page.lbRN, r.page.lbRC, r.page.lbF, r.page.RzLabel1})
-        QCOMPARE(colour(l), kBlue);
+        QCOMPARE(TestColours::text(l), TestColours::Ok);
     // The key is a secret: the log shows the answer's frame, not its value.
     QVERIFY(!r.rig.log().contains("0123ABCD"));
 }
@@ -238,7 +231,7 @@ void TestRadioSystemPage::readEndsOnPeriodThatIsNoNumber()
     QVERIFY(r.read());
     // Asked three times: an answer that is no period may be line noise.
     QCOMPARE(r.sent(), QStringList({"+Ri", "+Rt", "+Rt", "+Rt"}));
-    QCOMPARE(colour(r.page.lbRT), kRed);
+    QCOMPARE(TestColours::text(r.page.lbRT), TestColours::Fail);
     QCOMPARE(r.page.rlbRT->text(), "   5 мин");
     QVERIFY(r.rig.log().contains("Ошибка при чтении характеристик радиосистемы!"));
     QVERIFY(!r.rig.dev.lastOperationOk);
@@ -310,7 +303,7 @@ void TestRadioSystemPage::write()
     QCOMPARE(r.sent(), written);
     QCOMPARE(r.rig.panel.setting("du"), written[1].mid(4, 4) + "0" + written[1].mid(8));
     for (const QLabel *l : {r.page.lbF, r.page.RzLabel1, r.page.RzLabel3})
-        QCOMPARE(colour(l), kBlue);
+        QCOMPARE(TestColours::text(l), TestColours::Ok);
     // The characteristics are never written by a page write.
     QVERIFY(!r.sent().join(' ').contains("+R"));
 }
@@ -332,8 +325,8 @@ void TestRadioSystemPage::unselectedRepeatIsNotSent()
     QVERIFY(r.sent().contains("+du=000C01"));
     QCOMPARE(r.rig.panel.setting("q"), "7");
     QVERIFY(r.rig.log().contains("Не записан период формирования повторной тревоги"));
-    QCOMPARE(colour(r.page.lbF), kRed);
-    QCOMPARE(colour(r.page.RzLabel1), kBlue);
+    QCOMPARE(TestColours::text(r.page.lbF), TestColours::Fail);
+    QCOMPARE(TestColours::text(r.page.RzLabel1), TestColours::Ok);
 }
 
 void TestRadioSystemPage::reset_data()
@@ -388,7 +381,7 @@ void TestRadioSystemPage::reset()
     QCOMPARE(r.rig.panel.setting("Rc"), "07");
     QCOMPARE(r.presentDevices(), (keypads ? 0 : 7) + (relays ? 0 : 6));
     for (const QLabel *l : {r.page.lbI, r.page.lbRT, r.page.lbRN, r.page.lbRC})
-        QCOMPARE(colour(l), kBlue);
+        QCOMPARE(TestColours::text(l), TestColours::Ok);
     const QString log = r.rig.log();
     QVERIFY(!log.contains(key));
     QVERIFY(log.contains("+Rk=****"));
@@ -474,7 +467,7 @@ void TestRadioSystemPage::resetStepsOnABadLine()
     QCOMPARE(r.presentSensors().isEmpty(), deleted);
     QCOMPARE(r.sent().contains("+z01=01FFFFF"), deleted);
     QLabel *label = command.startsWith("+Rt") ? r.page.lbRT : r.page.lbRN;
-    QCOMPARE(colour(label), deleted ? kBlue : kRed);
+    QCOMPARE(TestColours::text(label), deleted ? TestColours::Ok : TestColours::Fail);
     QCOMPARE(r.rig.log().contains("Ошибка при изменении настроек радиосистемы!"), !deleted);
 }
 
@@ -506,7 +499,7 @@ void TestRadioSystemPage::labelsThatHoldNoValueDeleteNothing()
     QVERIFY(r.waitIdle());
     QCOMPARE(r.sent().mid(0, 4).join(' ').left(24), "+Ri=0 +Rt=01E0 +Rn=0078 ");
     QCOMPARE(r.sent().size(), 4);
-    QCOMPARE(colour(r.page.lbRC), kRed);
+    QCOMPARE(TestColours::text(r.page.lbRC), TestColours::Fail);
     QVERIFY(r.rig.log().contains("Ошибка при изменении настроек радиосистемы!"));
     QCOMPARE(r.presentDevices(), 32 + 16 + 7 + 6);
 }
