@@ -31,6 +31,11 @@ const std::array<Row, Count> &rows()
     return table;
 }
 
+QString labelName(int i)
+{
+    return QStringLiteral("lbRange%1").arg(i);
+}
+
 QString readCommand()
 {
     return QStringLiteral("+Order");

@@ -23,6 +23,8 @@ struct Row
     int span;
 };
 const std::array<Row, Count> &rows();
+// The status label of row i, shared by the page and its steps.
+QString labelName(int i);
 
 QString readCommand();
 // Seven hex numbers separated by commas; anything less is refused.
