@@ -182,39 +182,3 @@ void RelaysOverviewPage::radioDeviceAdded(TDevVelmar &dev, RadioDevice kind, int
     postPresence(dev, number, true);
     memory(dev).markReread();
 }
-
-// ------------------------------------------------------------ worker side
-
-using namespace RelaySteps;
-using PageKit::Run;
-
-bool RelaysOverviewPage::readFromPanel(TDevVelmar &dev)
-{
-    const Pages pages = family();
-    RelayMemory &table = memory(dev);
-    const QList<Step> steps = presenceRead(pages) + QList<Step>{markReread(table)} +
-                              tableRead(table) + presenceRead(pages) +
-                              QList<Step>{showTable(pages, table)};
-    return Run(dev, this, QString()).run(steps);
-}
-
-bool RelaysOverviewPage::writeToPanel(TDevVelmar &dev)
-{
-    const Pages pages = family();
-    auto snapshot = std::make_shared<Snapshot>();
-    return Run(dev, this, QString())
-        .run(tableWrite(memory(dev), snapshot), takeSnapshot(pages, snapshot));
-}
-
-void RelaysOverviewPage::clearRelays(TDevVelmar &dev)
-{
-    const TDevVelmar::UiLock lock(dev);
-    dev.CancelRequested = false;
-    if (!dev.SendChecked(QStringLiteral("+de"))) {
-        dev.log(QStringLiteral("Ошибка очистки настроек"));
-        return;
-    }
-    memory(dev).markReread();
-    Run(dev, this, QString()).run({partitionRead(family())});
-    dev.log(QStringLiteral("Настройки успешно очищены"));
-}
