@@ -49,6 +49,11 @@ const QColor kFirstColour(255, 251, 240);
 
 } // namespace
 
+QString name(const char *prefix, int n)
+{
+    return QLatin1String(prefix) + QString::number(n);
+}
+
 QList<int> listCodes(bool gprsOnline)
 {
     QList<int> out;

@@ -35,6 +35,8 @@ int indexOfCode(int code, bool gprsOnline);
 // Type code of a list position, NoType for position 0 or out of range.
 int codeAt(int index, bool gprsOnline);
 QString caption(int code);
+// A control of the page: prefix and number ("cb3"), shared by the page and its steps.
+QString name(const char *prefix, int n);
 // The short name the event history shows for a channel of that type;
 // empty for a code that is no type.
 QString shortName(int code);
