@@ -170,4 +170,32 @@ QHash<QString, QString> fillEmpty(QHash<QString, QString> f, const Defaults &def
     return f;
 }
 
+namespace {
+
+// In read order.
+const TextField kTexts[] = {
+    {"etSIM1Phone", "lbetSIM1Phone", "Номер телефона GPRS", "GC", 8, TextField::Dial},
+    {"etSIM1ADDR", "lbetSIM1ADDR", "Точка доступа GPRS", "GN", 32, TextField::Any},
+    {"etSIM1LOGIN", "lbetSIM1LOGIN", "Имя пользователя GPRS", "GU", 16, TextField::Any},
+    {"etSIM1PSWD", "lbetSIM1PSWD", "Пароль пользователя GPRS", "GP", 16, TextField::Any},
+    {"etSIM1IP", "lbetSIM1IP", "IP адрес сервера 1", "GS0", 16, TextField::Any},
+    {"etSIM1SPSWD", "lbetSIM1SPSWD", "Пароль для идентификации через GPRS 1", "GI0", 8,
+     TextField::Latin},
+    {"etSIM1Port", "lbetSIM1Port", "Порт сервера 1", "GG0", 5, TextField::Digits},
+    {"etServerAddr2", "lbServerAddr2", "IP адрес сервера 2", "GS1", 15, TextField::Any},
+    {"etServerPort2", "lbServerPort2", "Порт сервера 2", "GG1", 8, TextField::Digits},
+    {"etServerPswd2", "lbServerPswd2", "Пароль для идентификации через GPRS 2", "GI1", 8,
+     TextField::Latin},
+};
+
+} // namespace
+
+const TextField &text(const char *edit)
+{
+    for (const TextField &t : kTexts)
+        if (qstrcmp(t.edit, edit) == 0)
+            return t;
+    Q_UNREACHABLE();
+}
+
 } // namespace GprsCodec

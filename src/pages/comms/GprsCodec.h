@@ -66,4 +66,18 @@ struct Defaults
 // fields: control name -> text; only names present are touched.
 QHash<QString, QString> fillEmpty(QHash<QString, QString> fields, const Defaults &defaults);
 
+// A text field: edit, label, commands (read and write share the name) and limits.
+struct TextField
+{
+    const char *edit;
+    const char *label;
+    const char *caption;
+    const char *command;
+    int maxLength;
+    enum Keys { Any, Dial, Digits, Latin } keys;
+};
+
+// The text field of an edit, shared by the page and its steps.
+const TextField &text(const char *edit);
+
 } // namespace GprsCodec
