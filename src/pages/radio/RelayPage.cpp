@@ -424,29 +424,3 @@ void RelayPage::postCommand(quint8 code)
     if (TModem *worker = m_dev ? m_dev->worker() : nullptr)
         worker->SetCommand(code);
 }
-
-// ------------------------------------------------------------ worker side
-
-using namespace RelaySteps;
-using PageKit::Run;
-
-bool RelayPage::readFromPanel(TDevVelmar &dev)
-{
-    const Pages pages = family();
-    RelayMemory &table = memory(dev);
-    QList<Step> steps;
-    // The table is kept for the write, not shown here.
-    if (table.reread())
-        steps += tableRead(table);
-    steps += presenceRead(pages);
-    return Run(dev, this, QString()).run(steps);
-}
-
-bool RelayPage::writeToPanel(TDevVelmar &dev)
-{
-    const Pages pages = family();
-    auto snapshot = std::make_shared<Snapshot>();
-    const QList<Step> steps = QList<Step>{stateWrite(m_relay, snapshot, requestTimeoutMs)} +
-                              tableWrite(memory(dev), snapshot);
-    return Run(dev, this, QString()).run(steps, takeSnapshot(pages, snapshot));
-}
