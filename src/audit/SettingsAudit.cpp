@@ -240,7 +240,7 @@ void TSettingsAudit::compareJob()
 {
     TDevVelmar &dev = *m_form->device();
     dev.CancelRequested = false;
-    dev.LockUi();
+    const TDevVelmar::UiLock lock(dev);
     dev.log(QStringLiteral("Сравнение настроек программы с панелью"));
     // Only pages and device slots whose values came from somewhere this run
     // are judged: the rest would only drown the real differences in empty fields.
@@ -269,7 +269,6 @@ void TSettingsAudit::compareJob()
         // Shown once the worker is free again, not inside its call.
         QMetaObject::invokeMethod(this, &TSettingsAudit::showResult, Qt::QueuedConnection);
     });
-    dev.UnlockUi();
 }
 
 void TSettingsAudit::showResult()
