@@ -26,7 +26,7 @@ public:
 
     explicit CodesPage(QWidget *parent = nullptr);
 
-    // Worker side (KeysSequences.cpp).
+    // Worker side (CodesSteps.cpp).
     bool readFromPanel(TDevVelmar &dev) override;
     bool writeToPanel(TDevVelmar &dev) override;
 

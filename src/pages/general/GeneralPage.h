@@ -31,7 +31,7 @@ public:
     ~GeneralPage() override;
 
     // Worker thread: the page's read and write sequences, the clock and the
-    // own-number request (CommonSequences.cpp).
+    // own-number request (GeneralSteps.cpp).
     bool readFromPanel(TDevVelmar &dev) override;
     bool writeToPanel(TDevVelmar &dev) override;
     void setPanelClock(TDevVelmar &dev);

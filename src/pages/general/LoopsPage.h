@@ -32,7 +32,7 @@ class LoopsPage : public GenericSettingsPage
 public:
     explicit LoopsPage(QWidget *parent = nullptr);
 
-    // Worker side (ShleifSequences.cpp).
+    // Worker side (LoopsSteps.cpp).
     bool readFromPanel(TDevVelmar &dev) override;
     bool writeToPanel(TDevVelmar &dev) override;
     bool afterOwnRead(TDevVelmar &dev) override;

@@ -27,7 +27,7 @@ public:
 
     explicit PartitionsPage(QWidget *parent = nullptr);
 
-    // Worker side (RazdSequences.cpp).
+    // Worker side (PartitionsSteps.cpp).
     bool readFromPanel(TDevVelmar &dev) override;
     bool writeToPanel(TDevVelmar &dev) override;
 

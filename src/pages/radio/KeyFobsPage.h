@@ -27,7 +27,7 @@ public:
 
     explicit KeyFobsPage(QWidget *parent = nullptr);
 
-    // Worker side (BibelotSequences.cpp).
+    // Worker side (KeyFobsSteps.cpp).
     bool readFromPanel(TDevVelmar &dev) override;
     bool writeToPanel(TDevVelmar &dev) override;
     void radioDeviceDeleted(TDevVelmar &dev, RadioDevice kind, int number) override;

@@ -32,7 +32,7 @@ public:
 
     explicit RadioSensorsPage(QWidget *parent = nullptr);
 
-    // Worker side (RadioSequences.cpp).
+    // Worker side (RadioSensorsSteps.cpp).
     bool readFromPanel(TDevVelmar &dev) override;
     bool writeToPanel(TDevVelmar &dev) override;
     void radioDeviceDeleted(TDevVelmar &dev, RadioDevice kind, int number) override;
