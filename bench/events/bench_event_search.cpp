@@ -157,7 +157,7 @@ int main(int argc, char *argv[])
             sheet.foregrounds << c.text;
         }
         sheet.timeColumn = 1;
-        sheet.parseTime = &EventFilter::onlineTime;
+        sheet.parseTime = &EventFilter::onlineWallTime;
         QString error;
         return TableExport::writeXlsx(path, sheet, &error) ? size(path) : error;
     });

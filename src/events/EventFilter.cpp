@@ -122,7 +122,7 @@ int two(const QString &t, int pos)
     return a.digitValue() * 10 + b.digitValue();
 }
 
-std::optional<QDateTime> makeTime(int year, int month, int day, int h, int m, int s)
+std::optional<WallTime> makeTime(int year, int month, int day, int h, int m, int s)
 {
     if (year < 0 || month < 0 || day < 0 || h < 0 || m < 0 || s < 0)
         return std::nullopt;
@@ -130,12 +130,17 @@ std::optional<QDateTime> makeTime(int year, int month, int day, int h, int m, in
     const QTime time(h, m, s);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    return QDateTime(date, time);
+    return WallTime{date, time};
+}
+
+std::optional<QDateTime> local(const std::optional<WallTime> &t)
+{
+    return t ? std::optional<QDateTime>(t->local()) : std::nullopt;
 }
 } // namespace
 
 // Fixed positions: thousands of rows are filtered at once.
-std::optional<QDateTime> historyTime(const QString &text)
+std::optional<WallTime> historyWallTime(const QString &text)
 {
     const QString t = text.trimmed();
     if (t.size() != 17 || t.at(2) != u'/' || t.at(5) != u'/' || t.at(8) != u' ' ||
@@ -146,7 +151,7 @@ std::optional<QDateTime> historyTime(const QString &text)
                     two(t, 15));
 }
 
-std::optional<QDateTime> onlineTime(const QString &text)
+std::optional<WallTime> onlineWallTime(const QString &text)
 {
     const QString t = text.trimmed();
     if (t.size() != 19 || t.at(2) != u'.' || t.at(5) != u'.' || t.at(10) != u' ' ||
@@ -155,6 +160,16 @@ std::optional<QDateTime> onlineTime(const QString &text)
     const int cc = two(t, 6), yy = two(t, 8);
     return makeTime(cc < 0 || yy < 0 ? -1 : cc * 100 + yy, two(t, 3), two(t, 0), two(t, 11),
                     two(t, 14), two(t, 17));
+}
+
+std::optional<QDateTime> historyTime(const QString &text)
+{
+    return local(historyWallTime(text));
+}
+
+std::optional<QDateTime> onlineTime(const QString &text)
+{
+    return local(onlineWallTime(text));
 }
 
 std::optional<QDateTime> parseTime(const QString &text, bool end)

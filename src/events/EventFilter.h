@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "events/WallTime.h"
+
 #include <optional>
 
 class TMsgFile;
@@ -34,8 +36,10 @@ Class classifyHistory(const QStringList &fields);
 Class classifyOnline(const QStringList &row);
 
 // "dd/mm/yy hh:mm:ss" of a history row; nothing for an unset or bad time.
+std::optional<WallTime> historyWallTime(const QString &text);
 std::optional<QDateTime> historyTime(const QString &text);
 // "dd.MM.yyyy HH:mm:ss" of an online log row.
+std::optional<WallTime> onlineWallTime(const QString &text);
 std::optional<QDateTime> onlineTime(const QString &text);
 // A time typed or given on the command line: "2026-12-01", "2026-12-01 10:00",
 // "2026-12-01T10:00:30", "01.12.2026", "01.12.2026 10:00[:30]". A date alone

@@ -141,7 +141,7 @@ TableExport::Sheet xlsxSheet(const QList<QStringList> &table, const TMsgFile &me
     // Characters, about the grid's pixels over seven.
     sheet.widths = {8, 18, 10, 6, 15, 40, 12, 8, 20, 5, 9, 40};
     sheet.timeColumn = HistoryRecord::Time;
-    sheet.parseTime = &EventFilter::historyTime;
+    sheet.parseTime = &EventFilter::historyWallTime;
     return sheet;
 }
 

@@ -205,8 +205,8 @@ bool writeXlsx(const QString &path, const Sheet &sheet, QString *error)
             const QString &text = cells.at(c);
             if (c == sheet.timeColumn && sheet.parseTime) {
                 if (const auto t = sheet.parseTime(text)) {
-                    const QDate d = t->date();
-                    const QTime h = t->time();
+                    const QDate &d = t->date;
+                    const QTime &h = t->time;
                     lxw_datetime dt{d.year(), d.month(),  d.day(),
                                     h.hour(), h.minute(), double(h.second())};
                     worksheet_write_datetime(ws, row, lxw_col_t(c), &dt, formats.get(bg, fg, true));

@@ -2,10 +2,11 @@
 
 #include <QByteArray>
 #include <QColor>
-#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include "events/WallTime.h"
 
 #include <functional>
 #include <optional>
@@ -36,7 +37,7 @@ struct Sheet
     QList<QColor> foregrounds;
     QList<double> widths;
     int timeColumn = -1;
-    std::function<std::optional<QDateTime>(const QString &)> parseTime;
+    std::function<std::optional<WallTime>(const QString &)> parseTime;
 };
 // Written whole or not at all; false with the reason.
 bool writeXlsx(const QString &path, const Sheet &sheet, QString *error = nullptr);

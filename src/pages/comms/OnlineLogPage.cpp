@@ -289,7 +289,7 @@ void OnlineLogPage::exportTo(const QString &path,
             }
             sheet.widths = {7, 20, 14, 10, 30, 30, 12};
             sheet.timeColumn = 1;
-            sheet.parseTime = &EventFilter::onlineTime;
+            sheet.parseTime = &EventFilter::onlineWallTime;
             ok = TableExport::writeXlsx(path, sheet, &error);
         }
         if (done)
