@@ -8,6 +8,7 @@
 #include "link/Encodings.h"
 #include "link/Modem.h"
 #include "link/OutArray.h"
+#include "link/StatusPanels.h"
 #include "ui/MainWindow.h"
 #include "ui/OperationResult.h"
 
@@ -487,7 +488,7 @@ void TFirmwareUpdater::runFileJob()
             dev.Request(QStringLiteral("+v"), version, {.endMarker = "OK\r", .attempts = 6}) &&
             !version.isEmpty()) {
             dev.id.FirmwareText = version;
-            q->PostStatus(version, 2);
+            q->PostStatus(version, StatusPanels::Firmware);
             message = QStringLiteral("Прошивка из файла отправлена. Панель после перезапуска "
                                      "сообщает версию %1.")
                           .arg(version);
