@@ -6,6 +6,10 @@
 // Each run connects, reads all, compares, writes all plainly and with the
 // read-back, and disconnects.
 //
+// Connect's first answer also waits for the simulator to notice the client:
+// while no client holds the pty it looks every 20 ms, which a panel on a
+// real line does not (up to 0.23 of connect's ratio, 153 bytes on the wire).
+//
 //   bench_audit [runs] [unpaced]   runs of each (default 3); unpaced: the
 //                                  program's own cost without the line rate
 #include "BenchWait.h"
@@ -157,6 +161,15 @@ int main(int argc, char *argv[])
     std::printf("  connect %.2f (1.20)  read-all %.2f (1.10)  write-all %.2f (1.20)  "
                 "compare %.2f (1.15)  verify %.2f (1.20)\n",
                 k.ratio(), r.ratio(), w.ratio(), c.ratio(), v.ratio());
+    // A loaded machine spreads the runs: the range says how far to trust the median.
+    std::printf("spread (lowest-highest):");
+    for (const auto *list : {&connects, &reads, &compares, &writes, &verifies}) {
+        const auto [low, high] = std::minmax_element(
+            list->begin(), list->end(),
+            [](const Phase &a, const Phase &b) { return a.ratio() < b.ratio(); });
+        std::printf("  %s %.2f-%.2f", list->front().name, low->ratio(), high->ratio());
+    }
+    std::printf("\n");
     if (failures)
         std::printf("failed runs: %d\n", failures);
     return failures == 0 ? 0 : 1;

@@ -206,12 +206,15 @@ TSettingsAudit::ShadowRead TSettingsAudit::shadowRead(const QList<int> &wanted, 
     if (!r.built)
         return r;
     r.ok = m_shadow->read(r.codes, &r.failed);
+    r.stopped = m_shadow->stopped();
     dev.runOnMain([&] {
-        if (r.ok) {
+        if (!r.stopped) {
             // Both sides pass the same file rules, so a value a page writes
             // one way and reads back another (a code's blank and "0000") is
             // no difference.
-            const QList<int> codes = withChildren(r.codes);
+            QList<int> read = r.codes;
+            read.removeIf([&](int code) { return r.failed.contains(code); });
+            const QList<int> codes = withChildren(read);
             const SettingsDump panelRaw = m_shadow->dump(codes, true);
             IniFile panelFile;
             writeSettings(panelFile, nullptr, m_shadow->settingsPages());
@@ -220,7 +223,7 @@ TSettingsAudit::ShadowRead TSettingsAudit::shadowRead(const QList<int> &wanted, 
             r.diffs = diffSettings(program, panel);
             for (TPageBase *p : m_form->pages())
                 ControlValues::addCaptions(p, r.diffs);
-            if (wantFile)
+            if (wantFile && r.ok)
                 r.file = std::move(panelFile);
         }
         m_shadow.reset();
@@ -263,7 +266,7 @@ void TSettingsAudit::compareJob()
     dev.runOnMain([&] {
         m_compareOk = ok;
         m_compareError = error;
-        m_diffs = r.diffs;
+        m_diffs = ok ? r.diffs : QList<SettingDiff>();
         m_leftOut = leftOut;
         m_leftOutPages = split.unloaded + split.unread;
         // Shown once the worker is free again, not inside its call.
@@ -313,6 +316,8 @@ QString TSettingsAudit::verifyJob(const QList<int> &written)
                     .arg(split.why));
     dev.log(QStringLiteral("Проверка записи: читаем записанное"));
     ShadowRead r = shadowRead(split.held, false);
+    if (r.built && !r.stopped && !r.failed.isEmpty())
+        r = readFailedAgain(r);
     r.diffs.removeIf([&](const SettingDiff &d) { return split.leftOut(d.page, d.control); });
     if (r.built && r.ok && !refusals(r.diffs).isEmpty())
         r = readAgain(r);
@@ -375,6 +380,23 @@ TSettingsAudit::ShadowRead TSettingsAudit::readAgain(const ShadowRead &first)
                                "в панели (%1)")
                     .arg(cleared));
     r.diffs = out;
+    return r;
+}
+
+TSettingsAudit::ShadowRead TSettingsAudit::readFailedAgain(const ShadowRead &first)
+{
+    // A read-back the line lost says nothing about what the panel took: one
+    // more read before the write is called unconfirmed.
+    TDevVelmar &dev = *m_form->device();
+    dev.log(QStringLiteral("Проверка записи: не удалось прочитать %1, читаем ещё раз")
+                .arg(PageRegistry::captionList(first.failed)));
+    const ShadowRead second = shadowRead(first.failed, false);
+    ShadowRead r = first;
+    r.built = second.built;
+    r.ok = second.built && second.ok;
+    r.stopped = second.stopped;
+    r.failed = second.failed;
+    r.diffs += second.diffs;
     return r;
 }
 

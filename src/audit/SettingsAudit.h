@@ -73,11 +73,12 @@ private:
     void showResult();
     // Worker: shadows of codes' pages read from the panel. ok false when a
     // page failed or the job was stopped; *program holds the window's values
-    // taken just before.
+    // taken just before. diffs cover the pages read, also when others failed.
     struct ShadowRead
     {
         bool built = false;
         bool ok = false;
+        bool stopped = false;
         QList<int> codes;
         QList<int> failed;
         SettingsDump program; // the window's pages before the read
@@ -89,6 +90,8 @@ private:
     // Worker: the pages of first's refusals read once more. Its diffs: those
     // that show again, as the second read has them; the rest as first.
     ShadowRead readAgain(const ShadowRead &first);
+    // Worker: the pages first could not read, read once more; the rest as first.
+    ShadowRead readFailedAgain(const ShadowRead &first);
 
     QPointer<MainWindow> m_form;
     PageFactory m_factory;

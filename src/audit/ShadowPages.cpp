@@ -129,7 +129,12 @@ bool ShadowPages::read(const QList<int> &codes, QList<int> *failed)
     m_dev->BulkRunning = false;
     // The panel's pauses count for the session, whichever device object waited.
     m_live.panelPauseMs += m_dev->panelPauseMs.exchange(0);
-    return ok && !m_dev->stopping() && !m_dev->CancelRequested && !m_live.CancelRequested;
+    return ok && !stopped();
+}
+
+bool ShadowPages::stopped() const
+{
+    return m_dev->stopping() || m_dev->CancelRequested || m_live.CancelRequested;
 }
 
 void ShadowPages::cancel()

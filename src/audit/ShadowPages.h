@@ -41,6 +41,8 @@ public:
     bool read(const QList<int> &codes, QList<int> *failed);
     // Main thread: a Stop ends the read at its next cancel point.
     void cancel();
+    // The last read ended early: a Stop, a cancel or the session going.
+    bool stopped() const;
 
     TPageBase *page(int code) const { return m_pages.value(code); }
     QList<ISettingsPage *> settingsPages() const;

@@ -347,7 +347,18 @@ void TOutArray::DrainQueue()
         for (TOutElement *element : parked)
             applyOne(element);
     }
+    flushMemo();
     m_draining = false;
+}
+
+void TOutArray::flushMemo()
+{
+    if (m_memoLines.isEmpty())
+        return;
+    const QString text = m_memoLines.join(QLatin1Char('\n'));
+    m_memoLines.clear();
+    if (m_sinks.logMemo)
+        m_sinks.logMemo->appendPlainText(text);
 }
 
 void TOutArray::startTimer()
@@ -397,11 +408,18 @@ QString TOutArray::stampNow()
 
 void TOutArray::apply(TOutElement &element)
 {
-    switch (element.kind()) {
+    // Whatever may look at the memo or stop the drain (a call, a message
+    // box, a command to the memo itself) sees every line posted before it.
+    const TOutElement::Kind kind = element.kind();
+    if (kind == TOutElement::Call || kind == TOutElement::Msg ||
+        (kind == TOutElement::Control &&
+         static_cast<TControlOut &>(element).control == m_sinks.logMemo.data()))
+        flushMemo();
+    switch (kind) {
     case TOutElement::Memo: {
         const auto &e = static_cast<TMemoOut &>(element);
         if (e.visible && m_sinks.logMemo)
-            m_sinks.logMemo->appendPlainText(e.text);
+            m_memoLines.append(e.text);
         break;
     }
     case TOutElement::Control: {

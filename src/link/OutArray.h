@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <array>
@@ -153,6 +154,8 @@ private:
     void serveCalls();
     void serveCall(const std::shared_ptr<MainCall> &call);
     void showMessage(const QString &text);
+    // The log lines this drain collected, appended to the memo in one go.
+    void flushMemo();
     void wakeProducers();
     bool onMainThread() const;
     bool ringFull() const;
@@ -170,6 +173,8 @@ private:
     std::deque<TOutElement *> m_overflow;
     std::atomic<int> m_overflowCount{0};
     bool m_draining = false;
+    // One append lays the memo out once for many lines.
+    QStringList m_memoLines;
     mutable std::mutex m_callsMutex;
     std::deque<std::shared_ptr<MainCall>> m_calls;
     QTimer m_timer;

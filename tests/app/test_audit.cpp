@@ -14,6 +14,7 @@
 #include "link/Modem.h"
 #include "link/OutArray.h"
 #include "link/PageRegistry.h"
+#include "link/Timeouts.h"
 #include "settings/ConfigPaths.h"
 #include "settings/IniFile.h"
 #include "sim/PanelSim.h"
@@ -379,6 +380,57 @@ private Q_SLOTS:
         QVERIFY2(log().contains(QStringLiteral("Проверка записи: панель приняла все настройки")),
                  qPrintable(log()));
         QCOMPARE(edit->text(), value);
+    }
+
+    // The line loses the read-back of a page the panel took (the echo comes,
+    // the answer never does, through every attempt): the page is read once
+    // more before the write is called unconfirmed.
+    void verifyReadsALostReadBackAgain_data()
+    {
+        QTest::addColumn<int>("lost"); // answers to "+o" the line loses
+        QTest::addColumn<bool>("confirmed");
+        // The read of the setting gives up after three attempts.
+        QTest::newRow("first read-back lost") << 3 << true;
+        QTest::newRow("both read-backs lost") << 6 << false;
+    }
+    void verifyReadsALostReadBackAgain()
+    {
+        QFETCH(int, lost);
+        QFETCH(bool, confirmed);
+        QVERIFY(readAll());
+        // Each lost answer costs a whole attempt's wait.
+        Timeouts::setScale(0.1);
+        struct Restore
+        {
+            ~Restore() { Timeouts::setScale(1); }
+        } restore;
+        control(PageCode::General, "etO")->setText(QStringLiteral("0051"));
+        for (int k = 0; k < lost; ++k)
+            m_panel->expect(QStringLiteral("+o"), {{"+o\r\n"}});
+        m_panel->clearCommands();
+        m_window->showPage(PageCode::General);
+        m_window->writePageCommand();
+        QVERIFY(idle(60000));
+        QCOMPARE(m_panel->pendingExpectations(), 0);
+        QVERIFY(m_window->hasSession());
+        const QStringList sent = m_panel->commands();
+        const qsizetype written = sent.indexOf(QStringLiteral("+o=0051"));
+        QVERIFY2(written >= 0, qPrintable(sent.join(u' ')));
+        QCOMPARE(sent.mid(written).count(QStringLiteral("+o")), confirmed ? lost + 1 : lost);
+        QCOMPARE(log().count(QStringLiteral("не удалось прочитать «Общие настройки», читаем ещё раз")),
+                 1);
+        QCOMPARE(m_window->device()->lastOperationOk, confirmed);
+        if (confirmed) {
+            QCOMPARE(m_messages, QStringList());
+            QVERIFY2(log().contains(QStringLiteral("Проверка записи: панель приняла все настройки")),
+                     qPrintable(log()));
+        } else {
+            QCOMPARE(m_messages.size(), 1);
+            QVERIFY2(m_messages.first().startsWith(QStringLiteral(
+                         "Ошибка проверки записи! Не удалось прочитать записанное: «Общие настройки»")),
+                     qPrintable(m_messages.first()));
+        }
+        QCOMPARE(m_panel->setting(QStringLiteral("o")), QStringLiteral("0051"));
     }
 
     void verifyOffReadsNothingBack()

@@ -91,6 +91,7 @@ private Q_SLOTS:
 
     // Window-level kinds
     void logLines();
+    void logLinesOfOneDrain();
     void statusMessageAndSlider();
 
     // Control commands
@@ -294,6 +295,28 @@ void TestOutArray::logLines()
     m_queue->PostLog(QStringLiteral("lost"), true, false);
     m_queue->DrainQueue();
     QVERIFY(m_queue->isEmpty());
+}
+
+void TestOutArray::logLinesOfOneDrain()
+{
+    // The lines of a drain reach the memo together, yet whatever looks at the
+    // memo in its turn (a call, a message box) sees exactly the lines before it.
+    QStringList atCall, atMessage;
+    m_queue->sinks().message = [&](const QString &) { atMessage = memoLines(*m_memo); };
+    m_memo->setMaximumBlockCount(4);
+    m_queue->PostLog(QStringLiteral("1"), true, false);
+    m_queue->PostLog(QStringLiteral("hidden"), false, false);
+    m_queue->PostCall([&] { atCall = memoLines(*m_memo); });
+    m_queue->PostLog(QStringLiteral("2\n3"), true, false);
+    m_queue->PostCommand(m_memo.get(), UiCommand::AppendLine, QStringLiteral("4"));
+    m_queue->PostLog(QStringLiteral("5"), true, false);
+    m_queue->PostMessage(QStringLiteral("Ошибка"));
+    m_queue->PostLog(QStringLiteral("6"), true, false);
+    m_queue->DrainQueue();
+    QCOMPARE(atCall, QStringList{QStringLiteral("1")});
+    QCOMPARE(atMessage, (QStringList{"2", "3", "4", "5"}));
+    // The memo's line limit holds as it did line by line.
+    QCOMPARE(memoLines(*m_memo), (QStringList{"3", "4", "5", "6"}));
 }
 
 void TestOutArray::statusMessageAndSlider()

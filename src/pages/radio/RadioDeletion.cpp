@@ -6,7 +6,6 @@
 #include "link/Modem.h"
 
 #include <QElapsedTimer>
-#include <QThread>
 
 namespace RadioDeletion {
 
@@ -94,7 +93,8 @@ PageKit::Step workingModeAgain(std::function<QString()> shownMode,
 
 void backToWorkingMode(TDevVelmar &dev, const std::function<QString()> &shownMode)
 {
-    QThread::msleep(100);
+    // The mode is read after the queue is drained (run-on-main does that
+    // first), so the mode the last answers posted is the one seen.
     QString mode;
     if (!shownMode || !dev.runOnMain([&] { mode = shownMode(); }))
         return;

@@ -36,8 +36,8 @@ Outcome sendAndWait(TDevVelmar &dev, const QString &command, const Wait &wait);
 // "+dl" n: true when the panel answers "OK". Logs the outcome.
 bool deleteRelay(TDevVelmar &dev, int number, int timeoutMs);
 
-// Waits 100 ms, then sends +l=0 when the mode the status bar shows is the
-// working one: a device command may have left the panel in another mode.
+// Sends +l=0 when the mode the status bar shows is the working one: a device
+// command may have left the panel in another mode.
 void backToWorkingMode(TDevVelmar &dev, const std::function<QString()> &shownMode);
 inline const QString WorkingModeText = QStringLiteral("Рабочий");
 
