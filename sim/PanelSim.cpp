@@ -21,6 +21,9 @@ namespace {
 // A line longer than this is noise, not a command.
 constexpr qsizetype MaxLine = 64 * 1024;
 constexpr int PollMs = 20;
+// While no client holds the port the pty cannot say when one comes: look
+// often, as a panel on a line hears the first byte at once.
+constexpr int NoClientPollMs = 2;
 
 // One character, the last that has a neighbour of its kind, turned into that neighbour.
 QString garbledText(QString text)
@@ -196,7 +199,7 @@ void PanelSim::serve()
                 if (m_exitOnClose)
                     break;
             }
-            pause(PollMs);
+            pause(NoClientPollMs);
         } else if (fds[0].revents == 0) {
             setClientPresent(true);
         }

@@ -7,8 +7,9 @@
 // read-back, and disconnects.
 //
 // Connect's first answer also waits for the simulator to notice the client:
-// while no client holds the pty it looks every 20 ms, which a panel on a
-// real line does not (up to 0.23 of connect's ratio, 153 bytes on the wire).
+// while no client holds the pty it looks every 2 ms (a panel on a real line
+// hears the first byte at once; at 20 ms it was up to 0.23 of connect's ratio,
+// 153 bytes on the wire).
 //
 //   bench_audit [runs] [unpaced]   runs of each (default 3); unpaced: the
 //                                  program's own cost without the line rate
