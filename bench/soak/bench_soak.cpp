@@ -168,6 +168,9 @@ int main(int argc, char *argv[])
             }
             const QJsonObject held = settingsOf(panel, probeFile);
             const bool holds = held == meant;
+            if (said && !holds && qEnvironmentVariableIsSet("SOAK_WHY"))
+                // The whole exchange of a silent corruption: where it slipped through.
+                std::fprintf(stderr, "%s\n", qPrintable(window.logMemo()->toPlainText()));
             if (said && !holds)
                 for (auto it = meant.begin(); it != meant.end(); ++it)
                     if (held.value(it.key()) != it.value())

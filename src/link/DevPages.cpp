@@ -110,6 +110,11 @@ void TDevVelmar::pageOperation(bool write)
     if (single) {
         // Read back after a page write that went wrong too: the installer
         // then learns what the panel holds instead of a red label alone.
+        if (write)
+            if (const QString stray = strayWrites(); !stray.isEmpty()) {
+                m_operationOk = false;
+                m_queue->PostMessage(stray);
+            }
         if (write && !stopping() && !CancelRequested) {
             const QString refused = checkWritten();
             if (!refused.isEmpty()) {
@@ -225,6 +230,11 @@ void TDevVelmar::bulk(bool write)
             return;
     }
     showPage(PageCode::General);
+    if (write)
+        if (const QString stray = strayWrites(); !stray.isEmpty()) {
+            m_operationOk = false;
+            m_queue->PostMessage(stray);
+        }
     QString refused;
     if (m_failedPages.isEmpty() && !stopping() && !CancelRequested) {
         if (write) {
@@ -279,4 +289,16 @@ void TDevVelmar::UnlockUi()
 {
     if (m_ui.postLock)
         m_ui.postLock(false);
+}
+
+QString TDevVelmar::strayWrites()
+{
+    const QStringList keys = m_worker ? m_worker->takeStrayKeys() : QStringList();
+    if (keys.isEmpty())
+        return {};
+    log(QStringLiteral(" # Искажение на линии: не восстановлены ") + keys.join(QStringLiteral("…, ")) +
+        QStringLiteral("…"));
+    return QStringLiteral("Линия исказила команду, и панель могла принять её для другой "
+                          "настройки (%1…). Запишите настройки ещё раз.")
+        .arg(keys.join(QStringLiteral("…, ")));
 }

@@ -275,6 +275,9 @@ private:
     void bulk(bool write);
     // What afterWrite says of the pages written (empty when all is well).
     QString checkWritten();
+    // Settings a command the line corrupted may have set that no write put
+    // right: the message for the installer, or nothing.
+    QString strayWrites();
     void showPage(int code);
     bool linkOk(const QString &reply);
     bool repeatedRequest(const QString &command, QString &payload, int attempts, int timeoutMs,

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -51,6 +52,9 @@ public:
     // Returns failed (true) or ok (false).
     bool Exchange(const QString &command, QString &reply, int attempts, int timeoutMs,
                   const QString &endMarker, bool strict, bool logged = true);
+    // Settings ("+p2=") a corrupted command may have set on the panel that no
+    // later write put right; taking them forgets them.
+    QStringList takeStrayKeys();
     bool WaitForMarker(QString &text, int timeoutMs, const QString &marker);
     bool WaitForAnyMarker(QString &text, const QStringList &markers, int timeoutMs);
     bool WaitForData(QString &text, int timeoutMs);
@@ -179,6 +183,15 @@ private:
     QElapsedTimer m_unanswered; // since the first write no byte has answered
     int m_patient = 0;
     int m_echoChecked = 0;
+    // The last command of each setting the panel echoed whole, by its key:
+    // what to send again when a corrupted command hits that setting instead.
+    QHash<QString, QString> m_confirmed;
+    QStringList m_strayKeys;
+    bool m_puttingRight = false;
+    // Sends again the last confirmed value of each setting in strays; the
+    // ones it cannot go to the stray keys. Returns failed.
+    bool putRight(const QStringList &strays, int attempts, int timeoutMs,
+                  const QString &endMarker, bool strict, bool logged);
     std::atomic_bool m_lineDead{false};
     std::atomic_bool m_portFailed{false};
     QMutex m_wakeMutex;

@@ -94,6 +94,31 @@ QString echoKey(const QString &echo)
     return eq < 0 ? echo : echo.left(eq + 1) + QStringLiteral("…");
 }
 
+// The setting a write names: "+p2=" of "+p2=0000000002".
+QString settingKey(QStringView command)
+{
+    const qsizetype eq = command.indexOf(QLatin1Char('='));
+    return eq < 0 ? QString() : command.left(eq + 1).toString();
+}
+
+// A corrupted echo that is another setting's write the panel said OK to: the
+// corruption may have come on the way in, so the panel may hold it.
+QString strayKey(const QString &reply, const QString &echo)
+{
+    qsizetype from = 0;
+    while (from < reply.size() && reply[from].unicode() < 0x20)
+        ++from;
+    qsizetype end = from;
+    while (end < reply.size() && reply[end] != QLatin1Char('\r') && reply[end] != QLatin1Char('\n'))
+        ++end;
+    const QString line = reply.mid(from, end - from);
+    const QString key = settingKey(line);
+    if (key.isEmpty() || key == settingKey(echo) || !echoRepeatable(line) ||
+        WordLine(reply.mid(end), QLatin1String("OK"), true) < 0)
+        return {};
+    return key;
+}
+
 // Where the text after the first line end behind the echo starts.
 qsizetype afterEchoLineEnd(const QString &text, const QString &echo)
 {
@@ -217,6 +242,7 @@ bool TModem::Exchange(const QString &command, QString &reply, int attempts, int 
     // A live line that corrupts a setting's echo gets a few more tries than
     // a silent one: each costs one exchange, not a timeout.
     int distortions = 0;
+    QStringList strays; // other settings the corrupted echoes named
     for (int i = 1; i <= attempts; ++i) {
         if (isStopping())
             return true;
@@ -273,6 +299,9 @@ bool TModem::Exchange(const QString &command, QString &reply, int attempts, int 
             // again does no harm, a wrong one kept would.
             LogLine(QStringLiteral(" # Искажение на линии: эхо команды ") + echoKey(echo) +
                     QStringLiteral(" искажено, команда повторяется"));
+            if (const QString stray = strayKey(reply, echo);
+                !stray.isEmpty() && !strays.contains(stray))
+                strays << stray;
             reply.clear();
             failed = true;
             if (distortions < kExtraDistortionTries) {
@@ -284,8 +313,14 @@ bool TModem::Exchange(const QString &command, QString &reply, int attempts, int 
         const qsizetype at = echo.isEmpty() ? -1 : reply.indexOf(echo);
         if (at >= 0)
             reply = reply.mid(at + echo.size());
-        if (found)
-            return false;
+        if (found) {
+            if (!endMarker.isEmpty() && echoRepeatable(echo)) {
+                const QString key = settingKey(echo);
+                m_confirmed.insert(key, echo);
+                m_strayKeys.removeAll(key);
+            }
+            return putRight(strays, attempts, timeoutMs, endMarker, strict, logged);
+        }
         if (!reply.isEmpty() && !strict)
             failed = false;
         // A call lost meanwhile ends the session now: a retry would only talk
@@ -298,4 +333,35 @@ bool TModem::Exchange(const QString &command, QString &reply, int attempts, int 
         }
     }
     return failed;
+}
+
+bool TModem::putRight(const QStringList &strays, int attempts, int timeoutMs,
+                      const QString &endMarker, bool strict, bool logged)
+{
+    bool failed = false;
+    for (const QString &key : strays) {
+        const QString last = m_confirmed.value(key);
+        if (m_puttingRight || last.isEmpty()) {
+            // Nothing known to put back: the operation must say so, unless a
+            // later write of that setting puts it right.
+            if (!m_strayKeys.contains(key))
+                m_strayKeys << key;
+            continue;
+        }
+        LogLine(QStringLiteral(" # Искажение на линии: панель могла принять ") + key +
+                QStringLiteral("…, прежнее значение отправляется снова"));
+        m_puttingRight = true;
+        QString reply;
+        const bool bad = Exchange(last, reply, attempts, timeoutMs, endMarker, strict, logged);
+        m_puttingRight = false;
+        if (bad && !m_strayKeys.contains(key))
+            m_strayKeys << key;
+        failed = failed || bad;
+    }
+    return failed;
+}
+
+QStringList TModem::takeStrayKeys()
+{
+    return std::exchange(m_strayKeys, {});
 }

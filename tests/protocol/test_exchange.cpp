@@ -17,6 +17,8 @@ private Q_SLOTS:
     void retriedRequestKeepsItsTimeout();
     void settingsEchoMustMatch_data();
     void settingsEchoMustMatch();
+    void corruptedIntoAnotherSetting_data();
+    void corruptedIntoAnotherSetting();
     void eventLinesInReply_data();
     void eventLinesInReply();
     void nonStrictPartialSucceedsOnLastAttempt();
@@ -151,6 +153,58 @@ void ExchangeTest::settingsEchoMustMatch()
     QVERIFY(!m.Exchange(command, got, 3, 1000, "OK", true));
     QCOMPARE(rig.panel.commands(), QStringList(sent, command));
     QCOMPARE(rig.log().count(" # Искажение на линии"), distortion ? 1 : 0);
+}
+
+void ExchangeTest::corruptedIntoAnotherSetting_data()
+{
+    // "+p3=…" with one bit flipped reaches the panel as "+p2=…", which it
+    // takes and echoes: the retry mends p3, not p2.
+    QTest::addColumn<QStringList>("before"); // written cleanly first
+    QTest::addColumn<QByteArray>("firstEcho");
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<QStringList>("stray");
+    const QString p2 = "+p2=0000000002", p3 = "+p3=0000000003";
+    QTest::newRow("a setting written before is sent again")
+        << QStringList{p2} << QByteArray("+p2=0000000003\r\nOK\r")
+        << QStringList{p2, p3, p3, p2} << QStringList{};
+    QTest::newRow("a setting not written yet is named")
+        << QStringList{} << QByteArray("+p2=0000000003\r\nOK\r") << QStringList{p3, p3}
+        << QStringList{"+p2="};
+    QTest::newRow("a command the panel refused set nothing")
+        << QStringList{p2} << QByteArray("+p2=0000000003\r\nERROR\r")
+        << QStringList{p2, p3, p3} << QStringList{};
+    QTest::newRow("a read is no setting")
+        << QStringList{p2} << QByteArray("+p\r\nOK\r") << QStringList{p2, p3, p3}
+        << QStringList{};
+}
+
+void ExchangeTest::corruptedIntoAnotherSetting()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QByteArray, firstEcho);
+    QFETCH(QStringList, sent);
+    QFETCH(QStringList, stray);
+    Rig rig;
+    const QString p3 = "+p3=0000000003";
+    for (const QString &c : before)
+        rig.panel.expect(c, {Chunk{c.toLatin1() + "\r\nOK\r", 0}});
+    rig.panel.expect(p3, {Chunk{firstEcho, 0}});
+    rig.panel.expect(p3, {Chunk{p3.toLatin1() + "\r\nOK\r", 0}});
+    for (const QString &c : before)
+        rig.panel.expect(c, {Chunk{c.toLatin1() + "\r\nOK\r", 0}});
+    TModem &m = rig.openHere();
+    QString got;
+    for (const QString &c : before)
+        QVERIFY(!m.Exchange(c, got, 3, 1000, "OK", true));
+    QVERIFY(!m.Exchange(p3, got, 3, 1000, "OK", true));
+    QCOMPARE(rig.panel.commands(), sent);
+    QCOMPARE(m.takeStrayKeys(), stray);
+    // A later write of the named setting puts it right.
+    if (!stray.isEmpty()) {
+        rig.panel.expect("+p2=0000000002", {Chunk{"+p2=0000000002\r\nOK\r", 0}});
+        QVERIFY(!m.Exchange("+p2=0000000002", got, 3, 1000, "OK", true));
+        QVERIFY(m.takeStrayKeys().isEmpty());
+    }
 }
 
 void ExchangeTest::eventLinesInReply_data()
