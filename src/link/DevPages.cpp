@@ -230,11 +230,9 @@ void TDevVelmar::bulk(bool write)
             return;
     }
     showPage(PageCode::General);
-    if (write)
-        if (const QString stray = strayWrites(); !stray.isEmpty()) {
-            m_operationOk = false;
-            m_queue->PostMessage(stray);
-        }
+    const QString stray = write ? strayWrites() : QString();
+    if (!stray.isEmpty())
+        m_operationOk = false;
     QString refused;
     if (m_failedPages.isEmpty() && !stopping() && !CancelRequested) {
         if (write) {
@@ -250,6 +248,8 @@ void TDevVelmar::bulk(bool write)
     // Success is announced only when every page went through.
     if (!refused.isEmpty())
         m_queue->PostMessage(refused);
+    else if (!stray.isEmpty())
+        m_queue->PostMessage(stray);
     else if (m_failedPages.isEmpty())
         m_queue->PostMessage(write ? QStringLiteral("Запись всех параметров завершена!")
                                    : QStringLiteral("Чтение всех параметров завершено!"));

@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 const QString kCR = QStringLiteral("\r");
 // Tries a settings write gets beyond its attempts when only its echo came back wrong.
@@ -113,7 +115,12 @@ QString strayKey(const QString &reply, const QString &echo)
         ++end;
     const QString line = reply.mid(from, end - from);
     const QString key = settingKey(line);
-    if (key.isEmpty() || key == settingKey(echo) || !echoRepeatable(line) ||
+    // A name no command has ("+И3=") was corrupted on its way back: the panel
+    // said OK to what it heard, which was then the right command.
+    const bool named = key.size() > 2 && std::all_of(key.begin() + 1, key.end() - 1, [](QChar c) {
+        return c.unicode() < 0x80 && c.isLetterOrNumber();
+    });
+    if (!named || key == settingKey(echo) || !echoRepeatable(line) ||
         WordLine(reply.mid(end), QLatin1String("OK"), true) < 0)
         return {};
     return key;

@@ -173,6 +173,9 @@ void ExchangeTest::corruptedIntoAnotherSetting_data()
     QTest::newRow("a command the panel refused set nothing")
         << QStringList{p2} << QByteArray("+p2=0000000003\r\nERROR\r")
         << QStringList{p2, p3, p3} << QStringList{};
+    QTest::newRow("a name no command has came back corrupted")
+        << QStringList{p2} << QByteArray("+\xc8" "2=0000000003\r\nOK\r") << QStringList{p2, p3, p3}
+        << QStringList{};
     QTest::newRow("a read is no setting")
         << QStringList{p2} << QByteArray("+p\r\nOK\r") << QStringList{p2, p3, p3}
         << QStringList{};
