@@ -104,8 +104,12 @@ QString settingKey(QStringView command)
 }
 
 // A corrupted echo that is another setting's write the panel said OK to: the
-// corruption may have come on the way in, so the panel may hold it.
-QString strayKey(const QString &reply, const QString &echo)
+// corruption may have come on the way in, so the panel may hold it. A setting
+// not known yet counts only when the echo kept the command's length: a byte
+// flipped on the way in makes another setting's write, a byte lost mostly a
+// name no command has, lost on the way back.
+QString strayKey(const QString &reply, const QString &echo,
+                 const QHash<QString, QString> &known)
 {
     qsizetype from = 0;
     while (from < reply.size() && reply[from].unicode() < 0x20)
@@ -121,7 +125,8 @@ QString strayKey(const QString &reply, const QString &echo)
         return c.unicode() < 0x80 && c.isLetterOrNumber();
     });
     if (!named || key == settingKey(echo) || !echoRepeatable(line) ||
-        WordLine(reply.mid(end), QLatin1String("OK"), true) < 0)
+        WordLine(reply.mid(end), QLatin1String("OK"), true) < 0 ||
+        (line.size() != echo.size() && !known.contains(key)))
         return {};
     return key;
 }
@@ -306,7 +311,7 @@ bool TModem::Exchange(const QString &command, QString &reply, int attempts, int 
             // again does no harm, a wrong one kept would.
             LogLine(QStringLiteral(" # Искажение на линии: эхо команды ") + echoKey(echo) +
                     QStringLiteral(" искажено, команда повторяется"));
-            if (const QString stray = strayKey(reply, echo);
+            if (const QString stray = strayKey(reply, echo, m_confirmed);
                 !stray.isEmpty() && !strays.contains(stray))
                 strays << stray;
             reply.clear();

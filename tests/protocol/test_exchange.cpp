@@ -176,6 +176,12 @@ void ExchangeTest::corruptedIntoAnotherSetting_data()
     QTest::newRow("a name no command has came back corrupted")
         << QStringList{p2} << QByteArray("+\xc8" "2=0000000003\r\nOK\r") << QStringList{p2, p3, p3}
         << QStringList{};
+    QTest::newRow("a setting not written yet, a byte short, came back corrupted")
+        << QStringList{} << QByteArray("+p=0000000003\r\nOK\r") << QStringList{p3, p3}
+        << QStringList{};
+    QTest::newRow("a setting written before, a byte short, is sent again")
+        << QStringList{p2} << QByteArray("+p2=000000003\r\nOK\r")
+        << QStringList{p2, p3, p3, p2} << QStringList{};
     QTest::newRow("a read is no setting")
         << QStringList{p2} << QByteArray("+p\r\nOK\r") << QStringList{p2, p3, p3}
         << QStringList{};
