@@ -555,11 +555,13 @@ SettingsDump dump(TPageBase *page, bool whole)
         return out;
     const int code = page->pageCode();
     const QStringList secrets = page->secretControls();
+    const QStringList sent = page->sentWhileInactive();
     walk(page, page->loadsButtonCaptions(), [&](QWidget *w, Kind kind) {
         SettingValue v;
         v.page = code;
         v.control = w->objectName();
-        v.active = w->isEnabledTo(page) && !hiddenOnPurpose(w, page);
+        v.onScreen = w->isEnabledTo(page) && !hiddenOnPurpose(w, page);
+        v.active = v.onScreen || sent.contains(v.control);
         v.secret = secrets.contains(v.control);
         v.value = ControlValue::read(w);
         if (kind == Kind::Flag || kind == Kind::Radio)

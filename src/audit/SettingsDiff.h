@@ -11,8 +11,12 @@ struct SettingValue
     QString caption;  // what the installer reads beside it
     QString value;    // compared: edit text, "true"/"false", list index, legend
     QString shown;    // as the installer sees it: the list item's text, "да"/"нет"
-    // Shown and enabled: in play. A hidden or greyed control is not the
-    // installer's to set (another build's option, an empty device slot).
+    // Shown and enabled: the installer's to set. A hidden or greyed control
+    // is not (another build's option, an empty device slot, a column the
+    // view leaves out).
+    bool onScreen = true;
+    // Judged by a comparison and the read-back: on screen, or sent by the
+    // page's write all the same (TPageBase::sentWhileInactive).
     bool active = true;
     bool secret = false; // a key, code or password: shown as "****"
 };

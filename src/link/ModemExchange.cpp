@@ -5,10 +5,11 @@
 #include "DevVelmar.h"
 #include "Encodings.h"
 #include "LogMask.h"
+#include "SettingNames.h"
 
 #include <QStringList>
 
-#include <algorithm>
+#include <utility>
 
 namespace {
 const QString kCR = QStringLiteral("\r");
@@ -105,9 +106,10 @@ QString settingKey(QStringView command)
 
 // A corrupted echo that is another setting's write the panel said OK to: the
 // corruption may have come on the way in, so the panel may hold it. A setting
-// not known yet counts only when the echo kept the command's length: a byte
-// flipped on the way in makes another setting's write, a byte lost mostly a
-// name no command has, lost on the way back.
+// not written yet counts only when the panel knows its name (it refuses the
+// rest, so its "OK" was for the right command) and the echo kept the
+// command's length: a byte flipped on the way in makes another setting's
+// write, a byte lost mostly a name no command has, lost on the way back.
 QString strayKey(const QString &reply, const QString &echo,
                  const QHash<QString, QString> &known)
 {
@@ -119,16 +121,13 @@ QString strayKey(const QString &reply, const QString &echo,
         ++end;
     const QString line = reply.mid(from, end - from);
     const QString key = settingKey(line);
-    // A name no command has ("+И3=") was corrupted on its way back: the panel
-    // said OK to what it heard, which was then the right command.
-    const bool named = key.size() > 2 && std::all_of(key.begin() + 1, key.end() - 1, [](QChar c) {
-        return c.unicode() < 0x80 && c.isLetterOrNumber();
-    });
-    if (!named || key == settingKey(echo) || !echoRepeatable(line) ||
-        WordLine(reply.mid(end), QLatin1String("OK"), true) < 0 ||
-        (line.size() != echo.size() && !known.contains(key)))
+    if (key.size() < 3 || key == settingKey(echo) || !echoRepeatable(line) ||
+        WordLine(reply.mid(end), QLatin1String("OK"), true) < 0)
         return {};
-    return key;
+    if (known.contains(key))
+        return key;
+    const bool named = SettingNames::known(QStringView(key).mid(1, key.size() - 2));
+    return named && line.size() == echo.size() ? key : QString();
 }
 
 // Where the text after the first line end behind the echo starts.

@@ -78,7 +78,7 @@ QList<Row> differences(const QList<TPageBase *> &livePages, const PageFactory &f
             QWidget *w = live->findChild<QWidget *>(v.control);
             // A choice among radio buttons is one setting: the button chosen.
             if (const QList<QAbstractButton *> choices = ControlValues::radioGroup(w);
-                v.active && choices.size() > 1) {
+                v.onScreen && choices.size() > 1) {
                 if (choicesDone.contains(choices.first()->objectName()))
                     continue;
                 choicesDone.insert(choices.first()->objectName());
@@ -104,7 +104,7 @@ QList<Row> differences(const QList<TPageBase *> &livePages, const PageFactory &f
                 continue;
             }
             const auto it = defaults.constFind(v.control);
-            if (!v.active || it == defaults.constEnd() || it->value == v.value)
+            if (!v.onScreen || it == defaults.constEnd() || it->value == v.value)
                 continue;
             Row r;
             r.page = code;

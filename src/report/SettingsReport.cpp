@@ -336,7 +336,7 @@ Data collect(MainWindow *form, const QString &installer)
         QList<QObject *> gridOrder;
         QHash<QObject *, Grid> grids;
         for (const SettingValue &v : values) {
-            if (!v.active)
+            if (!v.onScreen)
                 continue;
             QWidget *w = page->findChild<QWidget *>(v.control);
             if (!w)

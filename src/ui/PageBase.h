@@ -58,6 +58,9 @@ public:
     // name -> value): a page drops the controls its write never sends and
     // evens out values that mean the same to the panel.
     virtual void auditValues(QHash<QString, QString> &) const {}
+    // Controls the page hides or disables and still sends as they stand: a
+    // comparison and the read-back after a write judge them like any other.
+    virtual QStringList sentWhileInactive() const { return {}; }
     // Controls whose values are secrets (keys, codes, passwords): compared,
     // never shown or logged by the comparison.
     virtual QStringList secretControls() const { return {}; }

@@ -7,6 +7,8 @@
 
 #include "audit/CompareDlg.h"
 #include "audit/ControlValues.h"
+#include "link/ControlValue.h"
+#include <QComboBox>
 #include "audit/SettingsAudit.h"
 #include "audit/SnapshotDlg.h"
 #include "audit/SnapshotStore.h"
@@ -205,6 +207,79 @@ private Q_SLOTS:
         QCOMPARE(dlg->table->isVisible(), false);
     }
 
+    // A control the comparison and the read-back leave out must be one the
+    // write does not send: otherwise the line or the panel could change it
+    // and verify would still say all was taken. Every left-out control is
+    // given another value; a write-all must send exactly what it sent before.
+    void whatTheAuditLeavesOutIsNotSent_data()
+    {
+        QTest::addColumn<bool>("setUp");
+        QTest::newRow("factory panel") << false;
+        QTest::newRow("fully set-up panel") << true;
+    }
+    void whatTheAuditLeavesOutIsNotSent()
+    {
+        QFETCH(bool, setUp);
+        if (setUp) {
+            QVERIFY(m_panel->loadState(QFINDTESTDATA("full_panel.json")));
+            m_panel->setBuild(53);
+            QVERIFY(openWindow());
+        }
+        QVERIFY(readAll());
+        const auto writes = [&] {
+            QStringList w =
+                m_panel->commands().filter(QRegularExpression(QStringLiteral("^\\+.*=(?!\\?)")));
+            w.sort();
+            return w;
+        };
+        m_panel->clearCommands();
+        QVERIFY(writeAll());
+        const QStringList before = writes();
+        QStringList changed;
+        for (TPageBase *p : m_window->pages()) {
+            for (const SettingValue &v : ControlValues::dump(p, true)) {
+                // The GPRS page's hidden box mirrors the channels page's flag,
+                // which is judged there.
+                if (v.active || v.control == QLatin1String("cb11"))
+                    continue;
+                QWidget *w = p->findChild<QWidget *>(v.control);
+                QVERIFY(w);
+                const QString now = ControlValue::read(w);
+                QString other;
+                switch (ControlValue::kindOf(w)) {
+                case ControlValue::Kind::CheckBox:
+                    other = ControlValue::isTrue(now) ? QStringLiteral("false")
+                                                      : QStringLiteral("true");
+                    break;
+                case ControlValue::Kind::List:
+                case ControlValue::Kind::ExtList: {
+                    const int count = static_cast<QComboBox *>(w)->count();
+                    if (count > 1)
+                        other = QString::number((now.toInt() + 1) % count);
+                    break;
+                }
+                case ControlValue::Kind::Edit:
+                case ControlValue::Kind::MaskEdit:
+                case ControlValue::Kind::SpinEdit:
+                    if (!now.isEmpty() && now.back().isDigit())
+                        other = now.chopped(1) + QString::number((now.back().digitValue() + 1) % 10);
+                    break;
+                default:
+                    break;
+                }
+                if (!other.isEmpty() && ControlValue::write(w, other))
+                    changed << v.control;
+            }
+        }
+        QVERIFY2(changed.size() > 10, qPrintable(changed.join(u' ')));
+        m_panel->clearCommands();
+        QVERIFY(writeAll());
+        QStringList sent = writes();
+        sent.removeIf([&](const QString &c) { return before.contains(c); });
+        QVERIFY2(sent.isEmpty(), qPrintable(sent.join(u' ')));
+        QCOMPARE(writes(), before);
+    }
+
     void compareLeavesTheSmsTemplateAlone()
     {
         // The installer's working template: the comparison's own copy of the
@@ -341,6 +416,38 @@ private Q_SLOTS:
         QVERIFY(m_window->device()->lastOperationOk);
         QCOMPARE(m_messages, QStringList());
         QVERIFY(log().contains(QStringLiteral("Проверка записи: панель приняла все настройки")));
+    }
+
+    // Settings the page sends from a hidden column or a group never shown are
+    // read back like any other.
+    void verifyJudgesWhatTheScreenDoesNotShow_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("taken");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("reported partition number")
+            << int(PageCode::Partitions) << "+p2=" << "0000000003"
+            << "Раздел 3: № раздела: записано «3», в панели «4»";
+        QTest::newRow("arming delay after a restart")
+            << int(PageCode::General) << "+dw=" << "1" << "записано «нет», в панели «да»";
+    }
+    void verifyJudgesWhatTheScreenDoesNotShow()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, command);
+        QFETCH(QString, taken);
+        QFETCH(QString, named);
+        QVERIFY(readAll());
+        m_panel->setSetting(QStringLiteral("write.alter"), command);
+        m_panel->setSetting(QStringLiteral("write.alterTo"), taken);
+        m_window->showPage(page);
+        m_window->writePageCommand();
+        QVERIFY(idle());
+        QVERIFY(!m_window->device()->lastOperationOk);
+        const QString shown = m_messages.join(QLatin1Char('\n'));
+        QVERIFY2(shown.contains(named), qPrintable(shown));
+        QCOMPARE(shown.count(QStringLiteral("записано")), 1);
     }
 
     // The line garbles the read-back of a setting the panel took, in a way no

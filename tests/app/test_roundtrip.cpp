@@ -9,6 +9,7 @@
 #include "audit/SettingsAudit.h"
 #include "audit/SnapshotDlg.h"
 #include "audit/SnapshotStore.h"
+#include "link/SettingNames.h"
 #include "link/DevVelmar.h"
 #include "link/Modem.h"
 #include "link/OutArray.h"
@@ -273,6 +274,16 @@ private Q_SLOTS:
         }
         const QStringList moved = changed(before);
         QVERIFY2(moved.isEmpty(), qPrintable(moved.join(QLatin1Char('\n'))));
+        // Every setting the program writes is one the line-noise check knows
+        // by name: a write the line turns into it is caught.
+        QStringList unnamed;
+        for (const QString &c : writesOf(m_panel->commands())) {
+            const QString name = c.mid(1, c.indexOf(u'=') - 1);
+            if (name != u"id" && !SettingNames::known(name))
+                unnamed << c;
+        }
+        unnamed.removeDuplicates();
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u' ')));
     }
 
     // The inventory behind the settings file: for every page, what its write

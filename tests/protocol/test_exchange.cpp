@@ -1,5 +1,6 @@
 // Exchange primitives of the worker against the simulator in script mode.
 #include "common/Rig.h"
+#include "link/SettingNames.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -19,6 +20,8 @@ private Q_SLOTS:
     void settingsEchoMustMatch();
     void corruptedIntoAnotherSetting_data();
     void corruptedIntoAnotherSetting();
+    void settingNames_data();
+    void settingNames();
     void eventLinesInReply_data();
     void eventLinesInReply();
     void nonStrictPartialSucceedsOnLastAttempt();
@@ -155,6 +158,25 @@ void ExchangeTest::settingsEchoMustMatch()
     QCOMPARE(rig.log().count(" # Искажение на линии"), distortion ? 1 : 0);
 }
 
+void ExchangeTest::settingNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("known");
+    for (const char *n : {"p2", "p5", "AND5", "z1E", "b0F", "SM0A", "GS1", "GI0", "Order3", "dr00A1",
+                          "dz2", "df4", "fmw", "FMW", "k", "kF", "H7", "J4", "Rk", "dw", "yt"})
+        QTest::newRow(n) << QString::fromLatin1(n) << true;
+    // What the line made of "+AND5=", "+dx=" and "+p3=" on the way back.
+    for (const char *n : {"AJD5", "ANd5", "dh", "P3", "p6", "z1G", "SM1", "", "+p2", "p2="})
+        QTest::newRow(*n ? n : "empty") << QString::fromLatin1(n) << false;
+}
+
+void ExchangeTest::settingNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, known);
+    QCOMPARE(SettingNames::known(name), known);
+}
+
 void ExchangeTest::corruptedIntoAnotherSetting_data()
 {
     // "+p3=…" with one bit flipped reaches the panel as "+p2=…", which it
@@ -175,6 +197,9 @@ void ExchangeTest::corruptedIntoAnotherSetting_data()
         << QStringList{p2, p3, p3} << QStringList{};
     QTest::newRow("a name no command has came back corrupted")
         << QStringList{p2} << QByteArray("+\xc8" "2=0000000003\r\nOK\r") << QStringList{p2, p3, p3}
+        << QStringList{};
+    QTest::newRow("a name the panel does not know came back corrupted")
+        << QStringList{} << QByteArray("+P3=0000000003\r\nOK\r") << QStringList{p3, p3}
         << QStringList{};
     QTest::newRow("a setting not written yet, a byte short, came back corrupted")
         << QStringList{} << QByteArray("+p=0000000003\r\nOK\r") << QStringList{p3, p3}

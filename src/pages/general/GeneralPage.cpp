@@ -421,6 +421,7 @@ void GeneralPage::loadSettings(const IniFile &ini)
 void GeneralPage::adaptToPanel(const PanelIdentity &id)
 {
     const int build = id.FirmwareBuild;
+    m_build = build;
     for (QPushButton *b : {btnStop, btnStart, btnReboot})
         b->setEnabled(true);
     lbKey->show();
@@ -527,4 +528,11 @@ bool GeneralPage::eventFilter(QObject *watched, QEvent *event)
 QStringList GeneralPage::secretControls() const
 {
     return {QStringLiteral("etKey")};
+}
+
+QStringList GeneralPage::sentWhileInactive() const
+{
+    if (m_build >= FirstArmingDelayBuild)
+        return {QStringLiteral("adelay")};
+    return {};
 }

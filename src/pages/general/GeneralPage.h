@@ -46,6 +46,7 @@ public:
     void saveSettings(IniFile &ini) override;
     void loadSettings(const IniFile &ini) override;
     QStringList secretControls() const override;
+    QStringList sentWhileInactive() const override;
 
     // The PC's local time for the clock and the own-number request.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
@@ -66,6 +67,7 @@ private:
     void showSmsNumberDialog();
 
     TDevVelmar *m_dev = nullptr;
+    int m_build = 0;
     std::function<QDateTime()> m_clock;
     QString m_smsNumber; // main thread; the worker takes it through runOnMain
     QPointer<SmsNumberDialog> m_smsDialog;

@@ -43,6 +43,7 @@ public:
     void attachDevice(TDevVelmar *dev) override;
     void activated() override;
     void loadSettings(const IniFile &ini) override;
+    QStringList sentWhileInactive() const override;
 
     // The partitions this page follows: the device's model once attached.
     void setPartitions(PartitionsModel *model);

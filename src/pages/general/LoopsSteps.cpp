@@ -242,6 +242,12 @@ bool LoopsPage::afterOwnRead(TDevVelmar &dev)
     return Run(dev, this, kParamsWrite).run(writeBack);
 }
 
+QStringList LoopsPage::sentWhileInactive() const
+{
+    // Written whether loop events are on or the loop is an entry loop.
+    return kFive + kNominals + kLoopParams.controls;
+}
+
 bool LoopsPage::writeToPanel(TDevVelmar &dev)
 {
     static const QList<Step> steps =

@@ -40,6 +40,7 @@ public:
     void saveSettings(IniFile &ini) override;
     void loadSettings(const IniFile &ini) override;
     void auditValues(QHash<QString, QString> &values) const override;
+    QStringList sentWhileInactive() const override;
 
     // The model this page writes: the device's once attached, its own before.
     PartitionsModel *partitions() const { return m_model; }

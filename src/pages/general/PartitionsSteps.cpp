@@ -296,6 +296,21 @@ bool writeSirenModes(Run &run)
 
 } // namespace
 
+QStringList PartitionsPage::sentWhileInactive() const
+{
+    // Every record carries these whether their columns show or a rule holds
+    // them; the OK2 flags go out whenever their group shows, even where a
+    // partition's type disables them, and the fire possibility mask on every
+    // build that knows fire. The exit button's boxes are not among them: a
+    // disabled one goes out as off.
+    QStringList out = kQuick1 + kQuick2 + kEmpty + kSiren + kDay24 + kFire + kExit + kReported;
+    if (RzGroupBox10->isVisibleTo(this))
+        out += kOk2;
+    if (m_build >= FirstFireBuild)
+        out += kFirePossible;
+    return out;
+}
+
 bool PartitionsPage::readFromPanel(TDevVelmar &dev)
 {
     const QList<Step> steps{

@@ -48,6 +48,7 @@ public:
     bool loadsButtonCaptions() const override { return true; }
     void saveSettings(IniFile &ini) override;
     void loadSettings(const IniFile &ini) override;
+    QStringList sentWhileInactive() const override;
 
     // The zone rules of slot n (0-based), then the fixed-zone rule of every slot.
     void applyZoneRules(int n);

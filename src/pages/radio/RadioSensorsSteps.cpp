@@ -89,6 +89,16 @@ bool RadioSensorsPage::readFromPanel(TDevVelmar &dev)
     return Run(dev, this, kReadError).run(steps, [&] { sources = SlotSources::of(this); });
 }
 
+QStringList RadioSensorsPage::sentWhileInactive() const
+{
+    // A sensor's lists go out as they stand, also where its type fixes them.
+    QStringList out;
+    for (int n = 0; n < Slots; ++n)
+        if (present(n))
+            out += slotControls(n).mid(1, 3);
+    return out;
+}
+
 bool RadioSensorsPage::writeToPanel(TDevVelmar &dev)
 {
     std::array<bool, Slots> holds{};
