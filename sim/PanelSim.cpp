@@ -279,8 +279,12 @@ void PanelSim::handleLine(const QByteArray &line)
         } else if (!m_behaviour.silent) {
             Answer answer = m_model.answer(cmd);
             if (answer.kind == Answer::Kind::Payload && !answer.text.isEmpty() &&
-                m_garbleNext.removeOne(cmd))
-                answer.text = garbledText(answer.text);
+                m_garbleNext.removeOne(cmd)) {
+                // Each hit on the same answer lands elsewhere: two garbled
+                // reads of one value differ, as on a line.
+                for (int n = ++m_garbled[cmd]; n > 0; --n)
+                    answer.text = garbledText(answer.text);
+            }
             if (answer.kind != Answer::Kind::None) {
                 chunks = frameReply(line, answer, m_behaviour, m_injectNext, m_linkLossNext);
                 m_injectNext.clear();

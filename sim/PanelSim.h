@@ -3,6 +3,7 @@
 #include "Framing.h"
 #include "PanelModel.h"
 
+#include <QHash>
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -126,6 +127,8 @@ public:
     // carries a payload has one character of it turned into another of its
     // kind (a digit into a digit, a letter into a letter), as a hit on the
     // line may: no decoder can tell. Once; the panel's value stays as it is.
+    // Each later garbled answer to the same command differs from the ones
+    // before.
     void garbleNextAnswer(const QString &command);
     // Bytes that crossed the line each way since start or the last reset.
     qint64 bytesReceived() const { return m_bytesIn.load(); }
@@ -200,6 +203,7 @@ private:
     std::mt19937 m_rng;
     std::atomic<qint64> m_noiseHits{0};
     QStringList m_garbleNext;
+    QHash<QString, int> m_garbled; // answers garbled so far, by command
     bool m_clientPresent = false;
 };
 

@@ -9,6 +9,11 @@
 //
 //   bench_soak [cycles] [rate ...]   cycles per rate (default 100); rates
 //                                    as fractions (default 0.001 0.01)
+//   SOAK_WHY=1 (or all)              what the installer was told of a loud
+//                                    cycle, the whole log of a silent one (or
+//                                    of any cycle that did not end clean)
+//   SOAK_SEEDS="24 57"               only these cycles (a cycle's seed is its
+//                                    number), to look at one again
 #include "BenchWait.h"
 #include "app/Pages.h"
 #include "audit/SettingsAudit.h"
@@ -71,6 +76,9 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     const int cycles = argc > 1 ? std::max(1, atoi(argv[1])) : 100;
+    QList<int> seeds;
+    for (const QString &s : qEnvironmentVariable("SOAK_SEEDS").split(u' ', Qt::SkipEmptyParts))
+        seeds << s.toInt();
     QList<double> rates;
     for (int i = 2; i < argc; ++i)
         rates << atof(argv[i]);
@@ -140,6 +148,8 @@ int main(int argc, char *argv[])
         clock.start();
         const qint64 hitsBefore = panel.noiseHits();
         for (int c = 0; c < cycles; ++c) {
+            if (!seeds.isEmpty() && !seeds.contains(c + 1))
+                continue;
             if (!window.worker()) {
                 // A session the noise ended: connect again on a clean line.
                 panel.setNoise(0, 0);
@@ -168,7 +178,8 @@ int main(int argc, char *argv[])
             }
             const QJsonObject held = settingsOf(panel, probeFile);
             const bool holds = held == meant;
-            if (said && !holds && qEnvironmentVariableIsSet("SOAK_WHY"))
+            if (qEnvironmentVariableIsSet("SOAK_WHY") &&
+                ((said && !holds) || (!said && qEnvironmentVariable("SOAK_WHY") == u"all")))
                 // The whole exchange of a silent corruption: where it slipped through.
                 std::fprintf(stderr, "%s\n", qPrintable(window.logMemo()->toPlainText()));
             if (said && !holds)
@@ -200,7 +211,7 @@ int main(int argc, char *argv[])
     int silent = 0;
     for (int i = 0; i < rates.size(); ++i) {
         const Tally &t = tallies[i];
-        std::printf("%6.1f %% %7d %7d %14d %18d %10lld %9.0f\n", rates[i] * 100, cycles, t.clean,
+        std::printf("%6.1f %% %7d %7d %14d %18d %10lld %9.0f\n", rates[i] * 100, t.clean + t.loud + t.silent, t.clean,
                     t.loud, t.silent, static_cast<long long>(t.hits), t.seconds);
         silent += t.silent;
     }

@@ -345,41 +345,70 @@ QString TSettingsAudit::verifyJob(const QList<int> &written)
 TSettingsAudit::ShadowRead TSettingsAudit::readAgain(const ShadowRead &first)
 {
     // A read-back hit on the line looks like a setting the panel did not
-    // take; a second hit on the same setting is unlikely.
-    const QList<SettingDiff> diffs = refusals(first.diffs);
-    QList<int> again;
-    for (int code : first.codes) {
-        const QList<int> family = withChildren({code});
-        if (std::any_of(diffs.begin(), diffs.end(),
-                        [&](const SettingDiff &d) { return family.contains(d.page); }))
-            again.append(code);
-    }
+    // take. A refusal stands when two reads in a row find the same value in
+    // the panel; a text hit twice in different places shows two values.
+    constexpr int kMoreReads = 3;
     TDevVelmar &dev = *m_form->device();
-    dev.log(QStringLiteral("Проверка записи: в панели не то, что записано (%1), читаем ещё раз %2")
-                .arg(diffs.size())
-                .arg(PageSource::pageRuns(again)));
-    ShadowRead r = shadowRead(again, false);
-    if (!r.built || !r.ok)
-        return r;
-    const QList<int> reread = withChildren(r.codes);
-    QList<SettingDiff> out;
-    for (const SettingDiff &d : first.diffs) {
-        if (!reread.contains(d.page)) {
-            out.append(d);
-            continue;
+    QList<SettingDiff> settled = first.diffs; // as the last read has them
+    QList<SettingDiff> open = refusals(first.diffs);
+    const int refused = int(open.size());
+    ShadowRead r = first;
+    for (int n = 0; n < kMoreReads && !open.isEmpty(); ++n) {
+        QList<int> again;
+        for (int code : first.codes) {
+            const QList<int> family = withChildren({code});
+            if (std::any_of(open.begin(), open.end(),
+                            [&](const SettingDiff &d) { return family.contains(d.page); }))
+                again.append(code);
         }
-        const auto second = std::find_if(r.diffs.begin(), r.diffs.end(), [&](const SettingDiff &s) {
-            return s.page == d.page && s.control == d.control;
-        });
-        if (second != r.diffs.end())
-            out.append(*second);
+        dev.log(QStringLiteral("Проверка записи: в панели не то, что записано (%1), читаем ещё раз %2")
+                    .arg(open.size())
+                    .arg(PageSource::pageRuns(again)));
+        r = shadowRead(again, false);
+        if (!r.built || !r.ok)
+            return r;
+        const QList<int> reread = withChildren(r.codes);
+        const auto inRead = [&](const SettingDiff &d) {
+            const auto it = std::find_if(r.diffs.begin(), r.diffs.end(), [&](const SettingDiff &s) {
+                return s.page == d.page && s.control == d.control;
+            });
+            return it == r.diffs.end() ? std::optional<SettingDiff>() : std::optional(*it);
+        };
+        QList<SettingDiff> stillOpen;
+        for (const SettingDiff &d : std::as_const(open)) {
+            if (!reread.contains(d.page))
+                continue;
+            const std::optional<SettingDiff> now = inRead(d);
+            if (now && now->panelValue != d.panelValue)
+                stillOpen.append(*now);
+        }
+        QList<SettingDiff> next;
+        for (const SettingDiff &d : std::as_const(settled)) {
+            if (!reread.contains(d.page)) {
+                next.append(d);
+            } else if (const std::optional<SettingDiff> now = inRead(d)) {
+                next.append(*now);
+            }
+        }
+        settled = next;
+        open = stillOpen;
     }
-    const qsizetype cleared = diffs.size() - refusals(out).size();
+    // Reads that never agreed tell nothing of what the panel holds.
+    QList<int> unsure;
+    for (const SettingDiff &d : std::as_const(open)) {
+        for (int code : first.codes)
+            if (withChildren({code}).contains(d.page) && !unsure.contains(code))
+                unsure.append(code);
+        settled.removeIf([&](const SettingDiff &s) { return s.page == d.page && s.control == d.control; });
+    }
+    const qsizetype cleared = refused - refusals(settled).size() - open.size();
     if (cleared > 0)
         dev.log(QStringLiteral(" # Искажение на линии: при проверке записи прочитано не то, что "
                                "в панели (%1)")
                     .arg(cleared));
-    r.diffs = out;
+    r.diffs = settled;
+    r.failed = unsure;
+    r.ok = unsure.isEmpty();
     return r;
 }
 

@@ -87,8 +87,9 @@ private:
         std::optional<IniFile> file; // the panel's settings in file form
     };
     ShadowRead shadowRead(const QList<int> &codes, bool wantFile);
-    // Worker: the pages of first's refusals read once more. Its diffs: those
-    // that show again, as the second read has them; the rest as first.
+    // Worker: the pages of first's refusals read again until each refusal
+    // shows the same panel value twice in a row or goes; the rest as first.
+    // A page whose reads never agree is failed.
     ShadowRead readAgain(const ShadowRead &first);
     // Worker: the pages first could not read, read once more; the rest as first.
     ShadowRead readFailedAgain(const ShadowRead &first);

@@ -38,11 +38,12 @@ QList<SettingDiff> diffSettings(const SettingsDump &program, const SettingsDump 
         const SettingValue *q = inPanel.value(key);
         if (!p.active || (q && (!q->active || q->value == p.value)))
             continue;
-        out.append({p.page, p.control, p.caption, shownOf(p), q ? shownOf(*q) : kMissing});
+        out.append({p.page, p.control, p.caption, shownOf(p), q ? shownOf(*q) : kMissing,
+                    q ? q->value : QString()});
     }
     for (const SettingValue &q : panel)
         if (q.active && !seen.contains({q.page, q.control}))
-            out.append({q.page, q.control, q.caption, kMissing, shownOf(q)});
+            out.append({q.page, q.control, q.caption, kMissing, shownOf(q), q.value});
     return out;
 }
 

@@ -31,6 +31,9 @@ struct SettingDiff
     QString caption;
     QString program;
     QString panel;
+    // The panel's value as read, to tell two reads apart (a secret's shown
+    // value is "****" either way); never shown or logged.
+    QString panelValue = {};
 };
 
 // The settings of program whose values differ in panel, in program's order,

@@ -458,9 +458,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("value");
-        QTest::newRow("number") << int(PageCode::General) << "etO" << "+o" << "0051";
+        QTest::addColumn<int>("garbled"); // read-backs in a row the line hits
+        QTest::newRow("number") << int(PageCode::General) << "etO" << "+o" << "0051" << 1;
         QTest::newRow("text") << int(PageCode::Gprs) << "etSIM1ADDR" << "+GN"
-                              << "apn.example.ru";
+                              << "apn.example.ru" << 1;
+        // Two hits that disagree are no refusal: the third read settles it.
+        QTest::newRow("text, hit twice") << int(PageCode::Gprs) << "etSIM1ADDR" << "+GN"
+                                         << "apn.example.ru" << 2;
+        // Reads that never agree say nothing of the panel: unconfirmed.
+        QTest::newRow("text, every read hit") << int(PageCode::Gprs) << "etSIM1ADDR" << "+GN"
+                                              << "apn.example.ru" << 4;
     }
     void verifyReadsAGarbledReadBackAgain()
     {
@@ -468,22 +475,32 @@ private Q_SLOTS:
         QFETCH(QString, control);
         QFETCH(QString, command);
         QFETCH(QString, value);
+        QFETCH(int, garbled);
         QVERIFY(readAll());
         auto *edit = m_window->page(page)->findChild<QLineEdit *>(control);
         QVERIFY(edit);
         edit->setText(value);
-        m_panel->garbleNextAnswer(command);
+        for (int n = 0; n < garbled; ++n)
+            m_panel->garbleNextAnswer(command);
         m_panel->clearCommands();
         m_window->showPage(page);
         m_window->writePageCommand();
         QVERIFY(idle());
-        QVERIFY2(m_window->device()->lastOperationOk, qPrintable(log()));
-        QCOMPARE(m_messages, QStringList());
         const QStringList sent = m_panel->commands();
         const qsizetype written = sent.indexOf(command + u'=' + value);
         QVERIFY2(written >= 0, qPrintable(sent.join(u' ')));
-        QCOMPARE(sent.mid(written).count(command), 2);
         QVERIFY2(log().contains(QStringLiteral("читаем ещё раз")), qPrintable(log()));
+        if (garbled > 3) {
+            QCOMPARE(sent.mid(written).count(command), 4);
+            QVERIFY(!m_window->device()->lastOperationOk);
+            QCOMPARE(m_messages, QStringList{QStringLiteral(
+                                     "Ошибка проверки записи! Не удалось прочитать записанное: "
+                                     "«Настройка GPRS».")});
+            return;
+        }
+        QVERIFY2(m_window->device()->lastOperationOk, qPrintable(log()));
+        QCOMPARE(m_messages, QStringList());
+        QCOMPARE(sent.mid(written).count(command), garbled + 1);
         QVERIFY2(log().contains(QStringLiteral("Проверка записи: панель приняла все настройки")),
                  qPrintable(log()));
         QCOMPARE(edit->text(), value);
