@@ -6,16 +6,19 @@ namespace SettingNames {
 
 bool known(QStringView name)
 {
-    // Families by their index: hex digits where the codecs write hex.
+    // Families by their index, in the range the panel has (hex digits where
+    // the codecs write hex): a name a bit away from a real one ("+AM9=",
+    // "+GI9=") is none.
     static const QRegularExpression names(QStringLiteral(
         "^(?:"
         // general, loops, partitions, codes, system events
-        "o|e|n|q|r|x|y|yc|ym|yt|wt|wz|k|k[0-9A-F]|fm|fmw|FMW|C|CA|M|P2|PO|WI|aa|"
-        "d[abginpstuwxy]|p[0-5]|AA|AN|AS|AH\\d|AM\\d|"
+        "o|e|n|q|r|x|y|yc|ym|yt|wt|wz|k|k\\d|fm|fmw|FMW|C|CA|M|P2|PO|WI|aa|"
+        "d[abginpstuwxy]|p[0-5]|AA|AN|AS|A[HM][0-2]|"
         // channels, numbers, GPRS, SMS texts
-        "D[0-9A-F]|H[0-9A-F]|AND\\d|DO|E|J\\d+|GA|GC|GN|GU|GP|GT|P|G[SGI]\\d|SM[0-9A-F]{2}|"
+        "D[0-7]|H[0-7]|AND[0-7]|DO|E|J[0-4]|GA|GC|GN|GU|GP|GT|P|G[SGI][01]|SM[0-9A-F]{2}|"
         // radio system, sensors, key fobs, ranges, relays
-        "R[acikpt]|z[0-9A-F]{2}|b[0-9A-F]{2}|Order\\d+|dr[0-9A-F]{4}|d[fz]\\d"
+        "R[acikpt]|z(?:0[1-9A-F]|1[0-9A-F]|20)|b(?:0[1-9A-F]|10)|Order[0-6]|dr[0-9A-F]{4}|"
+        "d[fz][0-4]"
         ")$"));
     return names.match(name).hasMatch();
 }
