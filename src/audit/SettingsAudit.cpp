@@ -365,9 +365,12 @@ TSettingsAudit::ShadowRead TSettingsAudit::readAgain(const ShadowRead &first)
                     .arg(open.size())
                     .arg(PageSource::pageRuns(again)));
         r = shadowRead(again, false);
-        if (!r.built || !r.ok)
+        if (!r.built || r.stopped || (!r.ok && r.failed.isEmpty()))
             return r;
-        const QList<int> reread = withChildren(r.codes);
+        // A page the line lost this time keeps its refusals open.
+        QList<int> read = r.codes;
+        read.removeIf([&](int code) { return r.failed.contains(code); });
+        const QList<int> reread = withChildren(read);
         const auto inRead = [&](const SettingDiff &d) {
             const auto it = std::find_if(r.diffs.begin(), r.diffs.end(), [&](const SettingDiff &s) {
                 return s.page == d.page && s.control == d.control;
@@ -376,8 +379,10 @@ TSettingsAudit::ShadowRead TSettingsAudit::readAgain(const ShadowRead &first)
         };
         QList<SettingDiff> stillOpen;
         for (const SettingDiff &d : std::as_const(open)) {
-            if (!reread.contains(d.page))
+            if (!reread.contains(d.page)) {
+                stillOpen.append(d);
                 continue;
+            }
             const std::optional<SettingDiff> now = inRead(d);
             if (now && now->panelValue != d.panelValue)
                 stillOpen.append(*now);

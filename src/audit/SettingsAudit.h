@@ -89,7 +89,7 @@ private:
     ShadowRead shadowRead(const QList<int> &codes, bool wantFile);
     // Worker: the pages of first's refusals read again until each refusal
     // shows the same panel value twice in a row or goes; the rest as first.
-    // A page whose reads never agree is failed.
+    // A page whose reads never agree, or are lost, is failed.
     ShadowRead readAgain(const ShadowRead &first);
     // Worker: the pages first could not read, read once more; the rest as first.
     ShadowRead readFailedAgain(const ShadowRead &first);

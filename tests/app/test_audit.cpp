@@ -557,6 +557,35 @@ private Q_SLOTS:
         QCOMPARE(m_panel->setting(QStringLiteral("o")), QStringLiteral("0051"));
     }
 
+    // The read-back is hit, and the line then loses the read that should
+    // settle it: the next read does, and the write stands.
+    void verifyReadsAgainPastALostReRead()
+    {
+        QVERIFY(readAll());
+        Timeouts::setScale(0.1);
+        struct Restore
+        {
+            ~Restore() { Timeouts::setScale(1); }
+        } restore;
+        control(PageCode::General, "etO")->setText(QStringLiteral("0051"));
+        m_panel->expect(QStringLiteral("+o"), {{"+o\r\n0041\r\nOK\r"}});
+        for (int k = 0; k < 3; ++k)
+            m_panel->expect(QStringLiteral("+o"), {{"+o\r\n"}});
+        m_panel->clearCommands();
+        m_window->showPage(PageCode::General);
+        m_window->writePageCommand();
+        QVERIFY(idle(60000));
+        QCOMPARE(m_panel->pendingExpectations(), 0);
+        const QStringList sent = m_panel->commands();
+        const qsizetype written = sent.indexOf(QStringLiteral("+o=0051"));
+        QVERIFY2(written >= 0, qPrintable(sent.join(u' ')));
+        QCOMPARE(sent.mid(written).count(QStringLiteral("+o")), 5);
+        QVERIFY2(m_window->device()->lastOperationOk, qPrintable(m_messages.join(u'\n')));
+        QCOMPARE(m_messages, QStringList());
+        QVERIFY2(log().contains(QStringLiteral("Проверка записи: панель приняла все настройки")),
+                 qPrintable(log()));
+    }
+
     void verifyOffReadsNothingBack()
     {
         QVERIFY(readAll());
