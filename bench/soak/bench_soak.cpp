@@ -159,6 +159,7 @@ int main(int argc, char *argv[])
                 }
             }
             panel.loadState(factoryFile);
+            panel.clearCommands();
             window.logMemo()->clear();
             told.clear();
             panel.setNoise(rate, quint32(c + 1));
@@ -178,6 +179,9 @@ int main(int argc, char *argv[])
             }
             const QJsonObject held = settingsOf(panel, probeFile);
             const bool holds = held == meant;
+            if (qEnvironmentVariable("SOAK_WHY") == u"all" && !(said && holds))
+                std::fprintf(stderr, "panel heard: %s\n",
+                             qPrintable(panel.commands().join(QStringLiteral(" | "))));
             if (qEnvironmentVariableIsSet("SOAK_WHY") &&
                 ((said && !holds) || (!said && qEnvironmentVariable("SOAK_WHY") == u"all")))
                 // The whole exchange of a silent corruption: where it slipped through.
