@@ -271,13 +271,21 @@ bool TModem::Exchange(const QString &command, QString &reply, int attempts, int 
             return true;
         }
         bool found;
+        bool refused = false; // a settings write answered "ERR"
         if (!endMarker.isEmpty()) {
             if (isOkMarker(endMarker)) {
                 // "OK" ends a reply as a line of its own: a value may hold
-                // the letters (an APN "book.ru", a text "captionOK").
-                found = waitLoop(reply, timeoutMs, true, StopCheck::Stopping, [](const QString &t) {
-                    return WordLine(t, QLatin1String("OK"), false) >= 0;
+                // the letters (an APN "book.ru", a text "captionOK"). A
+                // settings write carries no value: its "ERR" line ends the
+                // answer too, and waiting on for an "OK" costs the timeout.
+                const bool write = echoRepeatable(echo);
+                found = waitLoop(reply, timeoutMs, true, StopCheck::Stopping, [write](const QString &t) {
+                    return WordLine(t, QLatin1String("OK"), false) >= 0 ||
+                           (write && WordLine(t, QLatin1String("ERR"), false) >= 0);
                 });
+                refused = found && WordLine(reply, QLatin1String("OK"), false) < 0;
+                if (refused)
+                    found = false;
                 // A panel that leaves out the CR after its last "OK".
                 if (!found && !isStopping() && WordLine(reply, QLatin1String("OK"), true) >= 0)
                     found = true;
@@ -302,10 +310,12 @@ bool TModem::Exchange(const QString &command, QString &reply, int attempts, int 
         }
         if (!found && isStopping())
             return true;
-        if (logged && found)
+        if (logged && (found || refused))
             LogLine(QStringLiteral("<- com:  ") + LogMask::reply(command, reply));
-        if (found && !endMarker.isEmpty() && (echoRepeatable(echo) || m_echoChecked > 0) &&
-            !echoHeard(reply, echo)) {
+        // A refusal of what the line made of the command ("+aa=0000+aa=0000"
+        // when a line end was lost) is no answer to the command itself.
+        if ((found || refused) && !endMarker.isEmpty() &&
+            (echoRepeatable(echo) || m_echoChecked > 0) && !echoHeard(reply, echo)) {
             // The panel may have taken a corrupted command: a setting sent
             // again does no harm, a wrong one kept would.
             LogLine(QStringLiteral(" # Искажение на линии: эхо команды ") + echoKey(echo) +

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void settingsEchoMustMatch();
     void corruptedIntoAnotherSetting_data();
     void corruptedIntoAnotherSetting();
+    void refusedWrite_data();
+    void refusedWrite();
     void settingNames_data();
     void settingNames();
     void eventLinesInReply_data();
@@ -156,6 +158,40 @@ void ExchangeTest::settingsEchoMustMatch()
     QVERIFY(!m.Exchange(command, got, 3, 1000, "OK", true));
     QCOMPARE(rig.panel.commands(), QStringList(sent, command));
     QCOMPARE(rig.log().count(" # Искажение на линии"), distortion ? 1 : 0);
+}
+
+void ExchangeTest::refusedWrite_data()
+{
+    // A settings write answered "ERR" has its whole answer: no attempt waits
+    // out its timeout for an "OK".
+    QTest::addColumn<QList<QByteArray>>("answers"); // to each attempt, in turn
+    QTest::addColumn<bool>("failed");
+    QTest::addColumn<int>("sent");
+    const QByteArray ok = "+aa=0000\r\nOK\r";
+    const QByteArray err = "+aa=0000\r\nERR\r\n";
+    QTest::newRow("the panel refuses the command") << QList<QByteArray>{err, err, err} << true << 3;
+    // A lost line end merged two attempts: the panel refused what it heard,
+    // which says nothing of the command; the next attempt is not one of its three.
+    QTest::newRow("the panel refuses two attempts merged")
+        << QList<QByteArray>{"+aa=0000+aa=0000\r\nERR\r\n", err, err, ok} << false << 4;
+}
+
+void ExchangeTest::refusedWrite()
+{
+    QFETCH(QList<QByteArray>, answers);
+    QFETCH(bool, failed);
+    QFETCH(int, sent);
+    Rig rig;
+    for (const QByteArray &a : answers)
+        rig.panel.expect("+aa=0000", {Chunk{a, 0}});
+    TModem &m = rig.openHere();
+    QElapsedTimer clock;
+    clock.start();
+    QString got;
+    QCOMPARE(m.Exchange("+aa=0000", got, 3, 30000, "OK", true), failed);
+    QCOMPARE(rig.panel.commands().size(), sent);
+    // Each attempt waiting out its timeout would take 30 s.
+    QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
 }
 
 void ExchangeTest::settingNames_data()
