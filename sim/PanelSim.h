@@ -3,9 +3,9 @@
 #include "Framing.h"
 #include "PanelModel.h"
 
-#include <QHash>
 #include <QByteArray>
 #include <QFile>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QString>

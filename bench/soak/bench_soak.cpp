@@ -215,8 +215,9 @@ int main(int argc, char *argv[])
     int silent = 0;
     for (int i = 0; i < rates.size(); ++i) {
         const Tally &t = tallies[i];
-        std::printf("%6.1f %% %7d %7d %14d %18d %10lld %9.0f\n", rates[i] * 100, t.clean + t.loud + t.silent, t.clean,
-                    t.loud, t.silent, static_cast<long long>(t.hits), t.seconds);
+        std::printf("%6.1f %% %7d %7d %14d %18d %10lld %9.0f\n", rates[i] * 100,
+                    t.clean + t.loud + t.silent, t.clean, t.loud, t.silent,
+                    static_cast<long long>(t.hits), t.seconds);
         silent += t.silent;
     }
     return silent == 0 ? 0 : 1;

@@ -361,9 +361,10 @@ TSettingsAudit::ShadowRead TSettingsAudit::readAgain(const ShadowRead &first)
                             [&](const SettingDiff &d) { return family.contains(d.page); }))
                 again.append(code);
         }
-        dev.log(QStringLiteral("Проверка записи: в панели не то, что записано (%1), читаем ещё раз %2")
-                    .arg(open.size())
-                    .arg(PageSource::pageRuns(again)));
+        dev.log(
+            QStringLiteral("Проверка записи: в панели не то, что записано (%1), читаем ещё раз %2")
+                .arg(open.size())
+                .arg(PageSource::pageRuns(again)));
         r = shadowRead(again, false);
         if (!r.built || r.stopped || (!r.ok && r.failed.isEmpty()))
             return r;
@@ -404,7 +405,8 @@ TSettingsAudit::ShadowRead TSettingsAudit::readAgain(const ShadowRead &first)
         for (int code : first.codes)
             if (withChildren({code}).contains(d.page) && !unsure.contains(code))
                 unsure.append(code);
-        settled.removeIf([&](const SettingDiff &s) { return s.page == d.page && s.control == d.control; });
+        settled.removeIf(
+            [&](const SettingDiff &s) { return s.page == d.page && s.control == d.control; });
     }
     const qsizetype cleared = refused - refusals(settled).size() - open.size();
     if (cleared > 0)

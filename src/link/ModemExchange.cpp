@@ -279,10 +279,11 @@ bool TModem::Exchange(const QString &command, QString &reply, int attempts, int 
                 // settings write carries no value: its "ERR" line ends the
                 // answer too, and waiting on for an "OK" costs the timeout.
                 const bool write = echoRepeatable(echo);
-                found = waitLoop(reply, timeoutMs, true, StopCheck::Stopping, [write](const QString &t) {
-                    return WordLine(t, QLatin1String("OK"), false) >= 0 ||
-                           (write && WordLine(t, QLatin1String("ERR"), false) >= 0);
-                });
+                found = waitLoop(
+                    reply, timeoutMs, true, StopCheck::Stopping, [write](const QString &t) {
+                        return WordLine(t, QLatin1String("OK"), false) >= 0 ||
+                               (write && WordLine(t, QLatin1String("ERR"), false) >= 0);
+                    });
                 refused = found && WordLine(reply, QLatin1String("OK"), false) < 0;
                 if (refused)
                     found = false;

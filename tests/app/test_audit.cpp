@@ -7,11 +7,10 @@
 
 #include "audit/CompareDlg.h"
 #include "audit/ControlValues.h"
-#include "link/ControlValue.h"
-#include <QComboBox>
 #include "audit/SettingsAudit.h"
 #include "audit/SnapshotDlg.h"
 #include "audit/SnapshotStore.h"
+#include "link/ControlValue.h"
 #include "link/DevVelmar.h"
 #include "link/Modem.h"
 #include "link/OutArray.h"
@@ -24,6 +23,7 @@
 #include "ui/MainWindow.h"
 #include "ui/PageBase.h"
 #include "ui/PageTree.h"
+#include <QComboBox>
 
 #include <QAction>
 #include <QApplication>
@@ -262,7 +262,8 @@ private Q_SLOTS:
                 case ControlValue::Kind::MaskEdit:
                 case ControlValue::Kind::SpinEdit:
                     if (!now.isEmpty() && now.back().isDigit())
-                        other = now.chopped(1) + QString::number((now.back().digitValue() + 1) % 10);
+                        other =
+                            now.chopped(1) + QString::number((now.back().digitValue() + 1) % 10);
                     break;
                 default:
                     break;
@@ -427,10 +428,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("taken");
         QTest::addColumn<QString>("named");
         QTest::newRow("reported partition number")
-            << int(PageCode::Partitions) << "+p2=" << "0000000003"
+            << int(PageCode::Partitions) << "+p2="
+            << "0000000003"
             << "Раздел 3: № раздела: записано «3», в панели «4»";
-        QTest::newRow("arming delay after a restart")
-            << int(PageCode::General) << "+dw=" << "1" << "записано «нет», в панели «да»";
+        QTest::newRow("arming delay after a restart") << int(PageCode::General) << "+dw="
+                                                      << "1"
+                                                      << "записано «нет», в панели «да»";
     }
     void verifyJudgesWhatTheScreenDoesNotShow()
     {
@@ -459,14 +462,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("value");
         QTest::addColumn<int>("garbled"); // read-backs in a row the line hits
-        QTest::newRow("number") << int(PageCode::General) << "etO" << "+o" << "0051" << 1;
-        QTest::newRow("text") << int(PageCode::Gprs) << "etSIM1ADDR" << "+GN"
+        QTest::newRow("number") << int(PageCode::General) << "etO"
+                                << "+o"
+                                << "0051" << 1;
+        QTest::newRow("text") << int(PageCode::Gprs) << "etSIM1ADDR"
+                              << "+GN"
                               << "apn.example.ru" << 1;
         // Two hits that disagree are no refusal: the third read settles it.
-        QTest::newRow("text, hit twice") << int(PageCode::Gprs) << "etSIM1ADDR" << "+GN"
+        QTest::newRow("text, hit twice") << int(PageCode::Gprs) << "etSIM1ADDR"
+                                         << "+GN"
                                          << "apn.example.ru" << 2;
         // Reads that never agree say nothing of the panel: unconfirmed.
-        QTest::newRow("text, every read hit") << int(PageCode::Gprs) << "etSIM1ADDR" << "+GN"
+        QTest::newRow("text, every read hit") << int(PageCode::Gprs) << "etSIM1ADDR"
+                                              << "+GN"
                                               << "apn.example.ru" << 4;
     }
     void verifyReadsAGarbledReadBackAgain()

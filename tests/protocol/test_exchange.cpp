@@ -198,13 +198,14 @@ void ExchangeTest::settingNames_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("known");
-    for (const char *n : {"p2", "p5", "AND5", "z1E", "b0F", "SM0A", "GS1", "GI0", "Order3", "dr00A1",
-                          "dz2", "df4", "fmw", "FMW", "k", "k9", "H7", "J4", "Rk", "dw", "yt"})
+    for (const char *n :
+         {"p2",  "p5",  "AND5", "z1E", "b0F", "SM0A", "GS1", "GI0", "Order3", "dr00A1", "dz2",
+          "df4", "fmw", "FMW",  "k",   "k9",  "H7",   "J4",  "Rk",  "dw",     "yt"})
         QTest::newRow(n) << QString::fromLatin1(n) << true;
     // What the line made of "+AND5=", "+dx=", "+p3=", "+AM1=", "+GI1=" … on
     // the way back.
-    for (const char *n : {"AJD5", "ANd5", "dh", "P3", "p6", "z1G", "SM1", "AM9", "GI9", "z21", "b11",
-                          "", "+p2", "p2="})
+    for (const char *n : {"AJD5", "ANd5", "dh", "P3", "p6", "z1G", "SM1", "AM9", "GI9", "z21",
+                          "b11", "", "+p2", "p2="})
         QTest::newRow(*n ? n : "empty") << QString::fromLatin1(n) << false;
 }
 
