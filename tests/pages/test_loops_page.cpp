@@ -206,27 +206,35 @@ void TestLoopsPage::garbledFlagsRefreshIsAskedAgain()
     QVERIFY(r.rig.log().contains("ответы на +dt расходятся"));
 }
 
-// "+wt" and "+M" are asked once, but an answer that does not decode may be
-// the line's: asked again.
+// "+wt" and "+M" are asked once, and the shared flags byte "+dt" is read
+// with them, but an answer that does not decode may be the line's: asked again.
 void TestLoopsPage::levelsThatDoNotDecodeAreAskedAgain_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QByteArray>("garbled");
-    QTest::newRow("+wt") << "+wt" << QByteArray("+wt\r\n04A0E3149Z143E8\r\nOK\r\n");
-    QTest::newRow("+M") << "+M" << QByteArray("+M\r\n0805\r\nOK\r\n");
+    QTest::addColumn<int>("asked"); // by the read, the garbled answer's again included
+    QTest::newRow("+wt") << "+wt" << QByteArray("+wt\r\n04A0E3149Z143E8\r\nOK\r\n") << 2;
+    QTest::newRow("+M") << "+M" << QByteArray("+M\r\n0805\r\nOK\r\n") << 2;
+    // The partitions page, read with the loops, asks it once more.
+    QTest::newRow("+dt") << "+dt" << QByteArray("+dt\r\nZZ\r\nOK\r\n") << 3;
 }
 
 void TestLoopsPage::levelsThatDoNotDecodeAreAskedAgain()
 {
     QFETCH(QString, command);
     QFETCH(QByteArray, garbled);
+    QFETCH(int, asked);
     LoopsRig r;
     QVERIFY(r.up());
     r.rig.panel.setSetting("M", "FF0502");
     r.rig.panel.expect(command, {sim::Chunk{garbled, 0}});
     QVERIFY(r.read());
     QVERIFY2(r.rig.dev.lastOperationOk, qPrintable(r.rig.log()));
-    QCOMPARE(r.sent().count(command), 2);
+    // The read's own asks: the write-back after it asks "+dt" again.
+    const QStringList sent = r.sent();
+    const auto firstWrite =
+        std::find_if(sent.begin(), sent.end(), [](const QString &c) { return c.contains(u'='); });
+    QCOMPARE(QStringList(sent.begin(), firstWrite).count(command), asked);
     QVERIFY(r.rig.log().contains("ответ на " + command + " не разобран"));
     QCOMPARE(r.texts(r.page.five), QStringList({"0,15", "2,54", "4,12", "7,29", "обрыв"}));
     QCOMPARE(r.texts(r.page.etNomZone), QStringList({"", "5", "2"}));

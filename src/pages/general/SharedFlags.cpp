@@ -115,26 +115,31 @@ QString writeCommand(const Boxes &boxes)
            QStringLiteral("%1").arg(byteFromBoxes(boxes), 2, 16, QLatin1Char('0')).toUpper();
 }
 
-bool readFlags(TDevVelmar &dev)
+bool readFlags(PageKit::Run &run)
 {
+    TDevVelmar &dev = run.dev();
     Controls controls;
     if (!dev.runOnMain([&] { controls = findControls(dev); }))
         return false;
-    QString payload;
-    const bool answered = dev.RequestRetried(QStringLiteral("+dt"), payload);
-    const auto byte = answered ? parseByte(payload) : std::nullopt;
-    const Boxes boxes = byte ? boxesFromByte(*byte) : Boxes{};
+    // An answer the line garbled is asked again; none leaves the boxes as
+    // they were, so a later write sends no flags the panel never gave.
+    const auto byte = run.askDecoded(QStringLiteral("+dt"), {}, parseByte);
+    if (!byte) {
+        colourLabels(dev, controls, TDevVelmar::failColor());
+        return false;
+    }
+    const Boxes boxes = boxesFromByte(*byte);
     for (int bit = 0; bit < 3; ++bit)
         if (controls[bit].box)
             dev.queue()->PostChecked(controls[bit].box, boxes.box(bit));
     colourLabels(dev, controls, TDevVelmar::okColor());
-    return byte.has_value();
+    return true;
 }
 
 PageKit::Step step(bool write, int ownBit, const PageKit::Gate &gate)
 {
     return {[write, ownBit](PageKit::Run &run) {
-                if (!(write ? writeFlags(run.dev(), ownBit) : readFlags(run.dev())))
+                if (!(write ? writeFlags(run.dev(), ownBit) : readFlags(run)))
                     run.failed();
                 return true;
             },
