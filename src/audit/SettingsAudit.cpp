@@ -352,15 +352,23 @@ TSettingsAudit::ShadowRead TSettingsAudit::readAgain(const ShadowRead &first)
     QList<SettingDiff> settled = first.diffs; // as the last read has them
     QList<SettingDiff> open = refusals(first.diffs);
     const int refused = int(open.size());
-    ShadowRead r = first;
-    for (int n = 0; n < kMoreReads && !open.isEmpty(); ++n) {
-        QList<int> again;
+    const auto same = [](const SettingDiff &a, const SettingDiff &b) {
+        return a.page == b.page && a.control == b.control;
+    };
+    // The pages read (with their children) that hold one of diffs.
+    const auto pagesHolding = [&first](const QList<SettingDiff> &diffs) {
+        QList<int> out;
         for (int code : first.codes) {
             const QList<int> family = withChildren({code});
-            if (std::any_of(open.begin(), open.end(),
+            if (std::any_of(diffs.begin(), diffs.end(),
                             [&](const SettingDiff &d) { return family.contains(d.page); }))
-                again.append(code);
+                out.append(code);
         }
+        return out;
+    };
+    ShadowRead r = first;
+    for (int n = 0; n < kMoreReads && !open.isEmpty(); ++n) {
+        const QList<int> again = pagesHolding(open);
         dev.log(
             QStringLiteral("Проверка записи: в панели не то, что записано (%1), читаем ещё раз %2")
                 .arg(open.size())
@@ -373,9 +381,8 @@ TSettingsAudit::ShadowRead TSettingsAudit::readAgain(const ShadowRead &first)
         read.removeIf([&](int code) { return r.failed.contains(code); });
         const QList<int> reread = withChildren(read);
         const auto inRead = [&](const SettingDiff &d) {
-            const auto it = std::find_if(r.diffs.begin(), r.diffs.end(), [&](const SettingDiff &s) {
-                return s.page == d.page && s.control == d.control;
-            });
+            const auto it = std::find_if(r.diffs.begin(), r.diffs.end(),
+                                         [&](const SettingDiff &s) { return same(s, d); });
             return it == r.diffs.end() ? std::optional<SettingDiff>() : std::optional(*it);
         };
         QList<SettingDiff> stillOpen;
@@ -400,14 +407,11 @@ TSettingsAudit::ShadowRead TSettingsAudit::readAgain(const ShadowRead &first)
         open = stillOpen;
     }
     // Reads that never agreed tell nothing of what the panel holds.
-    QList<int> unsure;
-    for (const SettingDiff &d : std::as_const(open)) {
-        for (int code : first.codes)
-            if (withChildren({code}).contains(d.page) && !unsure.contains(code))
-                unsure.append(code);
-        settled.removeIf(
-            [&](const SettingDiff &s) { return s.page == d.page && s.control == d.control; });
-    }
+    const QList<int> unsure = pagesHolding(open);
+    settled.removeIf([&](const SettingDiff &s) {
+        return std::any_of(open.begin(), open.end(),
+                           [&](const SettingDiff &d) { return same(s, d); });
+    });
     const qsizetype cleared = refused - refusals(settled).size() - open.size();
     if (cleared > 0)
         dev.log(QStringLiteral(" # Искажение на линии: при проверке записи прочитано не то, что "

@@ -70,23 +70,27 @@ bool echoRepeatable(const QString &echo)
     return true;
 }
 
+// The line of the reply that starts at from, without the bytes that are no
+// text (line noise) before it; lineEnd: where its CR or LF stands.
+QStringView textLine(const QString &reply, qsizetype from, qsizetype *lineEnd)
+{
+    qsizetype end = from;
+    while (end < reply.size() && reply[end] != QLatin1Char('\r') && reply[end] != QLatin1Char('\n'))
+        ++end;
+    *lineEnd = end;
+    QStringView line = QStringView(reply).mid(from, end - from);
+    while (!line.isEmpty() && line.front().unicode() < 0x20)
+        line = line.mid(1);
+    return line;
+}
+
 // The reply holds the command as a line of its own, byte for byte; bytes
 // that are no text (line noise) may stand before it.
 bool echoHeard(const QString &reply, const QString &echo)
 {
-    qsizetype from = 0;
-    while (from <= reply.size()) {
-        qsizetype end = from;
-        while (end < reply.size() && reply[end] != QLatin1Char('\r') &&
-               reply[end] != QLatin1Char('\n'))
-            ++end;
-        QStringView line = QStringView(reply).mid(from, end - from);
-        while (!line.isEmpty() && line.front().unicode() < 0x20)
-            line = line.mid(1);
-        if (line == echo)
+    for (qsizetype from = 0, end = 0; from <= reply.size(); from = end + 1)
+        if (textLine(reply, from, &end) == echo)
             return true;
-        from = end + 1;
-    }
     return false;
 }
 
@@ -113,13 +117,12 @@ QString settingKey(QStringView command)
 QString strayKey(const QString &reply, const QString &echo,
                  const QHash<QString, QString> &known)
 {
-    qsizetype from = 0;
-    while (from < reply.size() && reply[from].unicode() < 0x20)
-        ++from;
-    qsizetype end = from;
-    while (end < reply.size() && reply[end] != QLatin1Char('\r') && reply[end] != QLatin1Char('\n'))
-        ++end;
-    const QString line = reply.mid(from, end - from);
+    // The first line that holds text: the echo as it came back.
+    QStringView first;
+    qsizetype end = -1;
+    while (first.isEmpty() && end < reply.size())
+        first = textLine(reply, end + 1, &end);
+    const QString line = first.toString();
     const QString key = settingKey(line);
     if (key.size() < 3 || key == settingKey(echo) || !echoRepeatable(line) ||
         WordLine(reply.mid(end), QLatin1String("OK"), true) < 0)

@@ -57,6 +57,14 @@ class TestAudit : public QObject, public WindowSession
         m_audit = new TSettingsAudit(m_window.get(), createPage);
         return showAndConnect();
     }
+    // A fully set-up panel at build 53, and a window over it.
+    bool openOnFullPanel()
+    {
+        if (!m_panel->loadState(QFINDTESTDATA("full_panel.json")))
+            return false;
+        m_panel->setBuild(53);
+        return openWindow();
+    }
     bool idle(int timeoutMs = 30000) { return WindowSession::idle(timeoutMs); }
     bool readAll() { return readAllDone(30000); }
     bool writeAll()
@@ -221,9 +229,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, setUp);
         if (setUp) {
-            QVERIFY(m_panel->loadState(QFINDTESTDATA("full_panel.json")));
-            m_panel->setBuild(53);
-            QVERIFY(openWindow());
+            QVERIFY(openOnFullPanel());
         }
         QVERIFY(readAll());
         const auto writes = [&] {
@@ -305,9 +311,7 @@ private Q_SLOTS:
     {
         // A fully set-up panel read and saved; the file then keeps radio
         // sensors 1–4 only, as a hand-trimmed or partial file would.
-        QVERIFY(m_panel->loadState(QFINDTESTDATA("full_panel.json")));
-        m_panel->setBuild(53);
-        QVERIFY(openWindow());
+        QVERIFY(openOnFullPanel());
         QVERIFY(readAll());
         const QString file = m_dir->filePath(QStringLiteral("site.ini"));
         QVERIFY(m_window->saveSettingsTo(file));
