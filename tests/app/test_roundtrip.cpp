@@ -25,6 +25,8 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -130,9 +132,27 @@ class TestRoundTrip : public QObject, public WindowSession
     bool m_odd = false;
     bool setUpPanel()
     {
-        if (!m_panel->loadState(QFINDTESTDATA("full_panel.json")))
-            return false;
-        if (m_odd && !m_panel->loadState(QFINDTESTDATA("odd_values_panel.json")))
+        QString state = QFINDTESTDATA("full_panel.json");
+        if (m_odd) {
+            // The odd values over the full panel's settings, in one state file.
+            const auto json = [](const QString &path) {
+                QFile f(path);
+                return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object()
+                                                   : QJsonObject();
+            };
+            QJsonObject full = json(state);
+            QJsonObject settings = full.value(u"settings").toObject();
+            const QJsonObject odd =
+                json(QFINDTESTDATA("odd_values_panel.json")).value(u"settings").toObject();
+            for (auto it = odd.begin(); it != odd.end(); ++it)
+                settings.insert(it.key(), it.value());
+            full.insert(QStringLiteral("settings"), settings);
+            state = file("odd_panel.json");
+            QFile out(state);
+            if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(full).toJson()) < 0)
+                return false;
+        }
+        if (!m_panel->loadState(state))
             return false;
         m_panel->setBuild(m_build);
         return true;
