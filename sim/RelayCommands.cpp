@@ -74,7 +74,8 @@ void installRelayCommands(PanelModel &m)
                 return Answer::payload(QString::number(n) + (present ? u'1' : u'0') +
                                        orDefault(model, name, kStatesOff));
             }
-            static const QRegularExpression record(QStringLiteral("^(0[01235]){18}$"));
+            // The picker's states and the timed ones a panel may hold (0C..0F).
+            static const QRegularExpression record(QStringLiteral("^(0[01235C-F]){18}$"));
             if (!record.match(match.captured(2)).hasMatch())
                 return Answer::err();
             model.setSetting(name, match.captured(2));

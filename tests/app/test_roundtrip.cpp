@@ -25,6 +25,8 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -123,9 +125,34 @@ class TestRoundTrip : public QObject, public WindowSession
         }
         return out;
     }
+    // Values the pages cannot show over the full panel: GPRS-offline
+    // channels while GPRS online is on, timed relay states, "+PO" characters
+    // beside the mains flag, a code holding the showcase partition with
+    // another partition and the duress mark.
+    bool m_odd = false;
     bool setUpPanel()
     {
-        if (!m_panel->loadState(QFINDTESTDATA("full_panel.json")))
+        QString state = QFINDTESTDATA("full_panel.json");
+        if (m_odd) {
+            // The odd values over the full panel's settings, in one state file.
+            const auto json = [](const QString &path) {
+                QFile f(path);
+                return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object()
+                                                   : QJsonObject();
+            };
+            QJsonObject full = json(state);
+            QJsonObject settings = full.value(u"settings").toObject();
+            const QJsonObject odd =
+                json(QFINDTESTDATA("odd_values_panel.json")).value(u"settings").toObject();
+            for (auto it = odd.begin(); it != odd.end(); ++it)
+                settings.insert(it.key(), it.value());
+            full.insert(QStringLiteral("settings"), settings);
+            state = file("odd_panel.json");
+            QFile out(state);
+            if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(full).toJson()) < 0)
+                return false;
+        }
+        if (!m_panel->loadState(state))
             return false;
         m_panel->setBuild(m_build);
         return true;
@@ -181,9 +208,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("build");
         QTest::addColumn<int>("trip");
         QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("odd");
         for (int build : {53, 35}) {
             const auto row = [build](const char *name, Trip trip, int page = 0) {
-                QTest::addRow("%d: %s", build, name) << build << int(trip) << page;
+                QTest::addRow("%d: %s", build, name) << build << int(trip) << page << false;
             };
             row("read-all, save, load, write-all", Trip::FileWriteAll);
             row("read-all, compare", Trip::ReadCompare);
@@ -193,21 +221,28 @@ private Q_SLOTS:
             row("channels, GPRS, channels written", Trip::ChannelsGprs);
             for (int code : pageCodes(build))
                 QTest::addRow("%d: page %d read, written", build, code)
-                    << build << int(Trip::PageReadWrite) << code;
+                    << build << int(Trip::PageReadWrite) << code << false;
         }
+        QTest::addRow("53 odd values: read-all, save, load, write-all")
+            << 53 << int(Trip::FileWriteAll) << 0 << true;
+        for (int code : {10, 20, 14, 502})
+            QTest::addRow("53 odd values: page %d read, written", code)
+                << 53 << int(Trip::PageReadWrite) << code << true;
     }
     void roundTripChangesNothing()
     {
         QFETCH(int, build);
         QFETCH(int, trip);
         QFETCH(int, page);
+        QFETCH(bool, odd);
         // Page rows of one build share a program: a page read and written
         // after others were is as good a proof.
         const bool reuse = Trip(trip) == Trip::PageReadWrite && m_window && m_build == build &&
-                           m_window->hasSession();
+                           m_odd == odd && m_window->hasSession();
         if (!reuse)
             QVERIFY(fresh());
         m_build = build;
+        m_odd = odd;
         QVERIFY(setUpPanel());
         const QMap<QString, QString> before = panelSettings();
         if (!reuse)
@@ -222,7 +257,8 @@ private Q_SLOTS:
             QVERIFY(m_window->saveSettingsTo(saved));
             QVERIFY(openWindow());
             QVERIFY(m_window->loadSettingsFrom(saved));
-            m_window->action(MainWindow::CmdVerifyWrite)->setChecked(Trip(trip) == Trip::FileVerify);
+            m_window->action(MainWindow::CmdVerifyWrite)
+                ->setChecked(Trip(trip) == Trip::FileVerify);
             QVERIFY2(writeAll(), qPrintable(why()));
             QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(QLatin1Char('\n'))));
             if (Trip(trip) == Trip::FileVerify)
@@ -295,6 +331,7 @@ private Q_SLOTS:
         const QList<int> pages{16, 20, 2, 13, 12, 1, 8, 14, 10, 17, 22};
         QVERIFY(fresh());
         m_build = 53;
+        m_odd = false;
         QVERIFY(setUpPanel());
         QVERIFY(openWindow());
         m_window->action(MainWindow::CmdVerifyWrite)->setChecked(false);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -28,7 +29,8 @@ struct PageRig : PageSession<ChannelsPage>
         for (int n = 0; n < Channels; ++n) {
             rig.panel.setSetting(QStringLiteral("D%1").arg(n), records.value(n, "00"));
             rig.panel.setSetting(QStringLiteral("AND%1").arg(n), directions.value(n));
-            rig.panel.setSetting(QStringLiteral("h%1").arg(n), QStringLiteral("%1").arg(n + 1).repeated(3));
+            rig.panel.setSetting(QStringLiteral("h%1").arg(n),
+                                 QStringLiteral("%1").arg(n + 1).repeated(3));
         }
     }
     QList<int> codes() const
@@ -93,6 +95,8 @@ private Q_SLOTS:
     void sevenChannelsWrittenAndReadBack();
     void foreignNumberNotSent();
     void settingsFileKeepsTheFlagFirst();
+    void offlineTypesWhileOnlineKept_data();
+    void offlineTypesWhileOnlineKept();
 };
 
 void TestChannelsPage::typeListsFollowTheFlag()
@@ -135,8 +139,8 @@ void TestChannelsPage::choosingNoTypeMovesRowsUp()
     r.show({GsmDigital, SmsSim, GprsIp1, SmsInet}, {3});
     r.page.cb[1]->setCurrentIndex(0);
     Q_EMIT r.page.cb[1]->activated(0);
-    QCOMPARE(r.codes(), QList<int>({GsmDigital, GprsIp1, SmsInet, NoType, NoType, NoType, NoType,
-                                    NoType}));
+    QCOMPARE(r.codes(),
+             QList<int>({GsmDigital, GprsIp1, SmsInet, NoType, NoType, NoType, NoType, NoType}));
     QCOMPARE(r.page.etP[1]->text(), "33");
     QCOMPARE(r.page.etP[2]->text(), "44");
     QCOMPARE(r.page.etP[3]->text(), "22");
@@ -166,9 +170,8 @@ void TestChannelsPage::read_data()
     QTest::addColumn<QStringList>("commands");
     QTest::addColumn<bool>("stay");
     const QList<int> none(Channels, NoType);
-    QTest::newRow("no channel in use")
-        << "0" << QStringList{"00", "13", "20"} << QStringList{} << none << QList<int>{}
-        << readCommands(1, true) << true;
+    QTest::newRow("no channel in use") << "0" << QStringList{"00", "13", "20"} << QStringList{}
+                                       << none << QList<int>{} << readCommands(1, true) << true;
     QTest::newRow("eight channels in one direction")
         << "0" << QStringList{"00", "13", "21", "32", "44", "50", "63", "73"}
         << QStringList{"01234567"}
@@ -205,8 +208,7 @@ void TestChannelsPage::read()
     QVERIFY(r.connect());
     r.panelHolds(records, directions, flag);
     r.rig.panel.setSetting("DO", "1");
-    r.show({SmsSim, SmsSim, SmsSim, SmsSim, SmsSim, SmsSim, SmsSim, SmsSim},
-           {1, 2, 3, 4, 5, 6, 7});
+    r.show({SmsSim, SmsSim, SmsSim, SmsSim, SmsSim, SmsSim, SmsSim, SmsSim}, {1, 2, 3, 4, 5, 6, 7});
     QVERIFY(r.read());
     QCOMPARE(r.sent(), commands);
     QCOMPARE(r.page.CheckBox1->isChecked(), flag == "1");
@@ -337,6 +339,60 @@ void TestChannelsPage::foreignNumberNotSent()
     QVERIFY(r.sent().contains("+H0="));
     QVERIFY(r.rig.log().contains("Ошибка при записи каналов связи!"));
     QVERIFY(!r.rig.dev.lastOperationOk);
+}
+
+// GPRS-offline types in the panel while GPRS online is on: the lists do not
+// offer them. Each shows as an item of its own, is not sent while it stays
+// in its row, moves with its row and is then sent at its new place.
+void TestChannelsPage::offlineTypesWhileOnlineKept_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("typeWrites");
+    QTest::addColumn<QStringList>("after"); // D0..D2 on the panel
+    QTest::newRow("read, written")
+        << "" << QStringList{"+D2=23", "+D3=00", "+D4=00", "+D5=00", "+D6=00", "+D7=00"}
+        << QStringList{"11", "22", "23"};
+    QTest::newRow("through a file")
+        << "file" << QStringList{"+D2=23", "+D3=00", "+D4=00", "+D5=00", "+D6=00", "+D7=00"}
+        << QStringList{"11", "22", "23"};
+    QTest::newRow("installer frees channel 1")
+        << "free" << QStringList{"+D0=02", "+D1=13", "+D2=00", "+D3=00",
+                                 "+D4=00", "+D5=00", "+D6=00", "+D7=00"}
+        << QStringList{"02", "13", "00"};
+}
+
+void TestChannelsPage::offlineTypesWhileOnlineKept()
+{
+    QFETCH(QString, how);
+    QFETCH(QStringList, typeWrites);
+    QFETCH(QStringList, after);
+    PageRig r;
+    QVERIFY(r.connect());
+    r.panelHolds({"11", "22", "43"}, {"012"}, "1");
+    QVERIFY(r.read());
+    QCOMPARE(r.codes(),
+             (QList<int>{GprsIp1, GprsIp2, SmsSim, NoType, NoType, NoType, NoType, NoType}));
+    QCOMPARE(r.page.cb[0]->currentText(), caption(GprsIp1) + " (как в панели)");
+    QCOMPARE(r.page.cb[1]->currentText(), caption(GprsIp2) + " (как в панели)");
+    QVERIFY(r.rig.log().contains("Каналы 1, 2: тип GPRS-offline"));
+    if (how == "file") {
+        IniFile ini;
+        r.page.saveSettings(ini);
+        QCOMPARE(ini.value("formWays", "cb1Panel"), "1");
+        r.page.clearPage(0, 0);
+        r.page.loadSettings(ini);
+        QCOMPARE(r.page.cb[1]->currentText(), caption(GprsIp2) + " (как в панели)");
+    } else if (how == "free") {
+        r.page.cb[0]->setCurrentIndex(0);
+        r.page.compact();
+        QCOMPARE(r.page.cb[0]->currentText(), caption(GprsIp2) + " (как в панели)");
+    }
+    r.rig.panel.clearCommands();
+    QVERIFY(r.write());
+    QCOMPARE(r.written().filter(QRegularExpression("^\\+D[0-7]=")), typeWrites);
+    for (int n = 0; n < after.size(); ++n)
+        QCOMPARE(r.rig.panel.setting(QStringLiteral("D%1").arg(n)), after[n]);
+    QCOMPARE(r.rig.panel.setting("AND0"), how == "free" ? "01" : "012");
 }
 
 void TestChannelsPage::settingsFileKeepsTheFlagFirst()

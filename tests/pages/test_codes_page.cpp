@@ -91,6 +91,8 @@ private Q_SLOTS:
     void failedRecordWriteStops();
     void showcaseRule_data();
     void showcaseRule();
+    void showcaseRowKeptAsRead_data();
+    void showcaseRowKeptAsRead();
     void followsPartitionTypes();
     void defaultsAndFieldRule();
     void settingsKeys();
@@ -309,6 +311,67 @@ void TestCodesPage::showcaseRule()
         QVERIFY(r.run(WorkerCommand::WritePage));
         QCOMPARE(r.written().value(2), "+k0=1234020");
     }
+}
+
+// A panel's code that holds the showcase partition with others or as a
+// duress code: shown and written as it is, named in the log; the rule runs
+// on the installer's click alone.
+void TestCodesPage::showcaseRowKeptAsRead_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("record"); // "+k0" as the panel has it
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("named");
+    QTest::newRow("read, with partition 1 and duress") << "read"
+                                                       << "12340031"
+                                                       << "1234:12:d" << true;
+    QTest::newRow("read, with duress alone") << "read"
+                                             << "12340021"
+                                             << "1234:2:d" << true;
+    QTest::newRow("read, showcase alone") << "read"
+                                          << "12340020"
+                                          << "1234:2" << false;
+    QTest::newRow("loaded, with partition 1 and duress") << "file"
+                                                         << "12340031"
+                                                         << "1234:12:d" << true;
+}
+
+void TestCodesPage::showcaseRowKeptAsRead()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, record);
+    QFETCH(QString, shown);
+    QFETCH(bool, named);
+    CodesRig r;
+    QVERIFY(r.up());
+    r.razd.Showcase[1]->setChecked(true);
+    r.rig.panel.setSetting("k", "2");
+    r.rig.panel.setSetting("k0", record);
+    r.rig.panel.setSetting("k1", "56780040");
+    QVERIFY(r.read());
+    if (how == "file") {
+        IniFile ini;
+        r.page.saveSettings(ini);
+        r.page.clearPage(0, 0);
+        r.page.loadSettings(ini);
+    }
+    QCOMPARE(r.shown(0), shown);
+    QVERIFY(r.page.cbForce[0]->isEnabled() == named);
+    QVERIFY(r.page.cbRazd[0][0]->isEnabled() == named);
+    QCOMPARE(r.rig.log().contains("Коды 1: раздел-витрина"), named);
+
+    r.rig.panel.clearCommands();
+    QVERIFY(r.write());
+    const QString written = "+k0=" + record.left(4) + record.mid(5);
+    QCOMPARE(r.written().filter("+k0="), QStringList{written});
+    QCOMPARE(r.written().filter("+k1="), QStringList{"+k1=5678040"});
+
+    // The installer's click on the showcase box runs the rule.
+    r.page.cbRazd[0][1]->click();
+    r.page.cbRazd[0][1]->click();
+    QCOMPARE(r.shown(0), QString("1234:2"));
+    QVERIFY(!r.page.cbForce[0]->isEnabled());
+    QVERIFY(!r.page.cbRazd[0][0]->isEnabled());
 }
 
 void TestCodesPage::followsPartitionTypes()

@@ -3,8 +3,8 @@
 #include "common/Colours.h"
 #include "common/PageSession.h"
 #include "link/OutArray.h"
-#include "pages/comms/GprsPage.h"
 #include "pages/comms/ChannelsPage.h"
+#include "pages/comms/GprsPage.h"
 #include "settings/IniFile.h"
 
 #include <QCheckBox>
@@ -50,6 +50,10 @@ private Q_SLOTS:
     void pauseBetweenItems();
     void pauseNoItemShowsGoesBackAsRead_data();
     void pauseNoItemShowsGoesBackAsRead();
+    void pauseNearestItem_data();
+    void pauseNearestItem();
+    void pauseInSettingsFile_data();
+    void pauseInSettingsFile();
     void waitTime_data();
     void waitTime();
     void fillEmpty_data();
@@ -180,6 +184,96 @@ void TestGprsPage::pauseNoItemShowsGoesBackAsRead()
     QCOMPARE(r.rig.panel.setting("GT"), written.mid(4));
 }
 
+void TestGprsPage::pauseNearestItem_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("index");
+    QTest::newRow("0750: the panel's whole minutes") << 750 << 2;
+    QTest::newRow("0705") << 705 << 2;
+    QTest::newRow("0751") << 751 << 3;
+    QTest::newRow("0599") << 599 << 1;
+    QTest::newRow("1030: the last item") << 1030 << 5;
+    QTest::newRow("0510") << 510 << 0;
+}
+
+void TestGprsPage::pauseNearestItem()
+{
+    QFETCH(int, value);
+    QFETCH(int, index);
+    QCOMPARE(pauseNearestIndex(value), index);
+}
+
+// A pause between the items in a settings file: the list's key names a
+// standard item (an older program reads nothing else), the exact value
+// rides beside it and counts only while that item is still the one named.
+void TestGprsPage::pauseInSettingsFile_data()
+{
+    QTest::addColumn<QString>("cbTime");
+    QTest::addColumn<QString>("cbTimePanel"); // "-": no key
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("as saved") << "2"
+                              << "0750"
+                              << "7,5 минуты (как в панели)"
+                              << "+GT=0750";
+    QTest::newRow("saved by an earlier version") << "6"
+                                                 << "0750"
+                                                 << "7,5 минуты (как в панели)"
+                                                 << "+GT=0750";
+    QTest::newRow("another program picked 8 minutes") << "3"
+                                                      << "0750"
+                                                      << "8 минут"
+                                                      << "+GT=0800";
+    QTest::newRow("0780 rounds up") << "3"
+                                    << "0780"
+                                    << "7,8 минуты (как в панели)"
+                                    << "+GT=0780";
+    QTest::newRow("no exact value") << "2"
+                                    << "-"
+                                    << "7 минут"
+                                    << "+GT=0700";
+    QTest::newRow("exact value emptied") << "2"
+                                         << ""
+                                         << "7 минут"
+                                         << "+GT=0700";
+}
+
+void TestGprsPage::pauseInSettingsFile()
+{
+    QFETCH(QString, cbTime);
+    QFETCH(QString, cbTimePanel);
+    QFETCH(QString, shown);
+    QFETCH(QString, written);
+    const QString section = QStringLiteral("formGPRS");
+    if (QTest::currentDataTag() == QLatin1String("as saved")) {
+        PageRig r;
+        QVERIFY(r.connect());
+        r.rig.panel.setSetting("GT", "0750");
+        QVERIFY(r.read());
+        IniFile saved;
+        r.page.saveSettings(saved);
+        QCOMPARE(saved.value(section, "cbTime"), cbTime);
+        QCOMPARE(saved.value(section, "cbTimePanel"), cbTimePanel);
+        // The installer picks an item: the exact value no longer counts.
+        r.page.cbTime->setCurrentIndex(2);
+        r.page.saveSettings(saved);
+        QCOMPARE(saved.value(section, "cbTime"), "2");
+        QCOMPARE(saved.value(section, "cbTimePanel"), "");
+    }
+    IniFile ini;
+    ini.setValue(section, "cbTime", cbTime);
+    if (cbTimePanel != "-")
+        ini.setValue(section, "cbTimePanel", cbTimePanel);
+    PageRig r;
+    QVERIFY(r.connect());
+    r.fill();
+    r.page.loadSettings(ini);
+    r.fill(); // the file holds the pause alone
+    QCOMPARE(r.page.cbTime->currentText(), shown);
+    QVERIFY(r.write());
+    QCOMPARE(r.sent().filter("+GT="), QStringList{written});
+}
+
 void TestGprsPage::waitTime_data()
 {
     QTest::addColumn<QString>("text");
@@ -295,7 +389,8 @@ void TestGprsPage::read()
     QCOMPARE(r.page.cbTime->currentIndex(), index);
     QCOMPARE(r.page.cbP->isChecked(), compressed);
     QCOMPARE(r.page.Edit1->text(), "30");
-    QCOMPARE(TestColours::text(r.page.lbGPRSTimeOut), logged.isEmpty() ? TestColours::Ok : TestColours::Fail);
+    QCOMPARE(TestColours::text(r.page.lbGPRSTimeOut),
+             logged.isEmpty() ? TestColours::Ok : TestColours::Fail);
     QCOMPARE(TestColours::text(r.page.lbetSIM1SPSWD), TestColours::Ok);
     if (!logged.isEmpty())
         QVERIFY(r.rig.log().contains(logged));
@@ -451,7 +546,8 @@ void TestGprsPage::gprsClearAndReadKeepTheChannels()
     gprs.attachDevice(&dev);
     // As a channels read shows them: GPRS online on, then the types.
     ways.CheckBox1->setChecked(true);
-    const QList<int> shown{ChannelsCodec::GsmDigital, ChannelsCodec::SmsInet, ChannelsCodec::SmsSim};
+    const QList<int> shown{ChannelsCodec::GsmDigital, ChannelsCodec::SmsInet,
+                           ChannelsCodec::SmsSim};
     for (int n = 0; n < shown.size(); ++n) {
         ways.etP[n]->setText(QString::number(n + 1).repeated(3));
         ways.cb[n]->setCurrentIndex(ChannelsCodec::indexOfCode(shown[n], true));
@@ -477,7 +573,8 @@ void TestGprsPage::gprsClearAndReadKeepTheChannels()
     QCOMPARE(types(), shown);
     ways.CheckBox1->click();
     QVERIFY(gprs.cb11->isChecked());
-    QCOMPARE(types(), QList<int>({ChannelsCodec::GsmDigital, ChannelsCodec::SmsSim, ChannelsCodec::NoType}));
+    QCOMPARE(types(),
+             QList<int>({ChannelsCodec::GsmDigital, ChannelsCodec::SmsSim, ChannelsCodec::NoType}));
     QCOMPARE(ways.etP[1]->text(), "333");
 }
 

@@ -215,8 +215,11 @@ void TestRelayCodec::relayAnswer_data()
     QTest::newRow("only the second digit counts")
         << "01" + states("F5E1D2C3B0A1") << true << 0 << true << QList<int>{4, 1, 2, 3, 0, 1}
         << QList<int>{0, 0, 0, 0, 0, 0};
+    QTest::newRow("timed states 0C..0F kept")
+        << "01" + states("0D0F0C0E0000") << true << 0 << true << QList<int>{7, 5, 8, 6, 0, 0}
+        << QList<int>{0, 0, 0, 0, 0, 0};
     QTest::newRow("a digit that is no state is switch off")
-        << "01" + states("0D0F0C04090Z") << true << 0 << true << QList<int>{0, 0, 0, 0, 0, 0}
+        << "01" + states("04060709A0BZ") << true << 0 << true << QList<int>{0, 0, 0, 0, 0, 0}
         << QList<int>{0, 0, 0, 0, 0, 0};
     QTest::newRow("absent, no record needed")
         << "30" << true << 3 << false << QList<int>{} << QList<int>{};
@@ -261,6 +264,11 @@ void TestRelayCodec::stateRecordRoundTrip()
     const auto back = decodeRelayAnswer("01" + command.mid(5));
     QVERIFY(back);
     QVERIFY(back->states == s);
+    // The timed states a panel holds go back as their bytes, not as 00.
+    s[1] = {5, 6, 7, 8, 0, 1};
+    const QString timed = stateWriteCommand(0, s);
+    QCOMPARE(timed.mid(5 + 12, 12), QStringLiteral("0F0E0D0C0001"));
+    QVERIFY(decodeRelayAnswer("01" + timed.mid(5))->states == s);
     QCOMPARE(relayReadCommand(4), "+df4");
 }
 

@@ -6,10 +6,10 @@
 #include "common/PageSession.h"
 #include "pages/radio/RelayLegends.h"
 #include "pages/radio/RelayMemory.h"
-#include "pages/radio/RelayTemplate.h"
 #include "pages/radio/RelayPage.h"
-#include "pages/radio/RelaysOverviewPage.h"
+#include "pages/radio/RelayTemplate.h"
 #include "pages/radio/RelayTemplatesDialog.h"
+#include "pages/radio/RelaysOverviewPage.h"
 #include "settings/ConfigPaths.h"
 #include "sim/RadioDevices.h"
 
@@ -176,6 +176,7 @@ private Q_SLOTS:
     void overviewRead();
     void relayPageWriteSendsStatesThenTable();
     void stateWrittenAsHalfHertzReadsBack();
+    void timedStatesGoBackAsRead();
     void relayPageReadsTableOnlyWhenMarked();
     void readFailures_data();
     void readFailures();
@@ -296,6 +297,36 @@ void TestRelayPage::stateWrittenAsHalfHertzReadsBack()
     page.BitBtn1->click();
     QVERIFY(r.run(WorkerCommand::Idle));
     QCOMPARE(page.stateButton(1, 1)->legend(), 4);
+}
+
+// A lost-link or power-restore state of 0C..0F is none the picker offers:
+// shown, and written back as it is until the installer picks a state.
+void TestRelayPage::timedStatesGoBackAsRead()
+{
+    RelayRig r;
+    r.setRelay(1, true);
+    const QString held = "000100000000"
+                         "0C0D0E0F0100"
+                         "0F0000000005";
+    r.rig.panel.setSetting("df1", held);
+    QVERIFY(r.connect());
+    QVERIFY(r.read(&r.overview));
+    RelayPage &page = r.page(2);
+    QCOMPARE(page.stateButton(1, 2)->legend(), 8);
+    QCOMPARE(page.stateButton(1, 2)->toolTip(), legendCaption(8));
+    QCOMPARE(page.stateButton(1, 3)->legend(), 5);
+    r.rig.panel.clearCommands();
+    QVERIFY(r.write(&page));
+    QCOMPARE(r.sent().filter("+df1="), QStringList{"+df1=" + held});
+    QCOMPARE(r.rig.panel.setting("df1"), held);
+
+    // The installer picks "Включить" for output 2 on a lost link.
+    page.stateButton(2, 2)->setLegend(1);
+    r.rig.panel.clearCommands();
+    QVERIFY(r.write(&page));
+    QCOMPARE(r.rig.panel.setting("df1"), QString("000100000000"
+                                                 "0C010E0F0100"
+                                                 "0F0000000005"));
 }
 
 void TestRelayPage::relayPageReadsTableOnlyWhenMarked()

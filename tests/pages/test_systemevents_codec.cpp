@@ -1,8 +1,8 @@
 // Payloads, commands and field rules of the system events and engineering
 // numbers pages, and the shared flags byte "+dt".
-#include "pages/general/SystemEventsCodec.h"
 #include "pages/general/EngineeringNumbersCodec.h"
 #include "pages/general/SharedFlags.h"
+#include "pages/general/SystemEventsCodec.h"
 
 #include <QTest>
 
@@ -26,6 +26,8 @@ private Q_SLOTS:
     void deltaPeriod();
     void flagPayloads_data();
     void flagPayloads();
+    void mainsHeld_data();
+    void mainsHeld();
     void mainsDelayRule_data();
     void mainsDelayRule();
     void testPeriodRule_data();
@@ -110,10 +112,13 @@ void TestSystemEventsCodec::commands_data()
     QTest::newRow("restarts off") << restartEventCommand(false) << "+r=0";
     QTest::newRow("mains on") << mainsEventsCommand(true) << "+PO=110";
     QTest::newRow("mains off") << mainsEventsCommand(false) << "+PO=000";
+    QTest::newRow("mains on, 2_3 held") << mainsEventsCommand(true, "23") << "+PO=213";
+    QTest::newRow("mains off, 1_0 held") << mainsEventsCommand(false, "10") << "+PO=100";
     QTest::newRow("flag on") << EngineeringNumbersCodec::enabledCommand(true) << "+E=1";
     QTest::newRow("flag off") << EngineeringNumbersCodec::enabledCommand(false) << "+E=0";
     QTest::newRow("read number 3") << EngineeringNumbersCodec::numberReadCommand(2) << "+j2";
-    QTest::newRow("write empty number 2") << EngineeringNumbersCodec::numberWriteCommand(1, {}) << "+J1=";
+    QTest::newRow("write empty number 2")
+        << EngineeringNumbersCodec::numberWriteCommand(1, {}) << "+J1=";
     QTest::newRow("write number 5")
         << EngineeringNumbersCodec::numberWriteCommand(4, "+79161234567") << "+J4=+79161234567";
 }
@@ -221,6 +226,34 @@ void TestSystemEventsCodec::flagPayloads()
     QFETCH(QString, payload);
     QTEST(SystemEventsCodec::restartEvent(payload), "restart");
     QTEST(SystemEventsCodec::mainsEvents(payload), "mains");
+}
+
+void TestSystemEventsCodec::mainsHeld_data()
+{
+    QTest::addColumn<QString>("payload");
+    QTest::addColumn<QString>("held");
+    QTest::newRow("110") << "110"
+                         << "10";
+    QTest::newRow("213") << "213"
+                         << "23";
+    QTest::newRow("000") << "000"
+                         << "00";
+    QTest::newRow("two characters") << "11"
+                                    << "";
+    QTest::newRow("four characters") << "1100"
+                                     << "";
+    QTest::newRow("a letter") << "1A0"
+                              << "";
+    QTest::newRow("a space") << " 10"
+                             << "";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestSystemEventsCodec::mainsHeld()
+{
+    QFETCH(QString, payload);
+    QTEST(SystemEventsCodec::mainsHeld(payload), "held");
 }
 
 void TestSystemEventsCodec::mainsDelayRule_data()

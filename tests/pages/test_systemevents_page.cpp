@@ -346,15 +346,27 @@ void TestSystemEventsPage::additionalPeriod()
     QCOMPARE(TestColours::text(r.page.Label6), TestColours::Ok);
 }
 
+// The characters beside the mains flag go back as the panel has them; the
+// fixed form only where the page holds none (a panel without "+PO", a file
+// of an earlier version).
 void TestSystemEventsPage::mainsEvents_data()
 {
     QTest::addColumn<QString>("panel");
     QTest::addColumn<bool>("checked");
     QTest::addColumn<QString>("written");
-    QTest::newRow("010") << "010" << true << "+PO=110";
-    QTest::newRow("110") << "110" << true << "+PO=110";
-    QTest::newRow("100") << "100" << false << "+PO=000";
-    QTest::newRow("000") << "000" << false << "+PO=000";
+    QTest::addColumn<QString>("toggled");
+    QTest::newRow("010") << "010" << true << "+PO=010"
+                         << "+PO=000";
+    QTest::newRow("110") << "110" << true << "+PO=110"
+                         << "+PO=100";
+    QTest::newRow("100") << "100" << false << "+PO=100"
+                         << "+PO=110";
+    QTest::newRow("000") << "000" << false << "+PO=000"
+                         << "+PO=010";
+    QTest::newRow("213") << "213" << true << "+PO=213"
+                         << "+PO=203";
+    QTest::newRow("no answer: fixed form") << "" << false << "+PO=000"
+                                           << "+PO=110";
 }
 
 void TestSystemEventsPage::mainsEvents()
@@ -362,9 +374,13 @@ void TestSystemEventsPage::mainsEvents()
     QFETCH(QString, panel);
     QFETCH(bool, checked);
     QFETCH(QString, written);
+    QFETCH(QString, toggled);
     PageRig r;
     QVERIFY(r.connect());
-    r.rig.panel.setSetting("PO", panel);
+    if (panel.isEmpty())
+        r.rig.panel.setSetting("PO", "");
+    else
+        r.rig.panel.setSetting("PO", panel);
     QVERIFY(r.read());
     QCOMPARE(r.page.cbVosst->isChecked(), checked);
     QCOMPARE(TestColours::text(r.page.lbEvents), TestColours::Ok);
@@ -374,12 +390,21 @@ void TestSystemEventsPage::mainsEvents()
     QCOMPARE(r.written().filter("+PO="), QStringList{written});
     QCOMPARE(r.rig.panel.setting("PO"), written.mid(4));
 
-    // The user's choice goes out the same way.
+    // Through a settings file, into a program that never read the panel.
+    IniFile ini;
+    r.page.saveSettings(ini);
+    PageRig other;
+    QVERIFY(other.connect());
+    other.page.loadSettings(ini);
+    other.rig.panel.clearCommands();
+    QVERIFY(other.write());
+    QCOMPARE(other.written().filter("+PO="), QStringList{written});
+
+    // The user's choice changes the flag alone.
     r.page.cbVosst->setChecked(!checked);
     r.rig.panel.clearCommands();
     QVERIFY(r.write());
-    QCOMPARE(r.written().filter("+PO="),
-             QStringList{checked ? QString("+PO=000") : QString("+PO=110")});
+    QCOMPARE(r.written().filter("+PO="), QStringList{toggled});
 }
 
 void TestSystemEventsPage::tamperFlag_data()

@@ -34,6 +34,9 @@ void TestRelayCommands::writes_data()
                                            << "02FB" + none;
     QTest::newRow("+df1= half hertz") << "+df1=05" + QString(34, u'0') << true << "+df1"
                                       << "10" + ("05" + QString(34, u'0'));
+    QTest::newRow("+df1= a lost link's 10 seconds")
+        << "+df1=" + QString(12, u'0') + "0C0D0E0F0000" + QString(12, u'0') << true << "+df1"
+        << "10" + QString(12, u'0') + "0C0D0E0F0000" + QString(12, u'0');
     QTest::newRow("+df1= 04 is no state") << "+df1=04" + QString(34, u'0') << false << "+df1"
                                           << "10" + QString(36, u'0');
     QTest::newRow("+df5 no such relay") << "+df5=" + QString(36, u'0') << false << "+df0"

@@ -74,6 +74,11 @@ int codeAt(int index, bool gprsOnline)
     return index >= 0 && index < codes.size() ? codes[index] : NoType;
 }
 
+bool heldType(int code, bool gprsOnline)
+{
+    return gprsOnline && (code == GprsIp1 || code == GprsIp2);
+}
+
 QString caption(int code)
 {
     const TypeInfo *t = info(code);

@@ -34,6 +34,9 @@ QList<int> listCodes(bool gprsOnline);
 int indexOfCode(int code, bool gprsOnline);
 // Type code of a list position, NoType for position 0 or out of range.
 int codeAt(int index, bool gprsOnline);
+// A type the panel holds that the list does not offer (a GPRS-offline type
+// while GPRS online is on): kept in an item of its own "как в панели".
+bool heldType(int code, bool gprsOnline);
 QString caption(int code);
 // A control of the page: prefix and number ("cb3"), shared by the page and its steps.
 QString name(const char *prefix, int n);
@@ -84,8 +87,7 @@ QStringList directionCommands(const std::array<bool, Channels> &inUse,
 struct Rows
 {
     std::array<QString, Channels> numbers;
-    std::array<int, Channels> codes{NoType, NoType, NoType, NoType,
-                                    NoType, NoType, NoType, NoType};
+    std::array<int, Channels> codes{NoType, NoType, NoType, NoType, NoType, NoType, NoType, NoType};
     std::array<bool, Links> andLinks{};
     bool operator==(const Rows &) const = default;
 };

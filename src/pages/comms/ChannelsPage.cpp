@@ -8,6 +8,7 @@
 #include "link/DevVelmar.h"
 #include "link/Encodings.h"
 #include "link/InputController.h"
+#include "settings/IniFile.h"
 #include "ui/CaptionClick.h"
 #include "ui/Controls.h"
 
@@ -149,14 +150,66 @@ ChannelsPage::ChannelsPage(QWidget *parent)
     recolour();
 }
 
-void ChannelsPage::fillTypeList(QComboBox *list, bool online, int code)
+namespace {
+constexpr int HeldRowRole = Qt::UserRole + 1;
+} // namespace
+
+void ChannelsPage::fillTypeList(QComboBox *list, bool online, int code, int heldRow)
 {
     const QSignalBlocker block(list);
     list->clear();
     for (int c : listCodes(online))
         list->addItem(channelTypeIcon(c), ChannelsCodec::caption(c), c);
+    if (heldRow >= 0 && heldType(code, online)) {
+        list->addItem(channelTypeIcon(code),
+                      ChannelsCodec::caption(code) + QStringLiteral(" (как в панели)"), code);
+        list->setItemData(list->count() - 1, heldRow, HeldRowRole);
+        list->setCurrentIndex(list->count() - 1);
+        return;
+    }
     const int index = indexOfCode(code, online);
     list->setCurrentIndex(index < 0 ? 0 : index);
+}
+
+void ChannelsPage::holdType(int n, int code)
+{
+    if (n >= 0 && n < Channels)
+        fillTypeList(cb[n], gprsOnline(), code, n);
+}
+
+int ChannelsPage::heldFrom(int n) const
+{
+    if (n < 0 || n >= Channels)
+        return -1;
+    const QVariant row = cb[n]->currentData(HeldRowRole);
+    return row.isValid() ? row.toInt() : -1;
+}
+
+void ChannelsPage::saveSettings(IniFile &ini)
+{
+    TPageBase::saveSettings(ini);
+    for (int n = 0; n < Channels; ++n) {
+        const QString key = cb[n]->objectName() + QStringLiteral("Panel");
+        if (heldFrom(n) >= 0)
+            ini.setValue(settingsSection(), key, QString::number(channelTypeCode(n + 1)));
+        else if (ini.contains(settingsSection(), key))
+            ini.setValue(settingsSection(), key, QString());
+    }
+}
+
+void ChannelsPage::loadSettings(const IniFile &ini)
+{
+    TPageBase::loadSettings(ini);
+    const bool on = gprsOnline();
+    for (int n = 0; n < Channels; ++n) {
+        bool ok = false;
+        const int code =
+            ini.value(settingsSection(), cb[n]->objectName() + QStringLiteral("Panel")).toInt(&ok);
+        // Only while the list's index still names the held item.
+        if (ok && heldType(code, on) &&
+            ini.value(settingsSection(), cb[n]->objectName()).toInt() == listCodes(on).size())
+            holdType(n, code);
+    }
 }
 
 bool ChannelsPage::gprsOnline() const
@@ -174,10 +227,9 @@ void ChannelsPage::attachDevice(TDevVelmar *dev)
     if (!dev)
         return;
     useFlag(dev->shared<GprsOnlineFlag>());
-    dev->shared<ChannelNames>()->setSource(
-        [page = QPointer<ChannelsPage>(this)](int n) {
-            return page ? page->channelShortName(n) : QString();
-        });
+    dev->shared<ChannelNames>()->setSource([page = QPointer<ChannelsPage>(this)](int n) {
+        return page ? page->channelShortName(n) : QString();
+    });
 }
 
 void ChannelsPage::useFlag(GprsOnlineFlag *flag)
@@ -216,9 +268,8 @@ void ChannelsPage::gprsClicked(bool on)
 void ChannelsPage::rebuildTypeLists()
 {
     const bool on = gprsOnline();
-    for (QComboBox *list : cb)
-        fillTypeList(list, on,
-                     list->currentData().isValid() ? list->currentData().toInt() : int(NoType));
+    for (int n = 0; n < Channels; ++n)
+        fillTypeList(cb[n], on, channelTypeCode(n + 1), heldFrom(n));
 }
 
 int ChannelsPage::channelTypeCode(int n) const
@@ -251,10 +302,24 @@ Rows ChannelsPage::rows() const
 void ChannelsPage::setRows(const Rows &r)
 {
     const bool on = gprsOnline();
-    for (int n = 0; n < Channels; ++n) {
+    // Compaction keeps the order of the rows in use: the held types go
+    // along with their rows.
+    QList<int> held;
+    for (int n = 0; n < Channels; ++n)
+        if (channelTypeCode(n + 1) != NoType)
+            held << heldFrom(n);
+    for (int n = 0, used = 0; n < Channels; ++n) {
         etP[n]->setText(r.numbers[n]);
+        const int from = r.codes[n] != NoType ? held.value(used++, -1) : -1;
+        if (from >= 0) {
+            fillTypeList(cb[n], on, r.codes[n], from);
+            continue;
+        }
         const QSignalBlocker block(cb[n]);
-        cb[n]->setCurrentIndex(qMax(0, indexOfCode(r.codes[n], on)));
+        if (cb[n]->count() > listCodes(on).size())
+            fillTypeList(cb[n], on, r.codes[n]);
+        else
+            cb[n]->setCurrentIndex(qMax(0, indexOfCode(r.codes[n], on)));
     }
     for (int n = 0; n < Links; ++n)
         (r.andLinks[n] ? rbAnd[n] : rbOr[n])->setChecked(true);
@@ -293,7 +358,7 @@ void ChannelsPage::showEvent(QShowEvent *event)
 void ChannelsPage::setAllNoType()
 {
     for (QComboBox *list : cb)
-        list->setCurrentIndex(0);
+        fillTypeList(list, gprsOnline(), NoType);
 }
 
 void ChannelsPage::setAllOr()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GprsOnlineFlag.h"
 #include "ChannelsCodec.h"
+#include "GprsOnlineFlag.h"
 
 #include "ui/PageBase.h"
 
@@ -49,6 +49,14 @@ public:
     void rebuildTypeLists();
     void setGprsOnline(bool on);
     bool gprsOnline() const;
+    // A type the list does not offer, as the read found it in row n (0..7):
+    // an item of its own, selected (main thread).
+    void holdType(int n, int code);
+    // Row n shows a held type; -1: not held, else the row it was read in.
+    int heldFrom(int n) const;
+    // The held type's row goes in the file beside the list's index.
+    void saveSettings(IniFile &ini) override;
+    void loadSettings(const IniFile &ini) override;
     // The flag the GPRS page shares: the device's once attached.
     GprsOnlineFlag *gprsFlag() const { return m_gprsFlag; }
 
@@ -74,7 +82,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void fillTypeList(QComboBox *list, bool gprsOnline, int code);
+    // heldRow >= 0: a type the list does not offer gets an item of its own.
+    void fillTypeList(QComboBox *list, bool gprsOnline, int code, int heldRow = -1);
     // The flag's value changed, by whatever means: the lists follow it.
     void gprsChanged(bool on);
     // The installer clicked the flag: the types it no longer allows go.

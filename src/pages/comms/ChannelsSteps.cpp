@@ -76,14 +76,30 @@ void noTypesFrom(Run &run, int first)
         run.post(kLists[n], QStringLiteral("0"));
 }
 
-bool readTypes(Run &run)
+bool readTypes(Run &run, ChannelsPage *page)
 {
     const auto codes = run.askDecoded(QStringLiteral("+D"), {}, decodeTypes, Retried);
     if (!codes)
         return run.fail();
     const bool on = run.checked(kFlag);
-    for (int n = 0; n < Channels; ++n)
-        run.post(kLists[n], QString::number(qMax(0, indexOfCode(codes->value(n, NoType), on))));
+    QStringList held;
+    for (int n = 0; n < Channels; ++n) {
+        const int code = codes->value(n, NoType);
+        if (!heldType(code, on)) {
+            run.post(kLists[n], QString::number(qMax(0, indexOfCode(code, on))));
+            continue;
+        }
+        // The list does not offer it: shown and kept as the panel has it.
+        if (!run.dev().runOnMain([page, n, code] { page->holdType(n, code); })) {
+            run.failed();
+            return false;
+        }
+        held << QString::number(n + 1);
+    }
+    if (!held.isEmpty())
+        run.dev().log(QStringLiteral("Каналы %1: тип GPRS-offline при включенном GPRS online не "
+                                     "предлагается списком; оставлен как в панели")
+                          .arg(held.join(QStringLiteral(", "))));
     return true;
 }
 
@@ -142,14 +158,30 @@ bool writeFlag(Run &run)
     return true;
 }
 
-// One record per channel; the first refused write ends the types.
-bool writeTypes(Run &run)
+// The rows' types as the page holds them: held types by their code.
+struct Held
 {
-    const bool on = run.checked(kFlag);
+    std::array<int, Channels> code{};
+    std::array<int, Channels> from{};
+};
+
+int rowCode(const Run &run, const Held &held, int n)
+{
+    return held.from[n] >= 0 ? held.code[n] : codeAt(run.index(kLists[n]), run.checked(kFlag));
+}
+
+// One record per channel; the first refused write ends the types. A held
+// type in the row it was read in is not sent: the panel has it.
+bool writeTypes(Run &run, const Held &held)
+{
     for (int n = 0; n < Channels; ++n) {
         if (run.dev().stopping())
             break;
-        if (!run.write(typeCommand(n, codeAt(run.index(kLists[n]), on)), {kRowLabels[n]})) {
+        if (held.from[n] == n) {
+            run.mark({kRowLabels[n]}, true);
+            continue;
+        }
+        if (!run.write(typeCommand(n, rowCode(run, held, n)), {kRowLabels[n]})) {
             run.failed();
             break;
         }
@@ -157,13 +189,12 @@ bool writeTypes(Run &run)
     return true;
 }
 
-bool writeDirections(Run &run)
+bool writeDirections(Run &run, const Held &held)
 {
-    const bool on = run.checked(kFlag);
     std::array<bool, Channels> inUse{};
     std::array<bool, Links> andLinks{};
     for (int n = 0; n < Channels; ++n)
-        inUse[n] = codeAt(run.index(kLists[n]), on) != NoType;
+        inUse[n] = rowCode(run, held, n) != NoType;
     for (int n = 0; n < Links; ++n)
         andLinks[n] = !run.checked(kOr[n]);
     for (const QString &command : directionCommands(inUse, andLinks)) {
@@ -188,11 +219,12 @@ bool writeMode(Run &run)
 
 bool ChannelsPage::readFromPanel(TDevVelmar &dev)
 {
-    static const QList<Step> steps = QList<Step>{{readFlag, 0, {}, {kFlag, kFlagLabel}}} +
-                                     readSteps(numbers()) +
-                                     QList<Step>{{readTypes, 0, {}, kLists + QStringList{kFlag}},
-                                                 {readDirections, 0, {}, kLists + kAnd + kOr},
-                                                 {readMode, 0, {}, kMode + kModeLabels}};
+    const QList<Step> steps =
+        QList<Step>{{readFlag, 0, {}, {kFlag, kFlagLabel}}} + readSteps(numbers()) +
+        QList<Step>{
+            {[this](Run &run) { return readTypes(run, this); }, 0, {}, kLists + QStringList{kFlag}},
+            {readDirections, 0, {}, kLists + kAnd + kOr},
+            {readMode, 0, {}, kMode + kModeLabels}};
     return PageKit::Run(dev, this, kReadError).run(steps);
 }
 
@@ -201,10 +233,19 @@ bool ChannelsPage::writeToPanel(TDevVelmar &dev)
     // Used rows first, as the panel expects the directions.
     if (!dev.runOnMain([this] { compact(); }))
         return false;
-    static const QList<Step> steps =
+    Held held;
+    const QList<Step> steps =
         QList<Step>{{writeFlag, 0, {}, {kFlag, kFlagLabel}}} + writeSteps(numbers()) +
-        QList<Step>{{writeTypes, 0, {}, kLists + kRowLabels + QStringList{kFlag}},
-                    {writeDirections, 0, {}, kLists + kOr},
+        QList<Step>{{[&held](Run &run) { return writeTypes(run, held); },
+                     0,
+                     {},
+                     kLists + kRowLabels + QStringList{kFlag}},
+                    {[&held](Run &run) { return writeDirections(run, held); }, 0, {}, kLists + kOr},
                     {writeMode, 0, {}, kMode + kModeLabels}};
-    return PageKit::Run(dev, this, kWriteError).run(steps);
+    return PageKit::Run(dev, this, kWriteError).run(steps, [this, &held] {
+        for (int n = 0; n < Channels; ++n) {
+            held.from[n] = heldFrom(n);
+            held.code[n] = channelTypeCode(n + 1);
+        }
+    });
 }

@@ -51,6 +51,12 @@ QString pauseValueCommand(int value)
     return QStringLiteral("+GT=%1").arg(value, 4, 10, QLatin1Char('0'));
 }
 
+int pauseNearestIndex(int value)
+{
+    const int minutes = value / 100 + (value % 100 > 50 ? 1 : 0);
+    return qBound(0, minutes - 5, PauseItems - 1);
+}
+
 bool compression(const QString &payload)
 {
     return payload == QLatin1String("1");

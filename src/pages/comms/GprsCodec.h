@@ -27,6 +27,11 @@ std::optional<QString> pauseCommand(int index);
 std::optional<int> pauseBetweenItems(const QString &payload);
 QString pauseValueText(int value);
 QString pauseValueCommand(int value);
+// The list item nearest a pause between items, for a settings file that
+// another program reads by the list alone. A tie goes to the whole minutes
+// the value starts with, which is the item such a program shows for the
+// panel's own reply.
+int pauseNearestIndex(int value);
 
 // "+P": exactly "1" is on.
 bool compression(const QString &payload);

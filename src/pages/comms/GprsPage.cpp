@@ -188,17 +188,35 @@ void GprsPage::auditValues(QHash<QString, QString> &values) const
 void GprsPage::saveSettings(IniFile &ini)
 {
     TPageBase::saveSettings(ini);
-    if (m_panelPause > 0)
-        ini.setValue(settingsSection(), QStringLiteral("cbTimePanel"),
-                     pauseValueCommand(m_panelPause).mid(4));
+    // The list's index names a standard item, so that a program that knows
+    // only those still finds a pause to send; the exact value rides beside it.
+    const QString section = settingsSection();
+    const QString key = QStringLiteral("cbTimePanel");
+    if (m_panelPause > 0 && cbTime->currentIndex() == PauseItems) {
+        ini.setValue(section, cbTime->objectName(),
+                     QString::number(pauseNearestIndex(m_panelPause)));
+        ini.setValue(section, key, pauseValueCommand(m_panelPause).mid(4));
+    } else if (ini.contains(section, key)) {
+        // An exact value an earlier save left would name the new item.
+        ini.setValue(section, key, QString());
+    }
 }
 
 void GprsPage::loadSettings(const IniFile &ini)
 {
-    // The item first: the list's index in the file may name it.
-    setPanelPause(
-        pauseBetweenItems(ini.value(settingsSection(), QStringLiteral("cbTimePanel"))).value_or(0));
+    const QString section = settingsSection();
+    const int value =
+        pauseBetweenItems(ini.value(section, QStringLiteral("cbTimePanel"))).value_or(0);
+    bool ok = false;
+    const int index = ini.value(section, cbTime->objectName()).toInt(&ok);
+    // The exact value only while the list still names it: a program that
+    // rewrote the list's index chose another pause.
+    const bool agrees =
+        value > 0 && ok && (index == pauseNearestIndex(value) || index == PauseItems);
+    setPanelPause(agrees ? value : 0);
     TPageBase::loadSettings(ini);
+    if (agrees)
+        cbTime->setCurrentIndex(PauseItems);
 }
 
 void GprsPage::resetMarks()

@@ -157,4 +157,11 @@ int usedCount(const QList<CodeRecord> &rows)
     return k;
 }
 
+bool breaksShowcase(const CodeRecord &row, int showcase)
+{
+    if (showcase < 0 || showcase >= Partitions || !row.partition(showcase))
+        return false;
+    return (row.mask & ~(1u << showcase)) != 0 || row.duress;
+}
+
 } // namespace CodesCodec

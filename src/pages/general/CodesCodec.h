@@ -54,5 +54,8 @@ bool clashes(const QList<CodeRecord> &rows, const QString &programmingCode);
 // used rows move up in their order; the free rows follow.
 QList<CodeRecord> arranged(const QList<CodeRecord> &rows);
 int usedCount(const QList<CodeRecord> &rows);
+// A row given the showcase partition (index) together with another partition
+// or the duress mark: a panel may hold it, the page only makes it by hand.
+bool breaksShowcase(const CodeRecord &row, int showcase);
 
 } // namespace CodesCodec

@@ -141,7 +141,8 @@ void CodesPage::attachDevice(TDevVelmar *dev)
     m_dev = dev;
     setPartitions(dev->shared<PartitionsModel>());
     // The partitions page is made after this one: the rules again once all pages are there.
-    QMetaObject::invokeMethod(this, [this] { applyRowRules(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { applyRowRules(); }, Qt::QueuedConnection);
 }
 
 void CodesPage::setPartitions(PartitionsModel *model)
@@ -194,9 +195,12 @@ void CodesPage::assignabilityChanged(int p)
 void CodesPage::applyRowRules()
 {
     const PartitionsModel *model = m_partitions;
+    const QList<int> breaches = showcaseBreaches();
     for (int r = 0; r < Rows; ++r) {
+        // A row that breaks the rule keeps every box: what it holds goes
+        // back as it is until the installer clicks its showcase box.
         int showcase = -1;
-        if (model && showcaseRule())
+        if (model && showcaseRule() && !breaches.contains(r))
             for (int p = 0; p < Partitions; ++p)
                 if (model->isShowcase(p) && cbRazd[r][p]->isChecked())
                     showcase = p;
@@ -206,6 +210,40 @@ void CodesPage::applyRowRules()
         }
         cbForce[r]->setEnabled(showcase < 0);
     }
+}
+
+QList<int> CodesPage::showcaseBreaches() const
+{
+    QList<int> out;
+    const PartitionsModel *model = m_partitions;
+    if (!model || !showcaseRule())
+        return out;
+    for (int r = 0; r < Rows; ++r) {
+        CodeRecord row;
+        for (int p = 0; p < Partitions; ++p)
+            if (cbRazd[r][p]->isChecked())
+                row.mask |= 1u << p;
+        row.duress = cbForce[r]->isChecked();
+        for (int p = 0; p < Partitions; ++p)
+            if (model->isShowcase(p) && breaksShowcase(row, p)) {
+                out << r;
+                break;
+            }
+    }
+    return out;
+}
+
+void CodesPage::reportShowcaseBreaches()
+{
+    const QList<int> rows = showcaseBreaches();
+    if (rows.isEmpty() || !m_dev)
+        return;
+    QStringList numbers;
+    for (int r : rows)
+        numbers << QString::number(r + 1);
+    m_dev->log(QStringLiteral("Коды %1: раздел-витрина вместе с другими разделами или снятием под "
+                              "принуждением; показаны и записываются как в панели")
+                   .arg(numbers.join(QStringLiteral(", "))));
 }
 
 // ------------------------------------------------------------ rows
@@ -305,6 +343,7 @@ void CodesPage::loadSettings(const IniFile &ini)
     if (m_partitions)
         m_partitions->requestCheck();
     applyRowRules();
+    reportShowcaseBreaches();
 }
 
 void CodesPage::auditValues(QHash<QString, QString> &values) const

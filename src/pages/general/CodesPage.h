@@ -51,6 +51,11 @@ public:
     // Re-derives which partition and duress boxes may be used from the
     // partitions page and the rows' showcase assignment.
     void applyRowRules();
+    // Rows (0-based) that hold the showcase partition with another partition
+    // or the duress mark, as a panel or a file may have them (main thread).
+    QList<int> showcaseBreaches() const;
+    // Names those rows in the log; they are shown and written as they are.
+    void reportShowcaseBreaches();
 
     // The programming code clashes with a code: the box the worker waits for
     // (main thread). closed runs when it is gone; false when nobody is there

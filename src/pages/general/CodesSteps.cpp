@@ -67,12 +67,14 @@ QStringList stepControls()
 }
 
 // The main-thread part of every end: what the partitions allow.
-void settle(Run &run, CodesPage *page)
+void settle(Run &run, CodesPage *page, bool read)
 {
-    run.dev().runOnMain([page] {
+    run.dev().runOnMain([page, read] {
         if (PartitionsModel *partitions = page->partitions())
             partitions->requestCheck();
         page->applyRowRules();
+        if (read)
+            page->reportShowcaseBreaches();
     });
 }
 
@@ -166,7 +168,7 @@ bool CodesPage::readFromPanel(TDevVelmar &dev)
          NoCancel}};
     Run run(dev, this, kReadError);
     const bool ok = run.run(steps);
-    settle(run, this);
+    settle(run, this, true);
     return ok;
 }
 
@@ -225,6 +227,6 @@ bool CodesPage::writeToPanel(TDevVelmar &dev)
         w->rows = collectRows();
         w->programming = fieldText(meMCode->text());
     });
-    settle(run, this);
+    settle(run, this, false);
     return ok;
 }

@@ -105,9 +105,21 @@ bool mainsEvents(const QString &payload)
     return payload.size() >= 2 && payload.at(1) == QLatin1Char('1');
 }
 
-QString mainsEventsCommand(bool on)
+QString mainsHeld(const QString &payload)
 {
-    const QString d = on ? QStringLiteral("1") : QStringLiteral("0");
+    if (payload.size() != 3)
+        return {};
+    for (const QChar c : payload)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return {};
+    return QString(payload.at(0)) + payload.at(2);
+}
+
+QString mainsEventsCommand(bool on, const QString &held)
+{
+    const QChar d = on ? QLatin1Char('1') : QLatin1Char('0');
+    if (held.size() == 2)
+        return QStringLiteral("+PO=") + held.at(0) + d + held.at(1);
     return QStringLiteral("+PO=") + d + d + QLatin1Char('0');
 }
 

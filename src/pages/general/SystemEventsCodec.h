@@ -50,7 +50,11 @@ QString restartEventCommand(bool on);
 
 // "+PO": mains fault and restore are reported when the second character is "1".
 bool mainsEvents(const QString &payload);
-QString mainsEventsCommand(bool on);
+// The first and third characters of a "+PO" answer of three digits, which
+// the page does not show and sends back as read; empty for any other answer.
+QString mainsHeld(const QString &payload);
+// d d "0" while the page holds nothing of the panel's, else held[0] d held[1].
+QString mainsEventsCommand(bool on, const QString &held = {});
 
 // "+WI=" / "+AA=": a decimal edit value as two upper-case hexadecimal digits.
 std::optional<QString> twoHexDigits(const QString &decimalText);

@@ -206,6 +206,7 @@ void SystemEventsPage::clearPage(int, int)
     clearControls(this, true);
     for (int k = 0; k < 3; ++k)
         dropHeld(k);
+    heldMains.clear();
 }
 
 void SystemEventsPage::dropHeld(int test)
@@ -223,11 +224,20 @@ void SystemEventsPage::saveSettings(IniFile &ini)
             ini.setValue(settingsSection(), cbH[k]->objectName(), QString::number(heldHour[k]));
             ini.setValue(settingsSection(), cbM[k]->objectName(), QString::number(heldMinute[k]));
         }
+    // The whole "+PO" value, the shown flag in its middle.
+    const QString key = QStringLiteral("cbVosstPanel");
+    if (heldMains.size() == 2)
+        ini.setValue(settingsSection(), key,
+                     SystemEventsCodec::mainsEventsCommand(cbVosst->isChecked(), heldMains).mid(4));
+    else if (ini.contains(settingsSection(), key))
+        ini.setValue(settingsSection(), key, QString());
 }
 
 void SystemEventsPage::loadSettings(const IniFile &ini)
 {
     TPageBase::loadSettings(ini);
+    heldMains =
+        SystemEventsCodec::mainsHeld(ini.value(settingsSection(), QStringLiteral("cbVosstPanel")));
     // A time beyond the count in the file is the panel's unused one: held
     // for the write, shown as 0 like after a read.
     const int count = ComboBox1->currentIndex();
@@ -257,6 +267,7 @@ void SystemEventsPage::defaults()
     ApplyDefaults(this);
     for (int k = 0; k < 3; ++k)
         dropHeld(k);
+    heldMains.clear();
     cbRstEvent->setChecked(true);
 }
 

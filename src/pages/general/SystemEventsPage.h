@@ -41,6 +41,9 @@ public:
     // that time; the lists show the unused times as 0. Worker writes, main reads.
     std::array<std::atomic_int, 3> heldHour{}, heldMinute{};
     void dropHeld(int test);
+    // The "+PO" characters beside the mains flag as the panel has them (see
+    // SystemEventsCodec::mainsHeld); empty: none read or loaded. Main thread.
+    QString heldMains;
 
     int minDelay() const { return m_minDelay; }
     void setMinDelay(int limit);

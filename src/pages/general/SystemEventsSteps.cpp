@@ -163,7 +163,29 @@ const Field kDelta{{"DeltaHours", "DeltaMinuts"},
                     0, kNewBuilds}};
 
 const Field kRestart = onOff("cbRstEvent", "lRstEv", "+r", restartEvent, restartEventCommand);
-const Field kMains = onOff("cbVosst", "lbEvents", "+PO", mainsEvents, mainsEventsCommand);
+const QStringList kMains{"cbVosst", "lbEvents"};
+
+// "+PO": the flag shown, and the characters beside it held for the write.
+bool readMains(Run &run, SystemEventsPage *page)
+{
+    const QStringList label{QStringLiteral("lbEvents")};
+    const auto p = run.askDecoded(QStringLiteral("+PO"), label,
+                                  [](const QString &a) { return std::optional<QString>(a); });
+    if (!p) {
+        run.failed();
+        return true;
+    }
+    if (!p->isEmpty()) {
+        run.post(QStringLiteral("cbVosst"), flagText(mainsEvents(*p)));
+        const QString held = mainsHeld(*p);
+        if (!run.dev().runOnMain([page, held] { page->heldMains = held; })) {
+            run.failed();
+            return false;
+        }
+    }
+    run.mark(label, true);
+    return true;
+}
 const Field kMainsDelay{{"ewi"},
                         {"lwi"},
                         {"+WI", numberFrom(hexNumber), QuietGarble | DecodeEmpty},
@@ -201,14 +223,16 @@ bool SystemEventsPage::readFromPanel(TDevVelmar &dev)
         {readDelta, 0, kNewBuilds, kDelta.controls + kDelta.status},
         SharedFlags::step(false, SharedFlags::TamperBit, kNewBuilds),
         readStep(kRestart),
-        readStep(kMains),
+        {[this](Run &run) { return readMains(run, this); }, 0, {}, kMains},
         readStep(kMainsDelay),
     };
-    return Run(dev, this, kReadError).run(steps);
+    // Nothing of "+PO" is held until this read gives it.
+    return Run(dev, this, kReadError).run(steps, [this] { heldMains.clear(); });
 }
 
 bool SystemEventsPage::writeToPanel(TDevVelmar &dev)
 {
+    QString held;
     const QList<Step> steps{
         writeStep(kCount),
         {[this](Run &run) { return writeTimes(run, this); },
@@ -219,8 +243,16 @@ bool SystemEventsPage::writeToPanel(TDevVelmar &dev)
         writeStep(kDelta),
         SharedFlags::step(true, SharedFlags::TamperBit, kNewBuilds),
         writeStep(kRestart),
-        writeStep(kMains),
+        {[&held](Run &run) {
+             if (!run.write(mainsEventsCommand(run.checked(QStringLiteral("cbVosst")), held),
+                            {QStringLiteral("lbEvents")}))
+                 run.failed();
+             return true;
+         },
+         0,
+         {},
+         kMains},
         writeStep(kMainsDelay),
     };
-    return Run(dev, this, kWriteError).run(steps);
+    return Run(dev, this, kWriteError).run(steps, [this, &held] { held = heldMains; });
 }

@@ -91,6 +91,11 @@ bool validState(int legend)
     return legend >= 0 && legend < StateLegends;
 }
 
+bool panelState(int legend)
+{
+    return validState(legend) || (legend >= 5 && legend <= 8);
+}
+
 int recordIndex(int event, int partition)
 {
     return Partitions * (event - 1) + (partition - 1);
@@ -225,10 +230,10 @@ std::optional<RelayAnswer> decodeRelayAnswer(const QString &payload)
     for (int j = 1; j <= StateBlocks; ++j)
         for (int o = 1; o <= Outputs; ++o) {
             // Only the second digit of each pair counts; a digit that is no
-            // state the page offers shows as "switch off".
+            // state the panel knows shows as "switch off".
             const auto v = hexValue(record.mid(12 * (j - 1) + 2 * o - 1, 1));
             const int legend = v ? legendOf(*v) : 0;
-            a.states[j - 1][o - 1] = validState(legend) ? legend : 0;
+            a.states[j - 1][o - 1] = panelState(legend) ? legend : 0;
         }
     return a;
 }
@@ -243,7 +248,7 @@ QString stateWriteCommand(int number, const States &states)
     QString out = relayReadCommand(number) + QLatin1Char('=');
     for (const auto &block : states)
         for (int legend : block)
-            out += hex2(legendByte(validState(legend) ? legend : 0));
+            out += hex2(legendByte(panelState(legend) ? legend : 0));
     return out;
 }
 

@@ -34,6 +34,10 @@ int legendOf(int byte);
 QString legendCaption(int legend);
 bool validReaction(int legend);
 bool validState(int legend);
+// A state the panel may hold though the picker does not offer it: the
+// timed switch-ons 0C..0F (legends 5..8), which the live report names. The
+// page shows it and sends it back until the installer picks a state.
+bool panelState(int legend);
 
 // Record r = 6 × (event - 1) + (partition - 1); its event code.
 int recordIndex(int event, int partition);
