@@ -19,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     SystemEventsCodec::restartEvent(p);
     SystemEventsCodec::mainsEvents(p);
+    const QString held = SystemEventsCodec::mainsHeld(p);
+    FUZZ_CHECK(held.isEmpty() || held.size() == 2);
+    FUZZ_CHECK(SystemEventsCodec::mainsEventsCommand(true, held).size() == 7);
     SystemEventsCodec::twoHexDigits(p);
     const QString delay = SystemEventsCodec::normalizeMainsDelay(p, SystemEventsCodec::DefaultMinDelay);
     FUZZ_CHECK(delay.size() == 2);

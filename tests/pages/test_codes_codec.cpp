@@ -41,6 +41,8 @@ private Q_SLOTS:
     void arrange();
     void clash_data();
     void clash();
+    void showcase_data();
+    void showcase();
     void commands();
 };
 
@@ -245,6 +247,28 @@ void TestCodesCodec::commands()
     QCOMPARE(countCommand(10), "+k=A");
     QCOMPARE(programmingCodeCommand("5829"), "+fmw=5829");
     QCOMPARE(programmingCodeCommand("7"), "+fmw=0007");
+}
+
+void TestCodesCodec::showcase_data()
+{
+    QTest::addColumn<CodeRecord>("row");
+    QTest::addColumn<int>("showcase");
+    QTest::addColumn<bool>("breaks");
+    QTest::newRow("showcase alone") << used("1234", 0b10) << 1 << false;
+    QTest::newRow("showcase and partition 1") << used("1234", 0b11) << 1 << true;
+    QTest::newRow("showcase with duress") << used("1234", 0b10, true) << 1 << true;
+    QTest::newRow("showcase not in the row") << used("1234", 0b101, true) << 1 << false;
+    QTest::newRow("no showcase partition") << used("1234", 0b11, true) << -1 << false;
+    QTest::newRow("showcase out of range") << used("1234", 0b11) << Partitions << false;
+    QTest::newRow("free row") << CodeRecord{} << 0 << false;
+}
+
+void TestCodesCodec::showcase()
+{
+    QFETCH(CodeRecord, row);
+    QFETCH(int, showcase);
+    QFETCH(bool, breaks);
+    QCOMPARE(breaksShowcase(row, showcase), breaks);
 }
 
 QTEST_APPLESS_MAIN(TestCodesCodec)
