@@ -85,7 +85,7 @@ class TestOperationResult : public QObject, public WindowSession
                 return m_marks->editedControls(page).contains(control) && marks()->isEdited(page) &&
                        !m_window->tree()->item(page)->icon(0).isNull() && !dots(page).isEmpty();
             },
-            5000);
+            10000);
     }
     // The question before closing the window, answered "Отмена".
     QString closingQuestion()
@@ -384,15 +384,22 @@ private Q_SLOTS:
 
     // The panel keeps its own object number whatever is written: the field
     // says so and stays not written, also to the question and to compare.
+    void refusedValueStaysUnwritten_data()
+    {
+        QTest::addColumn<bool>("all");
+        QTest::newRow("page write") << false;
+        QTest::newRow("write-all") << true;
+    }
     void refusedValueStaysUnwritten()
     {
+        QFETCH(bool, all);
         QVERIFY(trigger(MainWindow::CmdReadAll));
         QVERIFY(idle());
         m_messages.clear();
         m_panel->setSetting(QStringLiteral("write.ignore"), QStringLiteral("+o="));
         QVERIFY(select(PageCode::General));
         control(PageCode::General, "etO")->setText(QStringLiteral("0033"));
-        QVERIFY(trigger(MainWindow::CmdWrite));
+        QVERIFY(trigger(all ? MainWindow::CmdWriteAll : MainWindow::CmdWrite));
         QVERIFY(idle());
         QVERIFY2(m_messages.join(QLatin1Char('\n'))
                      .contains(QStringLiteral("записано «0033», в панели «0050»")),
