@@ -1,6 +1,7 @@
 #include "EditMarks.h"
 
 #include "audit/ControlValues.h"
+#include "link/ControlCommands.h"
 #include "link/DevVelmar.h"
 #include "link/Modem.h"
 #include "link/OutArray.h"
@@ -28,10 +29,14 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
 constexpr int kDotSize = 8;
+// The base of a setting the panel refused: no value a control holds, so it
+// stays marked whatever the installer makes of it until written or read.
+const QString kRefusedBase = QStringLiteral("\u0001refused");
 
 // The label the installer reads for a control: its buddy, the label before it
 // in its row; a check box or radio button is its own label.
@@ -123,7 +128,8 @@ TEditMarks::TEditMarks(MainWindow *form)
             watch(p);
     if (TOperationResult *result = TOperationResult::of(form))
         connect(result, &TOperationResult::operationEnded, this, &TEditMarks::operationEnded);
-    connect(form, &MainWindow::settingsLoaded, this, [this] { rebaseAll(); });
+    // A file or snapshot is no more in the panel than a typed value.
+    connect(form, &MainWindow::settingsLoaded, this, [this] { refresh(); });
     connect(form, &MainWindow::closing, this, [this] {
         m_form->confirmUnwritten = m_previousConfirm;
         m_form = nullptr;
@@ -141,7 +147,9 @@ TEditMarks::TEditMarks(MainWindow *form)
     });
     poll->start();
     m_previousConfirm = form->confirmUnwritten;
-    form->confirmUnwritten = [this](MainWindow::Leave why) { return confirm(why); };
+    form->confirmUnwritten = [this](MainWindow::Leave why, const QList<int> &pages) {
+        return confirm(why, pages);
+    };
     rebaseAll();
 }
 
@@ -244,6 +252,7 @@ void TEditMarks::rebase(int code)
     if (!tracked(code) || !m_form || !m_form->page(code))
         return;
     m_base[code] = valuesOf(code);
+    m_refused.remove(code);
     check(code);
 }
 
@@ -293,13 +302,43 @@ void TEditMarks::operationEnded(const OperationReport &r)
     if (!m_form)
         return;
     m_form->queue()->DrainQueue();
+    const QList<SettingDiff> refused = std::exchange(m_refusedNext, {});
     // A read leaves what the panel holds (or nothing) on the pages it went to;
-    // a write puts the pages it wrote into the panel.
+    // a write puts the pages it wrote into the panel, but for what it refused.
     for (int code : r.write ? r.done : r.planned) {
         rebase(code);
         for (int child : PageRegistry::children(code))
             rebase(child);
     }
+    if (!r.write)
+        return;
+    QSet<int> touched;
+    for (const SettingDiff &d : refused) {
+        TPageBase *page = m_form->page(d.page);
+        if (!page || !tracked(d.page))
+            continue;
+        m_base[d.page][d.control] = kRefusedBase;
+        m_refused[d.page].insert(d.control, d.caption);
+        if (auto *w = page->findChild<QWidget *>(d.control))
+            ControlCommands::applyColor(labelFor(w, page), TDevVelmar::failColor());
+        touched.insert(d.page);
+    }
+    for (int code : touched)
+        check(code);
+}
+
+void TEditMarks::panelRefused(const QList<SettingDiff> &refused)
+{
+    m_refusedNext = refused;
+}
+
+QStringList TEditMarks::refusedControls(int code) const
+{
+    QStringList out;
+    for (const QString &name : m_edited.value(code))
+        if (m_refused.value(code).contains(name))
+            out.append(name);
+    return out;
 }
 
 void TEditMarks::showDots(TPageBase *page, const QStringList &edited)
@@ -336,12 +375,14 @@ QList<int> TEditMarks::editedPages() const
     return out;
 }
 
-bool TEditMarks::confirm(MainWindow::Leave why)
+bool TEditMarks::confirm(MainWindow::Leave why, const QList<int> &pages)
 {
-    if (m_previousConfirm && !m_previousConfirm(why))
+    if (m_previousConfirm && !m_previousConfirm(why, pages))
         return false;
     refresh();
-    const QList<int> edited = editedPages();
+    QList<int> edited = editedPages();
+    if (!pages.isEmpty())
+        edited.removeIf([&pages](int code) { return !pages.contains(code); });
     if (edited.isEmpty() || !m_form || !m_form->hasSession())
         return true;
     const QString list = PageRegistry::captionList(edited);
@@ -362,7 +403,20 @@ bool TEditMarks::confirm(MainWindow::Leave why)
                                   "файла заменит их.\n\nЗаписать их в панель перед загрузкой?")
                        .arg(list);
         break;
+    case MainWindow::Leave::Read:
+        question = QStringLiteral("Изменения на страницах %1 не записаны в панель, чтение "
+                                  "заменит их.\n\nЗаписать их в панель перед чтением?")
+                       .arg(list);
+        break;
     }
+    QStringList refused;
+    for (int code : edited)
+        for (const QString &name : refusedControls(code))
+            refused << QStringLiteral("«%1», %2")
+                           .arg(PageRegistry::caption(code), m_refused.value(code).value(name));
+    if (!refused.isEmpty())
+        question +=
+            QStringLiteral("\n\nПанель не приняла: %1.").arg(refused.join(QStringLiteral("; ")));
     Answer answer = Answer::Cancel;
     if (answerOverride) {
         answer = answerOverride(question);
@@ -386,7 +440,7 @@ bool TEditMarks::confirm(MainWindow::Leave why)
     }
     switch (answer) {
     case Answer::Write:
-        return writeEdited();
+        return writeEdited(edited);
     case Answer::DontWrite:
         return true;
     case Answer::Cancel:
@@ -413,12 +467,12 @@ bool TEditMarks::waitIdle()
     return m_form && m_form->hasSession();
 }
 
-bool TEditMarks::writeEdited()
+bool TEditMarks::writeEdited(const QList<int> &codes)
 {
     if (!m_form)
         return false;
     MainWindow *form = m_form;
-    for (int code : editedPages()) {
+    for (int code : codes) {
         if (!form->hasSession() || !form->tree()->selectPage(code) || !form->isPageOnScreen())
             return false;
         form->writePageCommand();
@@ -426,5 +480,7 @@ bool TEditMarks::writeEdited()
             return false;
     }
     refresh();
-    return editedPages().isEmpty();
+    const QList<int> left = editedPages();
+    return std::none_of(codes.begin(), codes.end(),
+                        [&left](int code) { return left.contains(code); });
 }

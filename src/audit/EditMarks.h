@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audit/SettingsDiff.h"
 #include "ui/MainWindow.h"
 
 #include <QHash>
@@ -16,10 +17,12 @@ class TPageBase;
 class TPageMarks;
 struct OperationReport;
 
-// Settings the installer changed since the page was last read, loaded or
-// written: a dot beside each such control's label and a mark on the page in
-// the tree. Before the session ends, the window closes or a file replaces
-// the pages, it asks whether to write them first. One per window, its child.
+// Settings not yet in the panel: what the installer typed, loaded from a file
+// or a snapshot or set to its default since the page was last read or
+// written, and what the panel refused to take. A dot beside each such
+// control's label and a mark on the page in the tree. Before the session
+// ends, the window closes, a file replaces the pages or a read overwrites
+// them, it asks whether to write them first. One per window, its child.
 class TEditMarks : public QObject
 {
     Q_OBJECT
@@ -35,17 +38,24 @@ public:
     QList<int> editedPages() const;
     // Looks at the page now (an edit made just before a command may not have been seen yet).
     bool editedNow(int code);
-    // What the page holds now is what the panel (or the file) holds.
+    // What the page holds now is what the panel holds.
     void rebase(int code);
     void rebaseAll();
     // Looks at every page again (the marks follow on their own as controls change).
     void refresh();
 
+    // Main thread, before the write's end reaches the window: settings the
+    // read-back found the panel did not take. They stay marked (and their
+    // labels red) once the write ends, until written or read again.
+    void panelRefused(const QList<SettingDiff> &refused);
+    QStringList refusedControls(int code) const;
+
     // The question before leaving; tests answer it here instead of a box.
     std::function<Answer(const QString &question)> answerOverride;
-    bool confirm(MainWindow::Leave why);
-    // Writes the edited pages one by one; false when one did not go through.
-    bool writeEdited();
+    // pages: those at stake (empty: all).
+    bool confirm(MainWindow::Leave why, const QList<int> &pages = {});
+    // Writes the edited pages of codes one by one; false when one did not go through.
+    bool writeEdited(const QList<int> &codes);
 
 private:
     bool tracked(int code) const;
@@ -66,8 +76,11 @@ private:
     QHash<int, QHash<QString, QString>> m_base;
     QHash<int, QHash<QString, QString>> m_seen;
     QHash<int, QStringList> m_edited;
+    // Per page: refused settings, control name -> what the installer reads.
+    QHash<int, QHash<QString, QString>> m_refused;
+    QList<SettingDiff> m_refusedNext;  // for the write now ending
     QHash<QWidget *, QLabel *> m_dots; // target widget -> its dot
     QSet<int> m_pending;
     bool m_writing = false;
-    std::function<bool(MainWindow::Leave)> m_previousConfirm;
+    std::function<bool(MainWindow::Leave, const QList<int> &)> m_previousConfirm;
 };

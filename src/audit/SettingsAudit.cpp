@@ -1,9 +1,9 @@
 #include "SettingsAudit.h"
 
 #include "audit/CompareDlg.h"
+#include "audit/ControlValues.h"
 #include "audit/EditMarks.h"
 #include "audit/PageSource.h"
-#include "audit/ControlValues.h"
 #include "audit/SnapshotDlg.h"
 #include "audit/SnapshotStore.h"
 #include "link/DevVelmar.h"
@@ -131,7 +131,7 @@ TSettingsAudit::~TSettingsAudit()
 TSettingsAudit *TSettingsAudit::of(MainWindow *form)
 {
     return form ? form->findChild<TSettingsAudit *>(QStringLiteral("settingsAudit"),
-                                                   Qt::FindDirectChildrenOnly)
+                                                    Qt::FindDirectChildrenOnly)
                 : nullptr;
 }
 
@@ -169,7 +169,6 @@ QString TSettingsAudit::lastSnapshot() const
     QMutexLocker lock(&m_captureMutex);
     return m_lastSnapshot;
 }
-
 
 bool TSettingsAudit::compare()
 {
@@ -337,6 +336,11 @@ QString TSettingsAudit::verifyJob(const QList<int> &written)
         return {};
     }
     dev.log(QStringLiteral("Проверка записи: панель не приняла настроек: %1").arg(refused.size()));
+    // They stay unwritten on the pages once the write's end reaches them.
+    dev.runOnMain([&] {
+        if (TEditMarks *marks = TEditMarks::of(m_form))
+            marks->panelRefused(refused);
+    });
     for (const SettingDiff &d : refused)
         dev.log(QStringLiteral("  ") + refusedLine(d), true, false);
     return refusedText(refused);
@@ -466,10 +470,9 @@ bool TSettingsAudit::snapshotJob()
         dev.log(QStringLiteral("Снимок настроек панели перед записью: читаем все настройки"));
         ShadowRead r = shadowRead(auditedPages(), true);
         if (!r.built || !r.ok) {
-            const QString why =
-                r.failed.isEmpty()
-                    ? QStringLiteral("чтение прервано")
-                    : QStringLiteral("ошибка при чтении страниц %1").arg(PageRegistry::captionList(r.failed));
+            const QString why = r.failed.isEmpty() ? QStringLiteral("чтение прервано")
+                                                   : QStringLiteral("ошибка при чтении страниц %1")
+                                                         .arg(PageRegistry::captionList(r.failed));
             if (!r.failed.isEmpty())
                 dev.queue()->PostMessage(
                     QStringLiteral("Ошибка: снимок настроек панели перед записью не сделан (%1). "
@@ -485,8 +488,8 @@ bool TSettingsAudit::snapshotJob()
         if (QLabel *l = m_form->statusPanel(MainWindow::PanelImei))
             imei = l->text();
     });
-    const QString panel =
-        SnapshotStore::panelId(imei, file->value(QStringLiteral("formCommon"), QStringLiteral("etO")));
+    const QString panel = SnapshotStore::panelId(
+        imei, file->value(QStringLiteral("formCommon"), QStringLiteral("etO")));
     if (!SnapshotStore::save(snapshotDir(), panel, *file, QDateTime::currentDateTime(), &path,
                              &error)) {
         dev.queue()->PostMessage(QStringLiteral("Ошибка: снимок настроек панели не сохранён. %1 "
@@ -498,7 +501,8 @@ bool TSettingsAudit::snapshotJob()
         QMutexLocker lock(&m_captureMutex);
         m_lastSnapshot = path;
     }
-    dev.log(QStringLiteral("Снимок настроек панели сохранён: %1").arg(QDir::toNativeSeparators(path)));
+    dev.log(
+        QStringLiteral("Снимок настроек панели сохранён: %1").arg(QDir::toNativeSeparators(path)));
     return true;
 }
 

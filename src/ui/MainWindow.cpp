@@ -3,13 +3,13 @@
 
 #include "AboutDialog.h"
 #include "ConnectDialog.h"
-#include "WaitingNotice.h"
 #include "OperationResult.h"
 #include "PageArea.h"
 #include "PageBase.h"
 #include "PageTree.h"
 #include "SessionController.h"
 #include "SplashDialog.h"
+#include "WaitingNotice.h"
 #include "WindowFit.h"
 
 #include "link/DevVelmar.h"
@@ -678,7 +678,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     TModem *w = worker();
     if (w && !w->stopRequested() && !m_unattended && !m_shutDown && confirmUnwritten &&
-        !confirmUnwritten(Leave::Close)) {
+        !confirmUnwritten(Leave::Close, {})) {
         event->ignore();
         return;
     }

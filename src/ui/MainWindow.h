@@ -152,10 +152,11 @@ public:
     std::function<void()> onCompare;
     std::function<void()> onRestoreSnapshot;
     std::function<void()> onStop;
-    // Asked before a session ends, the window closes or a file replaces the
-    // pages while edits are not written; false keeps things as they are.
-    enum class Leave { Disconnect, Close, LoadFile };
-    std::function<bool(Leave)> confirmUnwritten;
+    // Asked before a session ends, the window closes, a file replaces the
+    // pages or a read overwrites them while edits are not written; false
+    // keeps things as they are. pages: those at stake, empty for all.
+    enum class Leave { Disconnect, Close, LoadFile, Read };
+    std::function<bool(Leave, const QList<int> &pages)> confirmUnwritten;
     // The shown page is the current page (not a notice in its place).
     bool isPageOnScreen() const;
     // A short line in the status area.

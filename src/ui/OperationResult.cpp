@@ -74,6 +74,11 @@ TOperationResult::TOperationResult(MainWindow *form)
         QMetaObject::invokeMethod(
             this, [this, r] { ended(r); }, Qt::QueuedConnection);
     };
+    // What the last session's operation came to is no news to a new one.
+    connect(form, &MainWindow::sessionChanged, this, [this](bool connected) {
+        if (connected)
+            showStatus(QString());
+    });
     m_previousStop = form->onStop;
     form->onStop = [this] {
         m_stopPressed = true;
@@ -108,15 +113,17 @@ void TOperationResult::showStatus(const QString &text)
 QString TOperationResult::statusText(const OperationReport &r)
 {
     const QString what = r.write ? QStringLiteral("Запись") : QStringLiteral("Чтение");
+    // The ending agrees with the noun: "запись" is feminine, "чтение" neuter.
+    const QString end = r.write ? QStringLiteral("а") : QStringLiteral("о");
     if (r.linkLost)
-        return what + QStringLiteral(" прервано: связь с панелью потеряна");
+        return what + QStringLiteral(" прерван%1: связь с панелью потеряна").arg(end);
     if (r.cancelled)
-        return what + QStringLiteral(" остановлено");
+        return what + QStringLiteral(" остановлен%1").arg(end);
     if (r.bulk) {
         if (!r.failed.isEmpty())
-            return what + QStringLiteral(" всех настроек завершено с ошибками");
+            return what + QStringLiteral(" всех настроек завершен%1 с ошибками").arg(end);
         if (r.planned.isEmpty())
-            return what + QStringLiteral(" всех настроек не выполнено");
+            return what + QStringLiteral(" всех настроек не выполнен%1").arg(end);
         if (r.refused)
             return QStringLiteral("Записаны все настройки, но панель приняла не всё");
         return r.write ? QStringLiteral("Записаны все настройки%1")
@@ -212,10 +219,10 @@ void TOperationResult::ended(const OperationReport &r)
         if (QProgressBar *bar = m_form->statusProgress())
             bar->setValue(r.done.size() == r.planned.size() ? bar->maximum() : 0);
     }
-    // Pages read again are current again; so are pages written and read back.
-    if (!r.write || r.verified)
-        for (int code : r.done)
-            m_marks->setStale(code, false);
+    // Pages read again are current again; so are pages written through:
+    // the panel now holds what they show.
+    for (int code : r.done)
+        m_marks->setStale(code, false);
     for (int code : notCurrent(r, m_stopPressed))
         m_marks->setStale(code, true);
     Q_EMIT operationEnded(r);

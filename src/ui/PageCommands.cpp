@@ -2,6 +2,7 @@
 
 #include "ConnectDialog.h"
 #include "PageBase.h"
+#include "PageTree.h"
 
 #include "link/DevVelmar.h"
 #include "link/Modem.h"
@@ -30,6 +31,20 @@ void MainWindow::readPageCommand()
 {
     if (!worker() || !m_current)
         return;
+    // The read overwrites the page and the pages it reads with it.
+    const int code = m_current->pageCode();
+    if (!m_unattended && confirmUnwritten) {
+        QList<int> pages{code};
+        if (const PageEntry *entry = PageRegistry::find(code))
+            pages += entry->readBefore + entry->readAfter;
+        for (int c : QList<int>(pages))
+            pages += PageRegistry::children(c);
+        if (!confirmUnwritten(Leave::Read, pages))
+            return;
+        // Writing them first went through the other pages.
+        if (!worker() || (m_current->pageCode() != code && !tree()->selectPage(code)))
+            return;
+    }
     TPageBase *statusMap = page(PageCode::StatusMap);
     QCheckBox *autoRefresh = nullptr;
     if (statusMap) {
@@ -61,6 +76,13 @@ void MainWindow::readAllCommand()
 {
     if (!worker())
         return;
+    if (!m_unattended && confirmUnwritten) {
+        QList<int> pages = PageRegistry::readAllOrder();
+        for (int c : PageRegistry::readAllOrder())
+            pages += PageRegistry::children(c);
+        if (!confirmUnwritten(Leave::Read, pages) || !worker())
+            return;
+    }
     for (const PageEntry &entry : PageRegistry::all())
         if (TPageBase *p = page(entry.code))
             p->prepareForRead(&entry, true);
@@ -184,7 +206,7 @@ void MainWindow::saveSettingsDialog()
 
 void MainWindow::loadSettingsDialog()
 {
-    if (hasSession() && confirmUnwritten && !confirmUnwritten(Leave::LoadFile))
+    if (hasSession() && confirmUnwritten && !confirmUnwritten(Leave::LoadFile, {}))
         return;
     QFileDialog dialog(this, QStringLiteral("Загрузить"), configDir(),
                        QStringLiteral("Файл настроек (*.ini);;Все файлы (*.*)"));

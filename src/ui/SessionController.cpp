@@ -176,7 +176,7 @@ void SessionController::disconnectRequested()
 {
     // A session that ended by itself has nothing left to ask about.
     if (m_worker && !m_worker->stopRequested() && !m_window.m_unattended &&
-        m_window.confirmUnwritten && !m_window.confirmUnwritten(MainWindow::Leave::Disconnect))
+        m_window.confirmUnwritten && !m_window.confirmUnwritten(MainWindow::Leave::Disconnect, {}))
         return;
     disconnectPanel();
 }
