@@ -323,8 +323,9 @@ void TestOnlineLogPage::scrollKeptWhileReading()
     QVERIFY(bar->maximum() > 0);
     QCOMPARE(bar->value(), bar->maximum());
     const int value = at == u"top" ? 0 : at == u"middle" ? bar->maximum() / 2 : bar->maximum();
-    bar->setValue(value);
+    // The installer picks a row, then scrolls.
     grid->selectRow(3);
+    bar->setValue(value);
     QCoreApplication::processEvents();
     for (int n = 80; n < 85; ++n)
         append(n);
