@@ -34,10 +34,10 @@ QList<Line> linesOf(const QString &text)
     return lines;
 }
 
-// The start of "Get:" cut off by the end of a read.
+// A line begun with the start of "Get:" that the end of a read cut off.
 bool mayBecomeEvent(const QString &unfinished)
 {
-    return unfinished.endsWith(u"G") || unfinished.endsWith(u"Ge") || unfinished.endsWith(u"Get");
+    return !unfinished.isEmpty() && QStringLiteral("Get:").startsWith(unfinished);
 }
 
 } // namespace

@@ -83,6 +83,8 @@ void TestEventLines::split_data()
     QTest::newRow("the start of Get: at the end")
         << u"OK\r\nGe"_s << u"OK\r\n"_s << u"Ge"_s << QStringList();
     QTest::newRow("a lone G at the end") << u"57\r\nG"_s << u"57\r\n"_s << u"G"_s << QStringList();
+    QTest::newRow("a G ending other text stays")
+        << u"+e\r\n+G"_s << u"+e\r\n+G"_s << QString() << QStringList();
     QTest::newRow("other letters at the end stay")
         << u"OK\r\nabcg"_s << u"OK\r\nabcg"_s << QString() << QStringList();
     QTest::newRow("an unfinished reply line gets no line end")
