@@ -22,10 +22,12 @@ bool TContactID::isWellFormed() const
 {
     if (text.size() != 16)
         return false;
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        // The check digit is compared lower-cased (see checksumOk).
+        const bool checkDigit = i == 15 && u >= u'a' && u <= u'f';
         const bool ok = (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F') || u == u'+' ||
-                        u == u',' || u == u'/' || u == u':' || u == u'>';
+                        u == u',' || u == u'/' || u == u':' || u == u'>' || checkDigit;
         if (!ok)
             return false;
     }

@@ -9,7 +9,8 @@ struct TContactID
 {
     QString text;
 
-    // Sixteen characters from "+,/0123456789:>ABCDEF".
+    // Sixteen characters from "+,/0123456789:>ABCDEF"; the check digit may
+    // also be "a"-"f".
     bool isWellFormed() const;
     // Sixteen "F": a slot the panel left empty.
     bool isBlank() const;

@@ -32,6 +32,7 @@ std::optional<quint16> parseJumpIndex(const QString &text)
 Fetched fetch(quint16 index, const RecordRequest &request, const std::function<bool()> &cancelled)
 {
     Fetched f;
+    std::optional<QString> previous;
     for (int attempt = 0; attempt < Tries; ++attempt) {
         if (attempt > 0 && cancelled())
             break;
@@ -40,10 +41,13 @@ Fetched fetch(quint16 index, const RecordRequest &request, const std::function<b
             continue;
         const QString trimmed = payload->trimmed();
         f.record = trimmed.left(HistoryRecord::Length);
-        if (HistoryRecord::isValid(HistoryRecord::fromPayload(trimmed))) {
+        // The line garbles an answer differently each time; an answer given
+        // the same way twice is what the panel holds, and is shown as such.
+        if (HistoryRecord::isValid(HistoryRecord::fromPayload(trimmed)) || previous == trimmed) {
             f.read = true;
             return f;
         }
+        previous = trimmed;
     }
     return f;
 }

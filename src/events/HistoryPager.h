@@ -32,7 +32,9 @@ struct Fetched
     bool read = false; // a valid record came
     QString record;    // the record, or the last text received when not read
 };
-// Asks up to three times until the record is valid; stops early when cancelled.
+// Asks up to three times until the record is valid or the same answer comes
+// twice in a row (the panel's own data, taken as read); stops early when
+// cancelled.
 Fetched fetch(quint16 index, const RecordRequest &request, const std::function<bool()> &cancelled);
 
 // The whole history to the text file: from P-1 down to 0 (no wrap-around),

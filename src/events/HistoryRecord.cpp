@@ -45,10 +45,12 @@ bool hasAllowedChars(const QString &record)
 {
     if (record.size() != Length)
         return false;
-    for (QChar c : record) {
-        const char16_t u = c.unicode();
+    for (qsizetype i = 0; i < record.size(); ++i) {
+        const char16_t u = record.at(i).unicode();
+        // The check digit is compared lower-cased: panels send it either way.
+        const bool checkDigit = i == Length - 1 && u >= u'a' && u <= u'f';
         if (!(u == u' ' || u == u'/' || u == u':' || (u >= u'0' && u <= u'9') ||
-              (u >= u'A' && u <= u'F')))
+              (u >= u'A' && u <= u'F') || checkDigit))
             return false;
     }
     return true;
@@ -61,7 +63,9 @@ bool isUnread(const QString &record)
 
 bool isValid(const QString &record)
 {
-    return hasAllowedChars(record) && !isUnread(record);
+    // A slot never written holds all "F" after its unset time: that is the
+    // panel's answer, not a failed read.
+    return hasAllowedChars(record) && (!isUnread(record) || isEmptyEntry(record));
 }
 
 QString fromPayload(const QString &payload)

@@ -36,9 +36,11 @@ enum Column {
 // "№", "Время", ... "Каналы".
 QStringList headers();
 
-// Exactly 39 characters from space, "/", digits, ":" and "A"-"F".
+// Exactly 39 characters from space, "/", digits, ":" and "A"-"F"; the check
+// digit at the end may also be "a"-"f".
 bool hasAllowedChars(const QString &record);
-// Worth keeping: allowed characters and not the unread marker.
+// Worth keeping: allowed characters and not the unread marker, unless it is
+// an empty entry.
 bool isValid(const QString &record);
 // The record in a "+fer" payload: the first 39 characters after trimming,
 // empty when the payload is shorter.

@@ -137,8 +137,20 @@ void scrollToLastRow(QTableWidget *grid)
     grid->selectRow(last);
 }
 
+// The newest row is in view: the grid is scrolled to its end (or needs no
+// scrolling). Read from the header, which follows new rows at once.
+bool lastRowInView(const QTableWidget *grid)
+{
+    const QHeaderView *header = grid->verticalHeader();
+    const int slack = header->defaultSectionSize();
+    return header->length() - header->offset() <= grid->viewport()->height() + slack;
+}
+
 void appendRow(QTableWidget *grid, const QString &text)
 {
+    // Someone reading older rows keeps their place; only a grid that shows
+    // its newest row follows the new one.
+    const bool follow = lastRowInView(grid);
     const int rows = grid->rowCount(); // the header is not counted here
     int target;
     if (rows == 1 && gridText(grid, 0, 0).isEmpty()) {
@@ -153,7 +165,8 @@ void appendRow(QTableWidget *grid, const QString &text)
     lines.prepend(QString::number(target + 1));
     for (int c = 0; c < grid->columnCount(); ++c)
         setGridTextAt(grid, c, target + 1, c < lines.size() ? lines.at(c) : QString());
-    scrollToLastRow(grid);
+    if (follow)
+        scrollToLastRow(grid);
 }
 
 void setShapeColor(QWidget *w, const QString &name)

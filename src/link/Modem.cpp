@@ -9,9 +9,11 @@
 
 #include <QDeadlineTimer>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QSerialPort>
 
 #include <exception>
+#include <utility>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -159,6 +161,7 @@ bool TModem::isPortOpen() const
 bool TModem::OpenPort()
 {
     ClosePort();
+    m_heldInput.clear();
     if (m_device)
         m_device->postToSplash(QStringLiteral("Открываем COM порт: ") + m_portName);
     m_port = std::make_unique<QSerialPort>();
@@ -331,6 +334,13 @@ bool TModem::waitLoop(QString &text, int timeoutMs, bool extract, StopCheck stop
 {
     if (!keepText)
         text.clear();
+    // A reception cut by the end of a read is taken when its end comes, in
+    // this wait or a later one.
+    QString held = extract ? std::exchange(m_heldInput, QString()) : QString();
+    const auto keepHeld = qScopeGuard([&] {
+        if (extract)
+            m_heldInput = held;
+    });
     const QDeadlineTimer deadline(Timeouts::scaled(timeoutMs));
     for (;;) {
         if ((stop == StopCheck::Stopping && isStopping()) ||
@@ -338,10 +348,14 @@ bool TModem::waitLoop(QString &text, int timeoutMs, bool extract, StopCheck stop
             m_replyCutShort = m_replyCutShort || m_awaitingReply;
             return false;
         }
-        if (!readPending(text))
+        if (extract) {
+            QString fresh;
+            if (!readPending(fresh))
+                return false;
+            text = ExtractEventLines(text + held + fresh, &held);
+        } else if (!readPending(text)) {
             return false;
-        if (extract && text.contains(QLatin1String("Get:")))
-            text = ExtractEventLines(text);
+        }
         if (done(text)) {
             m_awaitingReply = false;
             return true;
@@ -453,11 +467,11 @@ void TModem::DrainInput()
 {
     if (!isPortOpen())
         return;
-    QString text;
-    if (!readPending(text) || text.isEmpty())
+    QString fresh;
+    if (!readPending(fresh) || fresh.isEmpty())
         return;
-    if (text.contains(QLatin1String("Get:")))
-        text = ExtractEventLines(text);
+    const QString text =
+        ExtractEventLines(std::exchange(m_heldInput, QString()) + fresh, &m_heldInput);
     int code = 0;
     CheckReply(false, text, code, Check::Link);
 }

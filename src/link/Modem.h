@@ -61,7 +61,10 @@ public:
     bool WaitForMarkerQuick(QString &text, int timeoutMs, const QString &marker);
     void DrainInput();
     bool CheckReply(bool failed, const QString &text, int &code, Check kind);
-    QString ExtractEventLines(const QString &text);
+    // Hands each whole reception in text to the event decoding and logs it;
+    // returns the rest. What is not whole yet goes to held, or stays at the
+    // end of the rest when held is null.
+    QString ExtractEventLines(const QString &text, QString *held = nullptr);
     void SetRts();
     void ClearRts();
     bool OpenPort();
@@ -172,6 +175,9 @@ private:
     bool m_awaitingReply = false;
     // A stop ended a wait for an answer: the panel may still be talking.
     bool m_replyCutShort = false;
+    // The beginning of a reception whose end has not come yet: it goes
+    // before the next input that is searched for receptions.
+    QString m_heldInput;
 
     std::atomic<quint8> m_commandCode{0};
     std::atomic_bool m_stop{false};
@@ -190,8 +196,8 @@ private:
     bool m_puttingRight = false;
     // Sends again the last confirmed value of each setting in strays; the
     // ones it cannot go to the stray keys. Returns failed.
-    bool putRight(const QStringList &strays, int attempts, int timeoutMs,
-                  const QString &endMarker, bool strict, bool logged);
+    bool putRight(const QStringList &strays, int attempts, int timeoutMs, const QString &endMarker,
+                  bool strict, bool logged);
     std::atomic_bool m_lineDead{false};
     std::atomic_bool m_portFailed{false};
     QMutex m_wakeMutex;

@@ -4,6 +4,7 @@
 
 #include "DevVelmar.h"
 #include "Encodings.h"
+#include "EventLines.h"
 #include "LogMask.h"
 #include "SettingNames.h"
 
@@ -114,8 +115,7 @@ QString settingKey(QStringView command)
 // rest, so its "OK" was for the right command) and the echo kept the
 // command's length: a byte flipped on the way in makes another setting's
 // write, a byte lost mostly a name no command has, lost on the way back.
-QString strayKey(const QString &reply, const QString &echo,
-                 const QHash<QString, QString> &known)
+QString strayKey(const QString &reply, const QString &echo, const QHash<QString, QString> &known)
 {
     // The first line that holds text: the echo as it came back.
     QStringView first;
@@ -151,46 +151,19 @@ QString withoutTrailingCr(const QString &command)
 }
 } // namespace
 
-QString TModem::ExtractEventLines(const QString &text)
+QString TModem::ExtractEventLines(const QString &text, QString *held)
 {
-    // Lines end with CR, LF or CR LF; a last line may lack its end.
-    QStringList lines;
-    QString cur;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            lines << cur;
-            cur.clear();
-            if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
-                ++i;
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.isEmpty())
-        lines << cur;
-
-    for (qsizetype i = 0; i < lines.size();) {
-        const qsizetype at = lines[i].toUpper().indexOf(QLatin1String("GET"));
-        if (at < 0) {
-            ++i;
-            continue;
-        }
-        const QString event = lines[i].mid(at + 4, 255);
-        lines.removeAt(i);
-        QString companion = QStringLiteral("0");
-        if (i < lines.size() && lines[i].contains(QLatin1Char('-'))) {
-            companion = lines[i] == QLatin1String("-") ? QStringLiteral("0") : lines[i];
-            lines.removeAt(i);
-        }
+    const EventLines::Split s = EventLines::split(text);
+    for (const EventLines::Reception &r : s.receptions) {
         if (m_device && m_device->eventSink)
-            m_device->eventSink(event + QStringLiteral("\r\n") + companion);
-        LogLine(QStringLiteral("GET:[%1], INT:[%2] %3").arg(event, companion, QString()));
+            m_device->eventSink(r.body + QStringLiteral("\r\n") + r.level);
+        LogLine(QStringLiteral("GET:[%1], INT:[%2] %3").arg(r.body, r.level, QString()));
     }
-    QString out;
-    for (const QString &l : lines)
-        out += l + kCR;
-    return out;
+    if (held) {
+        *held = s.held;
+        return s.rest;
+    }
+    return s.rest + s.held;
 }
 
 bool TModem::CheckReply(bool failed, const QString &text, int &code, Check kind)

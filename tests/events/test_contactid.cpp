@@ -29,7 +29,8 @@ void TestContactId::message_data()
     QTest::newRow("open 402") << "1234181402010017" << true << false << true;
     // r = 5: the sum asks for ten, written "A" here and "0" by the published rule.
     QTest::newRow("check ten as A") << "123418113001019A" << true << false << true;
-    QTest::newRow("check ten as a") << "123418113001019a" << false << false << true;
+    // The check digit is compared lower-cased: a panel that sends it so is well-formed.
+    QTest::newRow("check ten as a") << "123418113001019a" << true << false << true;
     QTest::newRow("check ten as 0") << "1234181130010190" << true << false << true;
     QTest::newRow("check ten as 1") << "1234181130010191" << true << false << false;
     QTest::newRow("r = 0 asks for F") << "123418113001014F" << true << false << true;
@@ -37,7 +38,9 @@ void TestContactId::message_data()
     QTest::newRow("r = 4 asks for B") << "123418113001018B" << true << false << true;
     QTest::newRow("blank (its sum happens to pass)") << "FFFFFFFFFFFFFFFF" << true << true << true;
     QTest::newRow("signs are well-formed") << "+,/:>01234567ABC" << true << false << false;
-    QTest::newRow("lower-case letter") << "567818113001001f" << false << false << false;
+    QTest::newRow("lower-case check digit") << "567818113001001f" << true << false << false;
+    QTest::newRow("lower-case letter before the check digit")
+        << "5678181130010a18" << false << false << true;
     QTest::newRow("letter G") << "56781811300G0018" << false << false << false;
     QTest::newRow("blank inside") << "5678 81130010018" << false << false << false;
     QTest::newRow("fifteen characters") << "567818113001001" << false << false << false;

@@ -35,6 +35,8 @@ class TestEventsLink : public QObject
 private Q_SLOTS:
     void receptionInsideReply();
     void receptionWhileIdle();
+    void receptionCutAnywhere_data();
+    void receptionCutAnywhere();
     void newestPageThenBackAndForward();
     void historyFileOfPointer3();
     void eraseEmptiesRing();
@@ -76,6 +78,46 @@ void TestEventsLink::receptionWhileIdle()
     QCOMPARE(rows.at(0).at(3), u"Тревога"_s);
     QCOMPARE(rows.at(1).at(3), u"Восстановление"_s);
     QCOMPARE(rows.at(1).at(5), u"-50"_s);
+}
+
+void TestEventsLink::receptionCutAnywhere_data()
+{
+    // The reception cut at every byte: inside a reply, and after the reply's
+    // "OK" (its end comes with the next exchange).
+    QTest::addColumn<bool>("inside");
+    QTest::addColumn<int>("cut");
+    const int length = int(sim::receptionText(u"01K0335"_s, u"-82"_s).size()) + 2;
+    for (bool inside : {true, false})
+        for (int cut = 1; cut < length; ++cut)
+            QTest::addRow("%s, cut after %d", inside ? "inside" : "after", cut) << inside << cut;
+}
+
+void TestEventsLink::receptionCutAnywhere()
+{
+    QFETCH(bool, inside);
+    QFETCH(int, cut);
+    Rig rig;
+    rig.panel.setSetting(u"e"_s, u"57"_s);
+    rig.openHere();
+    const QByteArray reception = sim::toWire(sim::receptionText(u"01K0335"_s, u"-82"_s)) + "\r\n";
+    const QByteArray reply = "57\r\nOK\r\n";
+    // The pause makes the worker read the first piece on its own.
+    if (inside)
+        rig.panel.expect(u"+e"_s,
+                         {{"+e\r\n" + reception.left(cut), 0}, {reception.mid(cut) + reply, 40}});
+    else
+        rig.panel.expect(u"+e"_s,
+                         {{"+e\r\n" + reply + reception.left(cut), 0}, {reception.mid(cut), 40}});
+    QString payload;
+    QVERIFY(rig.dev.Request(u"+e"_s, payload, {.attempts = 1}));
+    QCOMPARE(payload, u"57"_s);
+    // The next exchange takes what the last one left.
+    QVERIFY(rig.dev.Request(u"+e"_s, payload, {.attempts = 1}));
+    QCOMPARE(payload, u"57"_s);
+    QCOMPARE(rig.events, QStringList{u"01K0335\r\n-82"_s});
+    const QString log = rig.log();
+    QCOMPARE(log.count(u"GET:["_s), 1);
+    QVERIFY(log.contains(u"GET:[01K0335], INT:[-82]"_s));
 }
 
 void TestEventsLink::newestPageThenBackAndForward()

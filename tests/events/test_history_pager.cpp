@@ -213,9 +213,22 @@ void TestHistoryPager::retries_data()
     QTest::newRow("first answer") << Script{good} << 1 << true << good;
     QTest::newRow("short, failed, then good")
         << Script{good.left(38), std::nullopt, good} << 3 << true << good;
-    QTest::newRow("unread three times") << Script{unread, unread, unread} << 3 << false << unread;
-    QTest::newRow("lower-case letters three times")
-        << Script{good.toLower(), good.toLower(), good.toLower()} << 3 << false << good.toLower();
+    // The same answer twice is the panel's own: asked no more, shown as it is.
+    QTest::newRow("unread, the same twice")
+        << Script{unread, unread, unread} << 2 << true << unread;
+    QTest::newRow("lower-case letters, the same twice")
+        << Script{good.toLower(), good.toLower(), good.toLower()} << 2 << true << good.toLower();
+    QTest::newRow("the same twice with a failed exchange between")
+        << Script{unread, std::nullopt, unread} << 3 << true << unread;
+    // Answers that differ may be the line's doing: three tries, then not read.
+    QTest::newRow("garbled differently three times")
+        << Script{unread, good.left(38), good.toLower()} << 3 << false << good.toLower();
+    QTest::newRow("lower-case check digit")
+        << Script{u"12:30:45 13/12/26 7F00 222218111001001d"_s} << 1 << true
+        << u"12:30:45 13/12/26 7F00 222218111001001d"_s;
+    QTest::newRow("empty entry with flags and message all F")
+        << Script{u"31:63:63 31/15/63 FFFF FFFFFFFFFFFFFFFF"_s} << 1 << true
+        << u"31:63:63 31/15/63 FFFF FFFFFFFFFFFFFFFF"_s;
     QTest::newRow("no answer at all")
         << Script{std::nullopt, std::nullopt, std::nullopt} << 3 << false << QString();
 }
@@ -276,15 +289,19 @@ void TestHistoryPager::historyFileForPointer3()
 void TestHistoryPager::historyFileWithBadRecord()
 {
     FakePanel panel;
+    // Index 1 answers differently each time (never read), index 0 the same
+    // unread slot each time (the panel's answer: the index again).
     const QString bad = u"12:30:45 13/12/26 FFFF FFFFFFFFFFFFFFFF"_s;
-    panel.script.insert(1, {bad, bad, bad});
+    panel.script.insert(1, {bad, bad.left(30), bad.toLower()});
+    panel.script.insert(0, {bad, bad, bad});
     QByteArray file;
     HistoryPaging::historyToFile(2, panel.request(), Types, never,
                                  [&](const QByteArray &b) { file += b; });
     const QStringList lines = Cp1251::decode(file).split(u"\r\n"_s);
     QCOMPARE(lines.at(0), u"1 Ошибка "_s);
-    QCOMPARE(lines.at(1), bad);
-    QVERIFY(lines.at(2).startsWith(u"0 "_s));
+    QCOMPARE(lines.at(1), bad.toLower());
+    QCOMPARE(lines.at(2), u"0 0 "_s);
+    QCOMPARE(lines.at(3), bad);
 }
 
 QTEST_APPLESS_MAIN(TestHistoryPager)

@@ -63,6 +63,16 @@ void TestHistoryRecord::validity_data()
         << u"12:30:45 13/12/26 FFFF FFFFFFFFFFFFFFFF"_s << false;
     QTest::newRow("empty entry is valid") << u"31:63:63 31/15/63 FFFF 5678181130010018"_s
                                           << u"31:63:63 31/15/63 FFFF 5678181130010018"_s << true;
+    // The check digit is compared lower-cased.
+    QTest::newRow("lower-case check digit") << u"12:30:45 13/12/26 7F00 222218111001001d"_s
+                                            << u"12:30:45 13/12/26 7F00 222218111001001d"_s << true;
+    QTest::newRow("lower-case letter before the check digit")
+        << u"12:30:45 13/12/26 7F00 5678181130010a1E"_s
+        << u"12:30:45 13/12/26 7F00 5678181130010a1E"_s << false;
+    // A slot never written: its time unset, flags and message all "F".
+    QTest::newRow("empty entry with flags and message all F")
+        << u"31:63:63 31/15/63 FFFF FFFFFFFFFFFFFFFF"_s
+        << u"31:63:63 31/15/63 FFFF FFFFFFFFFFFFFFFF"_s << true;
 }
 
 void TestHistoryRecord::validity()
@@ -96,6 +106,22 @@ void TestHistoryRecord::gridFields_data()
                 u"Да"_s,
                 u"Да"_s,
                 AllChannels});
+    QTest::newRow("lower-case check digit passes")
+        << u"12:30:45 13/12/26 7F00 222218111001001d"_s << true
+        << row({u"5"_s,
+                t,
+                u"2222"_s,
+                u"110"_s,
+                u"Тревога"_s,
+                {},
+                u"1"_s,
+                u"001"_s,
+                u"222218111001001d"_s,
+                u"Да"_s,
+                u"Да"_s,
+                AllChannels});
+    QTest::newRow("empty entry with flags and message all F: the index only")
+        << u"31:63:63 31/15/63 FFFF FFFFFFFFFFFFFFFF"_s << true << row({u"5"_s});
     QTest::newRow("group 07: sensor removed")
         << u"12:30:45 13/12/26 7F00 5678181130070018"_s << true
         << row({u"5"_s,

@@ -5,16 +5,22 @@
 #include "events/HistoryGrid.h"
 #include "events/HistoryRecord.h"
 #include "events/MsgFileU.h"
+#include "pages/comms/ChannelsPage.h"
 #include "pages/comms/EventFilterBar.h"
 #include "pages/comms/HistoryPage.h"
-#include "pages/comms/ChannelsPage.h"
 #include "settings/IniFile.h"
 #include "sim/HistoryRing.h"
 #include "sim/PanelModel.h"
 
+#include "common/TableDump.h"
+
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -80,6 +86,22 @@ struct HistoryRig : PageSession<HistoryPage>
     }
 };
 
+// An export read back by an independent reader: xlrd for .xls, csv and
+// openpyxl for the others; the rows of the first sheet.
+QList<QStringList> readBack(const QString &path)
+{
+    const bool xls = path.endsWith(u".xls"_s);
+    QProcess p;
+    p.start(QStringLiteral(TABLE_PYTHON),
+            {xls ? QStringLiteral(XLS_DUMP) : QStringLiteral(TABLE_DUMP), path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        qWarning() << p.readAllStandardError();
+        return {};
+    }
+    const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    return tableRowsOf(xls ? o.value(u"sheets"_s).toArray().first().toObject() : o);
+}
+
 } // namespace
 
 class TestHistoryPage : public QObject
@@ -104,6 +126,8 @@ private Q_SLOTS:
     void backStopsWhereNothingWasWritten();
     void searchAcrossTheSession();
     void fileJobFeedsTheSearch();
+    void everyIndexHasItsRow_data();
+    void everyIndexHasItsRow();
 };
 
 void TestHistoryPage::newestPageWraps()
@@ -498,6 +522,84 @@ void TestHistoryPage::fileJobFeedsTheSearch()
     const auto table = r.page.sessionTable();
     QCOMPARE(table.at(1).at(0), u"49"_s);
     QCOMPARE(table.at(50).at(0), u"0"_s);
+}
+
+void TestHistoryPage::everyIndexHasItsRow_data()
+{
+    // What the panel holds at index 20 of a page of 32, and what the line
+    // makes of the first answers to it.
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<QStringList>("garbled"); // answers before the panel's own
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<QString>("account");  // "№ объекта" of its row
+    QTest::addColumn<QString>("checksum"); // "КС"
+    QTest::addColumn<bool>("inSession");   // in the export of the session
+
+    const QString sample = sim::HistoryRing::sample(20);
+    QTest::newRow("lower-case check digit") << u"12:30:45 13/12/26 7F00 222218111001001d"_s
+                                            << QStringList() << 1 << u"2222"_s << u"Да"_s << true;
+    QTest::newRow("empty entry, flags and message all F")
+        << u"31:63:63 31/15/63 FFFF FFFFFFFFFFFFFFFF"_s << QStringList() << 1 << QString()
+        << QString() << true;
+    QTest::newRow("the same odd answer every time")
+        << u"12:30:45 13/12/26 7F00 22221811100G001d"_s << QStringList() << 2 << u"Ошибка"_s
+        << QString() << true;
+    QTest::newRow("garbled once by the line")
+        << sample << QStringList{sample.left(30) + u'#' + sample.mid(31)} << 2 << sample.mid(23, 4)
+        << u"Да"_s << true;
+    QTest::newRow("garbled differently each time")
+        << sample
+        << QStringList{sample.left(30) + u'#' + sample.mid(31), sample.left(20),
+                       sample.left(30) + u'%' + sample.mid(31)}
+        << 3 << u"Ошибка"_s << QString() << false;
+}
+
+void TestHistoryPage::everyIndexHasItsRow()
+{
+    QFETCH(QString, held);
+    QFETCH(QStringList, garbled);
+    QFETCH(int, asked);
+    QFETCH(QString, account);
+    QFETCH(QString, checksum);
+    QFETCH(bool, inSession);
+    HistoryRig r(32, 32);
+    r.rig.panel.withModel([&](sim::PanelModel &m) { m.history.records.insert(20, held); });
+    for (const QString &answer : garbled)
+        r.rig.panel.expect(u"+fer0014"_s, {{"+fer0014\r\n" + answer.toLatin1() + "\r\nOK\r\n"}});
+    QVERIFY(r.connect());
+    QVERIFY(r.read());
+    QCOMPARE(r.fers().count(u"+fer0014"_s), asked);
+    QCOMPARE(r.rig.panel.pendingExpectations(), 0);
+
+    // Grid row 12 holds index 20; every index of the page has its row.
+    for (int row = 1; row <= 32; ++row)
+        QCOMPARE(r.cell(row, 0), QString::number(32 - row));
+    QCOMPARE(r.cell(12, HistoryRecord::Account), account);
+    QCOMPARE(r.cell(12, HistoryRecord::Checksum), checksum);
+
+    QTemporaryDir dir;
+    for (const char *ext : {"xls", "csv", "xlsx"}) {
+        const QString page = dir.filePath(u"page."_s + QLatin1String(ext));
+        QString error;
+        QVERIFY2(r.page.exportPage(page, &error), qPrintable(error));
+        const QList<QStringList> rows = readBack(page);
+        QCOMPARE(rows.size(), 33);
+        for (int row = 1; row <= 32; ++row)
+            QCOMPARE(rows.at(row).value(0), QString::number(32 - row));
+        QCOMPARE(rows.at(12).value(HistoryRecord::Account), account);
+
+        // The session export: every record read, newest first.
+        const QString session = dir.filePath(u"session."_s + QLatin1String(ext));
+        QVERIFY2(r.page.exportSession(session, &error), qPrintable(error));
+        QStringList indexes;
+        for (const QStringList &row : readBack(session).mid(1))
+            indexes << row.value(0);
+        QStringList expected;
+        for (int i = 31; i >= 0; --i)
+            if (i != 20 || inSession)
+                expected << QString::number(i);
+        QCOMPARE(indexes, expected);
+    }
 }
 
 QTEST_MAIN(TestHistoryPage)

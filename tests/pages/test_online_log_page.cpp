@@ -5,12 +5,15 @@
 #include "pages/comms/OnlineLogPage.h"
 #include "sim/Receptions.h"
 
+#include "link/ControlCommands.h"
+
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,6 +80,8 @@ private Q_SLOTS:
     void exportWritesTheGrid();
     void columnsFitTheWindow();
     void searchHidesRows();
+    void scrollKeptWhileReading_data();
+    void scrollKeptWhileReading();
 };
 
 void TestOnlineLogPage::switchFollowsSession()
@@ -285,6 +290,56 @@ void TestOnlineLogPage::searchHidesRows()
     QVERIFY(r.page.StringGrid1->isRowHidden(3));
     r.page.filterBar->resetButton->click();
     QCOMPARE(r.page.shownCount(), 4);
+}
+
+void TestOnlineLogPage::scrollKeptWhileReading_data()
+{
+    QTest::addColumn<QString>("at"); // where the installer scrolled
+    QTest::addColumn<bool>("follows");
+    QTest::newRow("top") << u"top"_s << false;
+    QTest::newRow("middle") << u"middle"_s << false;
+    QTest::newRow("newest row in view") << u"bottom"_s << true;
+}
+
+void TestOnlineLogPage::scrollKeptWhileReading()
+{
+    // Rows arrive as the queue appends them; someone reading older rows
+    // keeps their place, a grid showing its newest row follows.
+    QFETCH(QString, at);
+    QFETCH(bool, follows);
+    OnlineLogPage page;
+    page.resize(1000, 400);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QTableWidget *grid = page.StringGrid1;
+    const auto append = [&](int n) {
+        ControlCommands::appendGridRow(
+            grid, QStringLiteral("time\r\nБрелок\r\n%1\r\nНажата кнопка\r\nТревога\r\n-75").arg(n));
+        QCoreApplication::processEvents();
+    };
+    for (int n = 0; n < 80; ++n)
+        append(n);
+    QScrollBar *bar = grid->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+    const int value = at == u"top" ? 0 : at == u"middle" ? bar->maximum() / 2 : bar->maximum();
+    // The installer picks a row, then scrolls.
+    grid->selectRow(3);
+    bar->setValue(value);
+    QCoreApplication::processEvents();
+    for (int n = 80; n < 85; ++n)
+        append(n);
+    const int last = grid->rowCount() - 1;
+    QCOMPARE(last, 84);
+    const bool lastShown =
+        grid->rowViewportPosition(last) + grid->rowHeight(last) <= grid->viewport()->height();
+    QCOMPARE(lastShown, follows);
+    if (follows) {
+        QCOMPARE(bar->value(), bar->maximum());
+    } else {
+        QCOMPARE(bar->value(), value);
+        QCOMPARE(grid->currentRow(), 3);
+    }
 }
 
 QTEST_MAIN(TestOnlineLogPage)
