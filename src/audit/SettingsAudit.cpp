@@ -476,14 +476,15 @@ bool TSettingsAudit::snapshotJob()
                     : QStringLiteral("ошибка при чтении страниц %1").arg(PageRegistry::captionList(r.failed));
             // A panel holding a value no page can show is never readable
             // whole: only the installer can let the write put it right.
-            const std::optional<bool> without =
-                r.built && !r.stopped && !r.failed.isEmpty() ? askWithoutSnapshot(r.failed)
-                                                             : std::nullopt;
+            const std::optional<bool> without = r.built && !r.stopped && !r.failed.isEmpty()
+                                                    ? askWithoutSnapshot(r.failed)
+                                                    : std::nullopt;
             if (without) {
-                dev.log(*without ? QStringLiteral("Снимок не сделан (%1): пишем без снимка").arg(why)
-                                 : QStringLiteral("Снимок не сделан (%1). Запись всех параметров "
-                                                  "не выполнена.")
-                                       .arg(why));
+                dev.log(*without
+                            ? QStringLiteral("Снимок не сделан (%1): пишем без снимка").arg(why)
+                            : QStringLiteral("Снимок не сделан (%1). Запись всех параметров "
+                                             "не выполнена.")
+                                  .arg(why));
                 return *without;
             }
             if (!r.failed.isEmpty())

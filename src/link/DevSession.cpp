@@ -204,7 +204,8 @@ void TDevVelmar::Connect()
             }
             id.DkKind = dk != 0 ? 2 : 1;
         }
-        if (id.FirmwareBuild >= FirstImeiBuild && probe(QStringLiteral("+IMEI"), QStringLiteral("OK\r"))) {
+        if (id.FirmwareBuild >= FirstImeiBuild &&
+            probe(QStringLiteral("+IMEI"), QStringLiteral("OK\r"))) {
             id.Imei = payload;
             m_queue->PostStatus(QStringLiteral("IMEI: ") + payload, StatusPanels::Imei);
         }

@@ -87,8 +87,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("history page")
-            << int(PageCode::History) << "Button1" << "Экспорт в Excel открытой страницы истории";
+        QTest::newRow("history page") << int(PageCode::History) << "Button1"
+                                      << "Экспорт в Excel открытой страницы истории";
         QTest::newRow("history of the session")
             << int(PageCode::History) << "Button3"
             << "Экспорт в Excel истории, прочитанной за данный сеанс связи";

@@ -173,7 +173,7 @@ void TestSmsCodec::panelTextsOwner_data()
     QTest::newRow("any case, blanks around") << "PANELID= 356938035643809 \nPanelText=1|Alarm|\n"
                                              << "356938035643809";
     QTest::newRow("no line: a panel without IMEI") << "PanelText=1|Alarm|\n"
-                                                  << "";
+                                                   << "";
 }
 
 void TestSmsCodec::panelTextsOwner()

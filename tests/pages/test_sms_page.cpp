@@ -67,8 +67,10 @@ struct PageRig
     bool reconnect()
     {
         rig.stopSession();
-        rig.modem = std::make_unique<TModem>(rig.panel.portPath(), true, true, &rig.dev, &rig.queue);
+        rig.modem =
+            std::make_unique<TModem>(rig.panel.portPath(), true, true, &rig.dev, &rig.queue);
         rig.dev.attach(rig.modem.get());
+        rig.splash.clear(); // the last session's "established" is not this one's
         return connect();
     }
     QLineEdit *field(const QString &legend) const
@@ -309,7 +311,7 @@ void TestSmsPage::readThenWriteKeepsThePanelsText()
 
 void TestSmsPage::panelTextsBelongToTheirPanel_data()
 {
-    QTest::addColumn<QString>("next");  // the panel of the next session
+    QTest::addColumn<QString>("next"); // the panel of the next session
     QTest::addColumn<bool>("working"); // the texts went through the working template
     QTest::addColumn<QString>("sent");
     const QString same = "356938035643809";

@@ -159,16 +159,15 @@ void DeadLineTest::silentProbeAsksTheLine_data()
     // shows the line alive and the connect goes on. "+dk", "+IMEI" and "+vd"
     // belong to an answered "+vp".
     QTest::newRow("+vp silent") << "+vp" << none << QStringList{"+vp", "+l"} << "";
-    QTest::newRow("+dk silent") << "+dk" << none
-                                << QStringList{"+vp", "+dk", "+l", "+IMEI", "+vd"} << "pic18f6722";
+    QTest::newRow("+dk silent") << "+dk" << none << QStringList{"+vp", "+dk", "+l", "+IMEI", "+vd"}
+                                << "pic18f6722";
     QTest::newRow("+IMEI silent") << "+IMEI" << none
                                   << QStringList{"+vp", "+dk", "+IMEI", "+l", "+vd"}
                                   << "pic18f6722";
-    QTest::newRow("+vd silent") << "+vd" << none
-                                << QStringList{"+vp", "+dk", "+IMEI", "+vd", "+l"} << "pic18f6722";
-    QTest::newRow("+dk unknown: ERR")
-        << "+dk" << QByteArray("+dk\r\nERR\r\n") << QStringList{"+vp", "+dk", "+IMEI", "+vd"}
-        << "pic18f6722";
+    QTest::newRow("+vd silent") << "+vd" << none << QStringList{"+vp", "+dk", "+IMEI", "+vd", "+l"}
+                                << "pic18f6722";
+    QTest::newRow("+dk unknown: ERR") << "+dk" << QByteArray("+dk\r\nERR\r\n")
+                                      << QStringList{"+vp", "+dk", "+IMEI", "+vd"} << "pic18f6722";
     QTest::newRow("+IMEI unknown: ERR")
         << "+IMEI" << QByteArray("+IMEI\r\nERR\r\n") << QStringList{"+vp", "+dk", "+IMEI", "+vd"}
         << "pic18f6722";
