@@ -709,8 +709,9 @@ private Q_SLOTS:
         QVERIFY(readAll());
         const QString file = m_dir->filePath(QStringLiteral("site.ini"));
         QVERIFY(m_window->saveSettingsTo(file));
-        const QString q = panelSettings().value(QStringLiteral("q"));
-        m_panel->setSetting(QStringLiteral("q"), QStringLiteral("7"));
+        // A GPRS pause of 15 minutes: no list item, nor a pause between two.
+        const QString pause = panelSettings().value(QStringLiteral("GT"));
+        m_panel->setSetting(QStringLiteral("GT"), QStringLiteral("1500"));
         QVERIFY(openWindow());
         QVERIFY(m_window->loadSettingsFrom(file));
         m_panel->clearCommands();
@@ -724,9 +725,9 @@ private Q_SLOTS:
                                !m_window->device()->BulkRunning);
             },
             60000));
-        QVERIFY(box);
+        QVERIFY2(box, qPrintable(m_messages.join(QLatin1Char('\n'))));
         QVERIFY(box->text().contains(QStringLiteral("Записать без снимка?")));
-        QVERIFY(box->text().contains(PageRegistry::captionList({PageCode::RadioSystem})));
+        QVERIFY(box->text().contains(PageRegistry::captionList({PageCode::Gprs})));
         QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
         QCOMPARE(box->button(QMessageBox::No)->text(), QStringLiteral("Нет"));
         QTest::mouseClick(box->button(yes ? QMessageBox::Yes : QMessageBox::No), Qt::LeftButton);
@@ -736,7 +737,7 @@ private Q_SLOTS:
         const QStringList writes =
             m_panel->commands().filter(QRegularExpression(QStringLiteral("=(?!\\?)")));
         QCOMPARE(writes.isEmpty(), !yes);
-        QCOMPARE(panelSettings().value(QStringLiteral("q")), yes ? q : QStringLiteral("7"));
+        QCOMPARE(panelSettings().value(QStringLiteral("GT")), yes ? pause : QStringLiteral("1500"));
         QVERIFY(log().contains(yes ? QStringLiteral("пишем без снимка")
                                    : QStringLiteral("Запись всех параметров не выполнена")));
     }
