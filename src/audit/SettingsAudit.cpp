@@ -23,9 +23,13 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMutexLocker>
+#include <QPushButton>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 const QString kOptions = QStringLiteral("formMain");
@@ -473,6 +477,19 @@ bool TSettingsAudit::snapshotJob()
             const QString why = r.failed.isEmpty() ? QStringLiteral("чтение прервано")
                                                    : QStringLiteral("ошибка при чтении страниц %1")
                                                          .arg(PageRegistry::captionList(r.failed));
+            // A panel holding a value no page can show is never readable
+            // whole: only the installer can let the write put it right.
+            const std::optional<bool> without = r.built && !r.stopped && !r.failed.isEmpty()
+                                                    ? askWithoutSnapshot(r.failed)
+                                                    : std::nullopt;
+            if (without) {
+                dev.log(*without
+                            ? QStringLiteral("Снимок не сделан (%1): пишем без снимка").arg(why)
+                            : QStringLiteral("Снимок не сделан (%1). Запись всех параметров "
+                                             "не выполнена.")
+                                  .arg(why));
+                return *without;
+            }
             if (!r.failed.isEmpty())
                 dev.queue()->PostMessage(
                     QStringLiteral("Ошибка: снимок настроек панели перед записью не сделан (%1). "
@@ -504,6 +521,58 @@ bool TSettingsAudit::snapshotJob()
     dev.log(
         QStringLiteral("Снимок настроек панели сохранён: %1").arg(QDir::toNativeSeparators(path)));
     return true;
+}
+
+std::optional<bool> TSettingsAudit::askWithoutSnapshot(const QList<int> &failed)
+{
+    TDevVelmar &dev = *m_form->device();
+    struct Answer
+    {
+        std::mutex mutex;
+        std::condition_variable given;
+        std::optional<bool> yes;
+    };
+    const auto answer = std::make_shared<Answer>();
+    QPointer<QMessageBox> box;
+    bool asked = false;
+    // open(), not exec(): the window goes on serving the queue and the
+    // worker's calls while the question waits.
+    dev.runOnMain([&] {
+        if (!m_form || m_form->isUnattended())
+            return;
+        box = new QMessageBox(
+            QMessageBox::Question, m_form->windowTitle(),
+            QStringLiteral("Снимок настроек панели перед записью не сделан: не удалось прочитать "
+                           "страницы %1.\nЗаписать без снимка?")
+                .arg(PageRegistry::captionList(failed)),
+            QMessageBox::Yes | QMessageBox::No, m_form);
+        box->setObjectName(QStringLiteral("msgWithoutSnapshot"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+        box->button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+        box->setDefaultButton(QMessageBox::No);
+        QMessageBox *b = box;
+        connect(b, &QMessageBox::finished, b, [answer, b] {
+            std::lock_guard lock(answer->mutex);
+            answer->yes = b->clickedButton() == b->button(QMessageBox::Yes);
+            answer->given.notify_all();
+        });
+        b->open();
+        asked = true;
+    });
+    if (!asked)
+        return std::nullopt;
+    std::unique_lock lock(answer->mutex);
+    while (!answer->yes && !dev.stopping() && !dev.CancelRequested)
+        answer->given.wait_for(lock, std::chrono::milliseconds(50));
+    if (answer->yes)
+        return answer->yes;
+    // Stopped or cancelled meanwhile: the question goes, the write does not.
+    dev.queue()->PostCall([box] {
+        if (box)
+            box->reject();
+    });
+    return false;
 }
 
 void TSettingsAudit::showSnapshots()

@@ -68,6 +68,10 @@ private:
     PageSource::Split splitBySource(const QList<int> &codes);
     QString verifyJob(const QList<int> &written);
     bool snapshotJob();
+    // Worker: "Записать без снимка?" put to the installer, who may let a
+    // write-all go on without the snapshot the failed pages spoilt. Nothing
+    // when nobody is there to answer (batch: --no-snapshot instead).
+    std::optional<bool> askWithoutSnapshot(const QList<int> &failed);
     void captureReadAll();
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showResult();

@@ -118,19 +118,25 @@ bool TDevVelmar::Authorize(const QString &keyText, QString &message)
 void TDevVelmar::Connect()
 {
     id.DkKind = 1;
+    id.Imei.clear();
     // A dead line is the cause whatever step noticed it.
     auto fail = [this](const QString &message) {
         postToSplash(m_worker->lineDead() ? NoAnswerMessage : message);
         m_worker->Stop();
     };
-    // A panel that does not know a probe answers "ERR"; silence is a dead line.
+    // A panel that does not know a probe answers "ERR" or nothing at all: after
+    // a silent probe "+l" tells a quiet panel from a dead line.
     QString payload;
-    bool silentProbe = false;
+    bool lineSilent = false;
+    auto silent = [this](bool ok) { return !ok && !stopping() && m_worker->awaitingAnswer(); };
     auto probe = [&](const QString &command, const QString &endMarker) {
-        if (silentProbe || stopping())
+        if (lineSilent || stopping())
             return false;
         const bool ok = Request(command, payload, {.endMarker = endMarker, .attempts = 1});
-        silentProbe = !ok && !stopping() && m_worker->awaitingAnswer();
+        if (silent(ok)) {
+            QString mode;
+            lineSilent = silent(Request(QStringLiteral("+l"), mode, {.endMarker = "OK\r"}));
+        }
         return ok;
     };
 
@@ -198,13 +204,16 @@ void TDevVelmar::Connect()
             }
             id.DkKind = dk != 0 ? 2 : 1;
         }
-        if (id.FirmwareBuild >= FirstImeiBuild && probe(QStringLiteral("+IMEI"), QStringLiteral("OK\r")))
+        if (id.FirmwareBuild >= FirstImeiBuild &&
+            probe(QStringLiteral("+IMEI"), QStringLiteral("OK\r"))) {
+            id.Imei = payload;
             m_queue->PostStatus(QStringLiteral("IMEI: ") + payload, StatusPanels::Imei);
+        }
         if (id.FirmwareBuild >= FirstVdProbeBuild)
             probe(QStringLiteral("+vd"), QStringLiteral("OK"));
         m_queue->PostStatus(id.ChipName, StatusPanels::Chip);
     }
-    if (silentProbe) {
+    if (lineSilent) {
         fail(NoAnswerMessage);
         return;
     }

@@ -48,6 +48,7 @@ struct PanelIdentity
     int ChipKind = 1;
     int BoardKind = 1;
     int DkKind = 1;
+    QString Imei; // the "+IMEI" answer; empty when the panel gave none
 };
 
 // How a request waits for its answer. The defaults are those of a plain

@@ -31,6 +31,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -692,6 +693,53 @@ private Q_SLOTS:
         QCOMPARE(list.size(), SnapshotStore::Keep);
         QVERIFY(!QFile::exists(oldest));
         QCOMPARE(list.first().path, m_audit->lastSnapshot());
+    }
+
+    // A panel value no page can show spoils every snapshot: the installer may
+    // still write the file that puts it right.
+    void snapshotThatCannotReadEveryPageAsks_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Нет: nothing written") << false;
+        QTest::newRow("Да: written without the snapshot") << true;
+    }
+    void snapshotThatCannotReadEveryPageAsks()
+    {
+        QFETCH(bool, yes);
+        QVERIFY(readAll());
+        const QString file = m_dir->filePath(QStringLiteral("site.ini"));
+        QVERIFY(m_window->saveSettingsTo(file));
+        // A GPRS pause of 15 minutes: no list item, nor a pause between two.
+        const QString pause = panelSettings().value(QStringLiteral("GT"));
+        m_panel->setSetting(QStringLiteral("GT"), QStringLiteral("1500"));
+        QVERIFY(openWindow());
+        QVERIFY(m_window->loadSettingsFrom(file));
+        m_panel->clearCommands();
+        m_window->writeAllCommand();
+        // The question, or the end of the write-all without one.
+        QMessageBox *box = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                box = m_window->findChild<QMessageBox *>(QStringLiteral("msgWithoutSnapshot"));
+                return box || (m_window->worker()->CurrentCommand() == 0 &&
+                               !m_window->device()->BulkRunning);
+            },
+            60000));
+        QVERIFY2(box, qPrintable(m_messages.join(QLatin1Char('\n'))));
+        QVERIFY(box->text().contains(QStringLiteral("Записать без снимка?")));
+        QVERIFY(box->text().contains(PageRegistry::captionList({PageCode::Gprs})));
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+        QCOMPARE(box->button(QMessageBox::No)->text(), QStringLiteral("Нет"));
+        QTest::mouseClick(box->button(yes ? QMessageBox::Yes : QMessageBox::No), Qt::LeftButton);
+        QVERIFY(idle());
+        QCOMPARE(m_window->device()->lastOperationOk, yes);
+        QVERIFY(SnapshotStore::list(snapshots()).isEmpty());
+        const QStringList writes =
+            m_panel->commands().filter(QRegularExpression(QStringLiteral("=(?!\\?)")));
+        QCOMPARE(writes.isEmpty(), !yes);
+        QCOMPARE(panelSettings().value(QStringLiteral("GT")), yes ? pause : QStringLiteral("1500"));
+        QVERIFY(log().contains(yes ? QStringLiteral("пишем без снимка")
+                                   : QStringLiteral("Запись всех параметров не выполнена")));
     }
 
     void snapshotThatCannotBeSavedStopsTheWrite()

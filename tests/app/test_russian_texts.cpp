@@ -52,9 +52,10 @@
 #include <memory>
 
 namespace {
-// The trade's own words, and the marking printed on a keypad key ("EXIT").
-const QStringList kAllowed = {"IMEI", "GSM", "GPRS", "SMS", "SIM", "CONTACT", "ID",
-                              "IP",   "APN", "COM",  "PIC", "HEX", "OK",      "EXIT"};
+// The trade's own words, the marking printed on a keypad key ("EXIT"), and
+// the spreadsheet the export buttons name.
+const QStringList kAllowed = {"IMEI", "GSM", "GPRS", "SMS", "SIM", "CONTACT", "ID",   "IP",
+                              "APN",  "COM", "PIC",  "HEX", "OK",  "EXIT",    "EXCEL"};
 
 // Latin words of two letters or more that are not on the list. Addresses,
 // paths and names of files are data, not words of the program.

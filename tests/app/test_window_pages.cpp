@@ -9,6 +9,7 @@
 #include "ui/PageBase.h"
 #include "ui/PageTree.h"
 
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -77,6 +78,36 @@ private Q_SLOTS:
                                     .arg(m_area->maximumViewportSize().height())));
         }
         QVERIFY(fitting > 0);
+    }
+
+    // The export buttons say what the installer knows them by, whole, and
+    // fit the window with nothing to scroll sideways.
+    void exportButtonsFit_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("history page") << int(PageCode::History) << "Button1"
+                                      << "Экспорт в Excel открытой страницы истории";
+        QTest::newRow("history of the session")
+            << int(PageCode::History) << "Button3"
+            << "Экспорт в Excel истории, прочитанной за данный сеанс связи";
+        QTest::newRow("online log") << int(PageCode::OnlineLog) << "Button1"
+                                    << "Экспорт истории в Excel";
+    }
+    void exportButtonsFit()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, button);
+        QFETCH(QString, caption);
+        show(page);
+        const auto *b = m_window->currentPage()->findChild<QPushButton *>(button);
+        QVERIFY(b && b->isVisible());
+        QCOMPARE(b->text(), caption);
+        QVERIFY(b->width() >= b->sizeHint().width());
+        const QPoint right = b->mapTo(m_area->viewport(), QPoint(b->width(), 0));
+        QVERIFY2(right.x() <= m_area->viewport()->width(), qPrintable(QString::number(right.x())));
+        QVERIFY(!m_area->horizontalScrollBar()->isVisible());
     }
 
     void everyPageOpensAtItsTop()

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void commands();
     void panelTexts_data();
     void panelTexts();
+    void panelTextsOwner_data();
+    void panelTextsOwner();
     void exactCommands_data();
     void exactCommands();
     void garbageNeverCrashes();
@@ -160,6 +162,33 @@ void TestSmsCodec::panelTexts()
     QCOMPARE(again.panelTexts, texts);
     QCOMPARE(again.groups, parsed.groups);
     QCOMPARE(save(parsed.groups, {}), save(parsed.groups));
+}
+
+void TestSmsCodec::panelTextsOwner_data()
+{
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<QString>("owner");
+    QTest::newRow("the panel's IMEI") << "PanelId=356938035643809\r\nPanelText=1|Alarm|\r\n"
+                                      << "356938035643809";
+    QTest::newRow("any case, blanks around") << "PANELID= 356938035643809 \nPanelText=1|Alarm|\n"
+                                             << "356938035643809";
+    QTest::newRow("no line: a panel without IMEI") << "PanelText=1|Alarm|\n"
+                                                   << "";
+}
+
+void TestSmsCodec::panelTextsOwner()
+{
+    QFETCH(QString, lines);
+    QFETCH(QString, owner);
+    const QString fields = "Title=Системные|1|SystemBox|0\r\nValue=Сообщение 1|Тревога|1|0|l|0\r\n";
+    const Parsed parsed = SmsTemplate::parse(fields + lines);
+    QVERIFY(parsed.error.isEmpty());
+    QCOMPARE(parsed.panelId, owner);
+    // Saved and read again: the same owner; no texts, no owner.
+    const Parsed again = SmsTemplate::parse(save(parsed.groups, parsed.panelTexts, parsed.panelId));
+    QCOMPARE(again.panelId, owner);
+    QCOMPARE(again.panelTexts, parsed.panelTexts);
+    QCOMPARE(save(parsed.groups, {}, owner), save(parsed.groups));
 }
 
 void TestSmsCodec::exactCommands_data()

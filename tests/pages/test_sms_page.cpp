@@ -63,6 +63,16 @@ struct PageRig
         rig.panel.clearCommands();
         return true;
     }
+    // The session ends and a new one begins, with whatever panel the line has now.
+    bool reconnect()
+    {
+        rig.stopSession();
+        rig.modem =
+            std::make_unique<TModem>(rig.panel.portPath(), true, true, &rig.dev, &rig.queue);
+        rig.dev.attach(rig.modem.get());
+        rig.splash.clear(); // the last session's "established" is not this one's
+        return connect();
+    }
     QLineEdit *field(const QString &legend) const
     {
         for (int n = 1; n <= page.fieldCount(); ++n)
@@ -89,6 +99,8 @@ private Q_SLOTS:
     void writeTrimsAndAddsOneBlank();
     void readThenWriteKeepsThePanelsText_data();
     void readThenWriteKeepsThePanelsText();
+    void panelTextsBelongToTheirPanel_data();
+    void panelTextsBelongToTheirPanel();
     void unsendableTextLogged();
     void fixedGroupOrder_data();
     void fixedGroupOrder();
@@ -295,6 +307,47 @@ void TestSmsPage::readThenWriteKeepsThePanelsText()
     const QStringList written = r.rig.commandsWithoutPolls().filter("+SM01=");
     QCOMPARE(written, sent.isEmpty() ? QStringList() : QStringList{sent});
     QCOMPARE(r.rig.panel.setting("SM01"), sent.isEmpty() ? panel : sent.mid(6));
+}
+
+void TestSmsPage::panelTextsBelongToTheirPanel_data()
+{
+    QTest::addColumn<QString>("next"); // the panel of the next session
+    QTest::addColumn<bool>("working"); // the texts went through the working template
+    QTest::addColumn<QString>("sent");
+    const QString same = "356938035643809";
+    QTest::newRow("same panel") << same << false << "+SM01=Alarm";
+    QTest::newRow("same panel, working template") << same << true << "+SM01=Alarm";
+    QTest::newRow("another panel") << "356938035643810" << false << "+SM01=Alarm ";
+    QTest::newRow("another panel, working template") << "356938035643810" << true << "+SM01=Alarm ";
+    QTest::newRow("a panel without IMEI") << "" << false << "+SM01=Alarm ";
+}
+
+void TestSmsPage::panelTextsBelongToTheirPanel()
+{
+    QFETCH(QString, next);
+    QFETCH(bool, working);
+    QFETCH(QString, sent);
+    PageRig r;
+    r.rig.panel.setImei("356938035643809");
+    QVERIFY(r.connect());
+    r.rig.panel.setSetting("SM01", "Alarm");
+    QVERIFY(r.rig.runCommand(3));
+    if (working) {
+        const QString path = r.dir.filePath("sms_new.txt");
+        QVERIFY(r.page.saveTemplate(path, nullptr, true));
+        r.page.clearPage(0, 0);
+        QVERIFY(r.page.loadTemplate(path, true));
+    }
+    // Written in the next session, not read there.
+    if (next.isEmpty())
+        r.rig.panel.setBuild(35); // asks no IMEI
+    else
+        r.rig.panel.setImei(next);
+    r.rig.panel.setSetting("SM01", "Тревога");
+    QVERIFY(r.reconnect());
+    QCOMPARE(r.field("Сообщение 1")->text(), "Alarm");
+    QVERIFY(r.rig.runCommand(4));
+    QCOMPARE(r.rig.commandsWithoutPolls().filter("+SM01="), QStringList{sent});
 }
 
 void TestSmsPage::writeTrimsAndAddsOneBlank()

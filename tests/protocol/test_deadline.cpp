@@ -34,8 +34,8 @@ private Q_SLOTS:
     void answersAreNotSilence_data();
     void answersAreNotSilence();
     void patientWaitIsExempt();
-    void connectFailsOnSilentProbe_data();
-    void connectFailsOnSilentProbe();
+    void silentProbeAsksTheLine_data();
+    void silentProbeAsksTheLine();
     void lineDiesDuringConnect_data();
     void lineDiesDuringConnect();
     void silentJobTellsTheUser();
@@ -148,34 +148,49 @@ void DeadLineTest::patientWaitIsExempt()
     QVERIFY(rig.dev.Request("+e", p, {.attempts = 1}));
 }
 
-void DeadLineTest::connectFailsOnSilentProbe_data()
+void DeadLineTest::silentProbeAsksTheLine_data()
 {
     QTest::addColumn<QString>("probe");
-    QTest::addColumn<QByteArray>("answer"); // empty: silence
-    QTest::addColumn<QString>("message");   // empty: the session comes up
-    for (const char *probe : {"+vp", "+dk", "+IMEI", "+vd"})
-        QTest::addRow("%s silent", probe) << probe << QByteArray() << "Нет ответа от панели";
-    QTest::newRow("+dk unknown: ERR") << "+dk" << QByteArray("+dk\r\nERR\r\n") << "";
-    QTest::newRow("+IMEI unknown: ERR") << "+IMEI" << QByteArray("+IMEI\r\nERR\r\n") << "";
+    QTest::addColumn<QByteArray>("answer"); // empty: silence, once
+    QTest::addColumn<QStringList>("sent");  // from "+vp" on
+    QTest::addColumn<QString>("chip");      // status panel 3
+    const QByteArray none;
+    // A probe the panel does not answer is skipped like one it refuses: "+l"
+    // shows the line alive and the connect goes on. "+dk", "+IMEI" and "+vd"
+    // belong to an answered "+vp".
+    QTest::newRow("+vp silent") << "+vp" << none << QStringList{"+vp", "+l"} << "";
+    QTest::newRow("+dk silent") << "+dk" << none << QStringList{"+vp", "+dk", "+l", "+IMEI", "+vd"}
+                                << "pic18f6722";
+    QTest::newRow("+IMEI silent") << "+IMEI" << none
+                                  << QStringList{"+vp", "+dk", "+IMEI", "+l", "+vd"}
+                                  << "pic18f6722";
+    QTest::newRow("+vd silent") << "+vd" << none << QStringList{"+vp", "+dk", "+IMEI", "+vd", "+l"}
+                                << "pic18f6722";
+    QTest::newRow("+dk unknown: ERR") << "+dk" << QByteArray("+dk\r\nERR\r\n")
+                                      << QStringList{"+vp", "+dk", "+IMEI", "+vd"} << "pic18f6722";
+    QTest::newRow("+IMEI unknown: ERR")
+        << "+IMEI" << QByteArray("+IMEI\r\nERR\r\n") << QStringList{"+vp", "+dk", "+IMEI", "+vd"}
+        << "pic18f6722";
 }
 
-void DeadLineTest::connectFailsOnSilentProbe()
+void DeadLineTest::silentProbeAsksTheLine()
 {
     QFETCH(QString, probe);
     QFETCH(QByteArray, answer);
-    QFETCH(QString, message);
+    QFETCH(QStringList, sent);
+    QFETCH(QString, chip);
     Rig rig;
     rig.panel.expect(probe, answer.isEmpty() ? QList<Chunk>{} : QList<Chunk>{Chunk{answer, 0}});
     rig.startSession();
-    if (message.isEmpty()) {
-        QVERIFY(rig.sessionUp(kBoundMs));
-        return;
-    }
-    QVERIFY(!rig.sessionUp(kBoundMs));
-    QTRY_COMPARE_WITH_TIMEOUT(rig.splashText(), message, kBoundMs);
-    QVERIFY(rig.modem->isFinished());
-    // Nothing after the silent probe: the connect ended there.
-    QCOMPARE(rig.panel.commands().last(), probe);
+    QVERIFY(rig.sessionUp(kBoundMs));
+    const QStringList commands = rig.panel.commands();
+    const QStringList probes = commands.mid(commands.indexOf("+vp"));
+    QCOMPARE(probes.mid(0, sent.size()), sent);
+    for (const QString &later : probes.mid(sent.size()))
+        QCOMPARE(later, "+l"); // at most a keep-alive poll
+    QCOMPARE(rig.status(3), chip);
+    QCOMPARE(rig.status(4), "Рабочий");
+    QVERIFY(!rig.modem->lineDead());
 }
 
 void DeadLineTest::lineDiesDuringConnect_data()
@@ -188,6 +203,10 @@ void DeadLineTest::lineDiesDuringConnect_data()
     // "+v", "+id=", "+l", then the probes "+vp", "+dk", "+IMEI", "+vd".
     QTest::newRow("silent at +v") << 0 << silent << "Нет ответа от панели";
     QTest::newRow("silent at +l") << 2 << silent << "Нет ответа от панели";
+    // A silent probe, then a silent "+l": the dead-line time counts from the probe.
+    QTest::newRow("silent at +vp") << 3 << silent << "Нет ответа от панели";
+    QTest::newRow("silent at +IMEI") << 5 << silent << "Нет ответа от панели";
+    QTest::newRow("silent at +vd") << 6 << silent << "Нет ответа от панели";
     QTest::newRow("closed at +v") << 0 << close << "ОШИБКА! Сбой соединения!";
     QTest::newRow("closed at +vp") << 3 << close << "ОШИБКА! Сбой соединения!";
     QTest::newRow("closed at +vd") << 6 << close << "ОШИБКА! Сбой соединения!";
@@ -206,6 +225,10 @@ void DeadLineTest::lineDiesDuringConnect()
     QVERIFY(!rig.sessionUp(kDeadMs + kBoundMs));
     QVERIFY(t.elapsed() < kDeadMs + kBoundMs);
     QTRY_COMPARE_WITH_TIMEOUT(rig.splashText(), message, kBoundMs);
+    // After a silent probe only "+l" asks whether the line still lives.
+    if (mode == int(sim::PanelSim::DieMode::Silent) && after >= 3)
+        for (const QString &c : rig.panel.commands().mid(after + 1))
+            QCOMPARE(c, "+l");
 }
 
 void DeadLineTest::silentJobTellsTheUser()

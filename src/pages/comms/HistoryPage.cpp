@@ -56,11 +56,12 @@ HistoryPage::HistoryPage(QWidget *parent)
     btnStart = make<QPushButton>(this, "btnStart", QStringLiteral("Start"));
     Button4 = make<QPushButton>(this, "Button4", QStringLiteral("+fer"));
     Edit1 = make<QLineEdit>(this, "Edit1");
+    // The file type (.xls, .xlsx, .csv) is chosen in the save dialog.
     Button1 = make<QPushButton>(this, "Button1",
-                                QStringLiteral("Экспорт в файл .xls открытой страницы истории"));
+                                QStringLiteral("Экспорт в Excel открытой страницы истории"));
     Button3 = make<QPushButton>(
         this, "Button3",
-        QStringLiteral("Экспорт в файл .xls истории, прочитанной за данный сеанс связи"));
+        QStringLiteral("Экспорт в Excel истории, прочитанной за данный сеанс связи"));
     StringGrid1 = make<QTableWidget>(this, "StringGrid1");
     rangeLabel = new QLabel(this);
     filterBar = new TEventFilterBar(TEventFilterBar::Kind::History, this);

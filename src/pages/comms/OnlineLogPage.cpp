@@ -39,7 +39,7 @@ OnlineLogPage::OnlineLogPage(QWidget *parent)
     GroupBox1->setTitle(QStringLiteral("Журнал событий онлайн"));
     btnCon = make<QPushButton>(GroupBox1, "btnCon", kListenOff);
     btnClear = make<QPushButton>(GroupBox1, "btnClear", QStringLiteral("Очистить таблицу истории"));
-    Button1 = make<QPushButton>(GroupBox1, "Button1", QStringLiteral("Экспорт в файл .xls"));
+    Button1 = make<QPushButton>(GroupBox1, "Button1", QStringLiteral("Экспорт истории в Excel"));
     StringGrid1 = make<QTableWidget>(GroupBox1, "StringGrid1");
 
     StringGrid1->setColumnCount(Columns);

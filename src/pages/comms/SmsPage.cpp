@@ -188,7 +188,7 @@ bool SmsPage::loadTemplate(const QString &path, bool working)
         return false;
     }
     // Texts of another template are given, not the panel's.
-    setPanelTexts(working ? parsed.panelTexts : QMap<int, QString>{});
+    setPanelTexts(working ? parsed.panelTexts : QMap<int, QString>{}, parsed.panelId);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     tabs->hide();
     build(parsed.groups);
@@ -345,10 +345,17 @@ QMap<int, QString> SmsPage::panelTexts() const
     return m_panelTexts;
 }
 
-void SmsPage::setPanelTexts(const QMap<int, QString> &texts)
+QString SmsPage::panelTextsOwner() const
+{
+    QMutexLocker lock(&m_panelMutex);
+    return m_panelTextsOwner;
+}
+
+void SmsPage::setPanelTexts(const QMap<int, QString> &texts, const QString &owner)
 {
     QMutexLocker lock(&m_panelMutex);
     m_panelTexts = texts;
+    m_panelTextsOwner = owner;
 }
 
 bool SmsPage::saveTemplate(const QString &path, QString *error, bool withPanelTexts) const
@@ -365,7 +372,8 @@ bool SmsPage::saveTemplate(const QString &path, QString *error, bool withPanelTe
     }
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) ||
-        f.write(SmsTemplate::encodeFile(SmsTemplate::save(shown, kept))) < 0 || !f.commit()) {
+        f.write(SmsTemplate::encodeFile(SmsTemplate::save(shown, kept, panelTextsOwner()))) < 0 ||
+        !f.commit()) {
         if (error)
             *error = QStringLiteral("Не удалось сохранить шаблон SMS %1: %2")
                          .arg(QDir::toNativeSeparators(path),

@@ -57,10 +57,12 @@ public:
     bool saveTemplate(const QString &path, QString *error = nullptr,
                       bool withPanelTexts = false) const;
     // The texts as the panel keeps them, by number, from the last read (or the
-    // working template). A write sends such a text back exactly while its
-    // field shows it unchanged. Any thread.
+    // working template), and the IMEI of the panel they came from (empty: a
+    // panel without one). A write sends such a text back exactly while its
+    // field shows it unchanged, and only to that panel. Any thread.
     QMap<int, QString> panelTexts() const;
-    void setPanelTexts(const QMap<int, QString> &texts);
+    QString panelTextsOwner() const;
+    void setPanelTexts(const QMap<int, QString> &texts, const QString &owner = {});
     // The page as a template: the groups with the texts shown.
     QList<SmsTemplate::Group> groups() const;
     void toLatin();
@@ -117,4 +119,5 @@ private:
     bool m_writeBack = false;
     mutable QMutex m_panelMutex;
     QMap<int, QString> m_panelTexts;
+    QString m_panelTextsOwner;
 };

@@ -41,6 +41,14 @@ bool SmsPage::readFromPanel(TDevVelmar &dev)
     QList<Slot> texts;
     if (!dev.runOnMain([&] { texts = walk(); }))
         return false;
+    {
+        // Another panel's texts say nothing of this one's.
+        QMutexLocker lock(&m_panelMutex);
+        if (m_panelTextsOwner != dev.id.Imei) {
+            m_panelTexts.clear();
+            m_panelTextsOwner = dev.id.Imei;
+        }
+    }
     QList<Step> steps;
     for (const Slot &s : texts) {
         // The page shows the text without the blanks around it and keeps it
@@ -63,15 +71,18 @@ bool SmsPage::writeToPanel(TDevVelmar &dev)
     QList<Slot> texts;
     if (!dev.runOnMain([&] { texts = walk(); }))
         return false;
+    // Texts read from another panel are given like a template's: trimmed and
+    // ended by the blank.
+    const bool samePanel = panelTextsOwner() == dev.id.Imei;
     QList<Step> steps;
     for (const Slot &s : texts) {
-        const auto body = [this, s](Run &run) {
+        const auto body = [this, s, samePanel](Run &run) {
             const QString text = run.value(s.edit);
             // The panel's own text goes back as it is, blanks included, while
             // the field shows it unchanged; an empty one is left alone. A text
             // the installer typed or a template gave is trimmed and ended by
             // the one blank the panel puts between the texts of a message.
-            const QMap<int, QString> panel = panelTexts();
+            const QMap<int, QString> panel = samePanel ? panelTexts() : QMap<int, QString>{};
             const auto held = panel.constFind(s.number);
             const bool asRead = held != panel.cend() && SmsTemplate::shownText(*held) == text;
             if (asRead && held->isEmpty())

@@ -53,6 +53,10 @@ Parsed parse(const QString &text)
         QStringList f = line.mid(eq + 1).split(u'|');
         if (!f.isEmpty() && f.last().isEmpty())
             f.removeLast();
+        if (name == u"PANELID") {
+            out.panelId = line.mid(eq + 1).trimmed();
+            continue;
+        }
         if (name == u"PANELTEXT") {
             // The program's own memo: one it cannot read is left out.
             if (const auto number = decimal(f.value(0), 0, MaxNumber);
@@ -130,9 +134,12 @@ QString save(const QList<Group> &groups)
     return out;
 }
 
-QString save(const QList<Group> &groups, const QMap<int, QString> &panelTexts)
+QString save(const QList<Group> &groups, const QMap<int, QString> &panelTexts,
+             const QString &panelId)
 {
     QString out = save(groups);
+    if (!panelTexts.isEmpty() && !panelId.isEmpty())
+        out += QStringLiteral("PanelId=") + panelId + QStringLiteral("\r\n");
     for (auto it = panelTexts.cbegin(); it != panelTexts.cend(); ++it)
         if (exactWriteCommand(it.key(), it.value()) && !it.value().contains(u'|'))
             out += QStringLiteral("PanelText=") + QString::number(it.key()) + u'|' + it.value() +

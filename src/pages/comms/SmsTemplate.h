@@ -47,6 +47,9 @@ struct Parsed
     // "PANELTEXT=number|text|" lines (the working template's own): a text as
     // the panel keeps it, blanks included, by the panel's number.
     QMap<int, QString> panelTexts;
+    // "PANELID=imei": the panel those texts were read from (empty: one
+    // without an IMEI, or a file from before the line existed).
+    QString panelId;
 };
 
 // The page groups, in the order the page reads, writes and saves them.
@@ -61,8 +64,10 @@ QByteArray encodeFile(const QString &text);
 
 // The template form of the groups, box by box in the page's order.
 QString save(const QList<Group> &groups);
-// The same followed by one "PanelText=" line per text the panel keeps.
-QString save(const QList<Group> &groups, const QMap<int, QString> &panelTexts);
+// The same followed by the panel's "PanelId=" line (when it has one) and one
+// "PanelText=" line per text that panel keeps.
+QString save(const QList<Group> &groups, const QMap<int, QString> &panelTexts,
+             const QString &panelId = {});
 
 QString readCommand(int number);
 // The text trimmed and followed by one blank; nothing for a text that would
