@@ -128,6 +128,11 @@ Answer PanelModel::answer(const QString &command)
     const QString ignored = setting(QStringLiteral("write.ignore"));
     if (!ignored.isEmpty() && command.startsWith(ignored))
         return Answer::ok();
+    // A read the panel refuses every time (state "read.refuse": the whole
+    // command), as a record its memory cannot give.
+    const QString refused = setting(QStringLiteral("read.refuse"));
+    if (!refused.isEmpty() && command == refused)
+        return Answer::err();
     const QString altered = setting(QStringLiteral("write.alter"));
     if (!altered.isEmpty() && command.startsWith(altered))
         return answerCommand(altered + setting(QStringLiteral("write.alterTo")));

@@ -9,9 +9,11 @@
 #include "link/PageRegistry.h"
 #include "ui/ConnectDialog.h"
 #include "ui/MainWindow.h"
+#include "ui/OperationResult.h"
 #include "ui/PageTree.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -262,9 +264,48 @@ TBatchRunner::TBatchRunner(MainWindow *form, BatchOptions options, QObject *pare
 bool TBatchRunner::fail(const QString &message)
 {
     m_exitCode = 1;
-    if (errorOut)
-        errorOut(message);
+    say(message);
     return false;
+}
+
+void TBatchRunner::say(const QString &line)
+{
+    m_said.append(line);
+    if (errorOut)
+        errorOut(line);
+}
+
+void TBatchRunner::expectOperation()
+{
+    m_report.reset();
+    m_shown.clear();
+}
+
+void TBatchRunner::explainOperation()
+{
+    // The end was posted before the worker went idle; it is waiting here.
+    QCoreApplication::sendPostedEvents();
+    if (!m_report)
+        return;
+    const OperationReport &r = *m_report;
+    QStringList lines;
+    if (!m_shown.isEmpty())
+        lines << m_shown;
+    // The window's tree marks the pages not read; here they are named.
+    if (r.linkLost && !r.planned.isEmpty()) {
+        QList<int> done;
+        for (int code : r.planned)
+            if (r.done.contains(code))
+                done << code;
+        const QString list =
+            done.isEmpty() ? QStringLiteral("нет") : PageRegistry::captionList(done);
+        lines << (r.write ? QStringLiteral("Записаны: %1.") : QStringLiteral("Прочитаны: %1."))
+                     .arg(list);
+    }
+    lines += r.reasons;
+    for (const QString &line : std::as_const(lines))
+        if (!m_said.contains(line))
+            say(line);
 }
 
 int TBatchRunner::run()
@@ -278,12 +319,20 @@ int TBatchRunner::run()
         m_messages.append(text);
         if (looksLikeError(text)) {
             m_exitCode = 1;
-            if (errorOut)
-                errorOut(text);
+            say(text);
         } else if (infoOut) {
             infoOut(text);
         }
     };
+    TOperationResult *result = TOperationResult::of(m_form);
+    QMetaObject::Connection ended;
+    QMetaObject::Connection shown;
+    if (result) {
+        ended = connect(result, &TOperationResult::operationEnded, this,
+                        [this](const OperationReport &r) { m_report = r; });
+        shown = connect(result, &TOperationResult::operationShown, this,
+                        [this](const QString &, const QString &message) { m_shown = message; });
+    }
     m_form->setUnattended(true);
     if (TSettingsAudit *audit = TSettingsAudit::of(m_form)) {
         audit->setVerify(m_options.verify);
@@ -292,9 +341,12 @@ int TBatchRunner::run()
             audit->setSnapshotDir(m_options.snapshotDir);
     }
     for (const BatchStep &step : m_options.steps) {
+        m_said.clear();
         if (!m_form || !runStep(step))
             break;
     }
+    disconnect(ended);
+    disconnect(shown);
     if (m_exitCode != 0 && m_options.quits() && m_form)
         m_form->close();
     // Without "--quit" a person takes over the window.
@@ -435,17 +487,24 @@ bool TBatchRunner::pageStep(int code, bool write)
                         .arg(code)
                         .arg(write ? QStringLiteral("записать") : QStringLiteral("прочитать")));
     const qsizetype before = m_messages.size();
+    expectOperation();
     action->trigger();
-    if (!waitForCommand(PageBoundMs))
+    if (!waitForCommand(PageBoundMs)) {
+        explainOperation();
         return false;
+    }
     for (qsizetype i = before; i < m_messages.size(); ++i)
         if (looksLikeError(m_messages.at(i))) {
             m_exitCode = 1; // already printed by the message sink
+            explainOperation();
             return false;
         }
-    if (!m_form->device()->lastOperationOk)
-        return fail(write ? QStringLiteral("Ошибка при записи страницы с кодом %1").arg(code)
-                          : QStringLiteral("Ошибка при чтении страницы с кодом %1").arg(code));
+    if (!m_form->device()->lastOperationOk) {
+        fail(write ? QStringLiteral("Ошибка при записи страницы с кодом %1").arg(code)
+                   : QStringLiteral("Ошибка при чтении страницы с кодом %1").arg(code));
+        explainOperation();
+        return false;
+    }
     return true;
 }
 
@@ -457,24 +516,34 @@ bool TBatchRunner::bulkStep(bool write)
     if (!action->isEnabled())
         return fail(QStringLiteral("Команда \"%1\" сейчас недоступна").arg(action->text()));
     const qsizetype before = m_messages.size();
+    expectOperation();
     action->trigger();
-    if (!waitForCommand(BulkBoundMs))
+    if (!waitForCommand(BulkBoundMs)) {
+        explainOperation();
         return false;
+    }
     bool finished = false;
     for (qsizetype i = before; i < m_messages.size(); ++i) {
         if (looksLikeError(m_messages.at(i))) {
             m_exitCode = 1;
+            explainOperation();
             return false;
         }
         finished = finished || m_messages.at(i) == (write ? kWriteAllDone : kReadAllDone);
     }
-    if (!finished)
-        return fail(write ? QStringLiteral("Запись всех параметров прервана")
-                          : QStringLiteral("Чтение всех параметров прервано"));
+    if (!finished) {
+        fail(write ? QStringLiteral("Запись всех параметров прервана")
+                   : QStringLiteral("Чтение всех параметров прервано"));
+        explainOperation();
+        return false;
+    }
     // Pages report their failures in the log; the device keeps the verdict.
-    if (!m_form->device()->lastOperationOk)
-        return fail(write ? QStringLiteral("Ошибка при записи настроек (см. журнал обмена)")
-                          : QStringLiteral("Ошибка при чтении настроек (см. журнал обмена)"));
+    if (!m_form->device()->lastOperationOk) {
+        fail(write ? QStringLiteral("Ошибка при записи настроек (см. журнал обмена)")
+                   : QStringLiteral("Ошибка при чтении настроек (см. журнал обмена)"));
+        explainOperation();
+        return false;
+    }
     return true;
 }
 
@@ -488,8 +557,9 @@ bool TBatchRunner::compareStep()
     if (!waitForCommand(BulkBoundMs))
         return false;
     if (!audit->lastCompareOk())
-        return fail(audit->lastCompareError().isEmpty() ? QStringLiteral("Сравнение с панелью прервано")
-                                                        : audit->lastCompareError());
+        return fail(audit->lastCompareError().isEmpty()
+                        ? QStringLiteral("Сравнение с панелью прервано")
+                        : audit->lastCompareError());
     const QList<SettingDiff> diffs = audit->lastDifferences();
     for (const SettingDiff &d : diffs)
         if (infoOut)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "events/EventFilter.h"
+#include "link/DevVelmar.h"
 
 #include <QList>
 #include <QObject>
@@ -118,6 +119,16 @@ private:
     bool waitForCommand(int boundMs);
     bool sessionAlive() const;
     bool fail(const QString &message);
+    // A page operation is about to start: forget the last one's end.
+    void expectOperation();
+    // After a failed page operation: what the window showed of its end (its
+    // message, the pages done and not) and why pages failed, as the log says.
+    void explainOperation();
+    void say(const QString &line);
+
+    std::optional<OperationReport> m_report;
+    QString m_shown;    // the message the window showed at its end
+    QStringList m_said; // lines on standard error during the current step
 
     QPointer<MainWindow> m_form;
     BatchOptions m_options;

@@ -87,6 +87,7 @@ void TDevVelmar::pageOperation(bool write)
         m_writtenPages.clear();
         m_donePages.clear();
         m_plannedPages.clear();
+        m_reasons.clear();
         m_verified = false;
         m_refused = false;
         if (entry)
@@ -144,6 +145,7 @@ void TDevVelmar::reportEnd(bool write, bool bulk, int page)
     r.cancelled = CancelRequested;
     r.verified = m_verified;
     r.refused = m_refused;
+    r.reasons = m_reasons;
     operationEnded(r);
 }
 
@@ -177,6 +179,7 @@ void TDevVelmar::bulk(bool write)
     m_writtenPages.clear();
     m_donePages.clear();
     m_plannedPages.clear();
+    m_reasons.clear();
     m_verified = false;
     m_refused = false;
     lastOperationOk = false;
@@ -296,8 +299,8 @@ QString TDevVelmar::strayWrites()
     const QStringList keys = m_worker ? m_worker->takeStrayKeys() : QStringList();
     if (keys.isEmpty())
         return {};
-    log(QStringLiteral(" # Искажение на линии: не восстановлены ") + keys.join(QStringLiteral("…, ")) +
-        QStringLiteral("…"));
+    log(QStringLiteral(" # Искажение на линии: не восстановлены ") +
+        keys.join(QStringLiteral("…, ")) + QStringLiteral("…"));
     return QStringLiteral("Линия исказила команду, и панель могла принять её для другой "
                           "настройки (%1…). Запишите настройки ещё раз.")
         .arg(keys.join(QStringLiteral("…, ")));

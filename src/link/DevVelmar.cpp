@@ -71,6 +71,13 @@ void TDevVelmar::log(const QString &text, bool visible, bool stamped)
         m_queue->PostLog(text, visible, stamped);
 }
 
+void TDevVelmar::logFailure(const QString &why)
+{
+    log(why);
+    if (!why.trimmed().isEmpty())
+        m_reasons.append(why);
+}
+
 bool TDevVelmar::runOnMain(const std::function<void()> &fn)
 {
     if (!m_queue)

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -36,6 +37,7 @@ struct OperationReport
     bool linkLost = false;  // the session ended under it
     bool verified = false;  // what was written was read back and matched
     bool refused = false;   // the read-back found settings the panel did not take (said already)
+    QStringList reasons;    // why pages failed, as the exchange log says it, in order
 };
 
 // What the session learnt about the connected panel.
@@ -183,6 +185,9 @@ public:
     void PanelPause(int ms);
     std::atomic<qint64> panelPauseMs{0};
     void log(const QString &text, bool visible = true, bool stamped = true);
+    // A log line that says why a page failed (a setting left out, a record
+    // not read); the operation's report carries it too.
+    void logFailure(const QString &why);
     bool runOnMain(const std::function<void()> &fn);
     void setCurrentPage(TPanelPage *page) { m_currentPage.store(page); }
     TPanelPage *currentPage() const { return m_currentPage.load(); }
@@ -304,6 +309,7 @@ private:
     QList<int> m_writtenPages;
     QList<int> m_donePages;
     QList<int> m_plannedPages;
+    QStringList m_reasons;
     bool m_verified = false;
     bool m_refused = false;
     void reportEnd(bool write, bool bulk, int page);

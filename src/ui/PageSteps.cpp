@@ -300,9 +300,14 @@ bool Run::fail()
 
 bool Run::fail(const QString &line)
 {
-    m_ok = false;
-    m_dev.log(line);
+    failed(line);
     return false;
+}
+
+void Run::failed(const QString &why)
+{
+    m_ok = false;
+    m_dev.logFailure(why);
 }
 
 } // namespace PageKit

@@ -248,10 +248,12 @@ public:
     // Red labels and the page's error line (unless quiet); the page failed.
     void garbled(const QStringList &status, bool quiet = false);
     // The page failed, with its error line, with another line, or silently
-    // (the labels tell). The first two return false to end a sequence.
+    // (the labels tell). The first two return false to end a sequence; the
+    // last two let it go on. A line says why, in the log and the report.
     bool fail();
     bool fail(const QString &line);
     void failed() { m_ok = false; }
+    void failed(const QString &why);
     // The page failed on a request: with its error line when the answer came
     // garbled, silently when none came. False, to end a sequence.
     template <typename T> bool failedOn(const Answer<T> &answer)

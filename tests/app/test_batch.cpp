@@ -54,16 +54,17 @@ private Q_SLOTS:
     {
         BatchOptions o;
         QString message;
-        QCOMPARE(BatchMode::parse({"velmar-config", "--port", "p", "--compare", "--quit"}, o, &message),
-                 BatchMode::Parse::Ok);
+        QCOMPARE(
+            BatchMode::parse({"velmar-config", "--port", "p", "--compare", "--quit"}, o, &message),
+            BatchMode::Parse::Ok);
         QCOMPARE(o.steps[1].kind, BatchStep::Compare);
         QVERIFY(!o.verify);
         QVERIFY(o.snapshots);
         QVERIFY(o.snapshotDir.isEmpty());
         BatchOptions p;
-        QCOMPARE(BatchMode::parse({"velmar-config", "--verify", "--no-snapshot", "--snapshot-dir",
-                                   "snaps"},
-                                  p, &message),
+        QCOMPARE(BatchMode::parse(
+                     {"velmar-config", "--verify", "--no-snapshot", "--snapshot-dir", "snaps"}, p,
+                     &message),
                  BatchMode::Parse::Ok);
         QVERIFY(p.verify);
         QVERIFY(!p.snapshots);
@@ -264,8 +265,8 @@ private Q_SLOTS:
 
         QString state;
         QVERIFY(writeState(R"({"settings": {"o": "0123"}})", &state));
-        QVERIFY(startSim({QStringLiteral("--build"), QStringLiteral("53"), QStringLiteral("--state"),
-                          state}));
+        QVERIFY(startSim(
+            {QStringLiteral("--build"), QStringLiteral("53"), QStringLiteral("--state"), state}));
         run = runApp({"--port", m_port, "--load", site, "--compare", "--quit"});
         QVERIFY2(run.exitCode == 3, qPrintable(run.err));
         QCOMPARE(run.out.split(QLatin1Char('\n')).filter(QStringLiteral("\t")),
@@ -290,7 +291,8 @@ private Q_SLOTS:
         // Without --verify nobody looks.
         Run run = runApp({"--port", m_port, "--load", site, "--write-page", "16", "--quit"});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-        run = runApp({"--port", m_port, "--load", site, "--verify", "--write-page", "16", "--quit"});
+        run =
+            runApp({"--port", m_port, "--load", site, "--verify", "--write-page", "16", "--quit"});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(QStringLiteral(
                      "«Общие настройки», Объект: Номер объекта: записано «0051», в панели «0050»")),
@@ -306,7 +308,8 @@ private Q_SLOTS:
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QStringList files = QDir(dir).entryList({QStringLiteral("*.ini")}, QDir::Files);
         QCOMPARE(files.size(), 1);
-        QVERIFY2(files.first().startsWith(QStringLiteral("356938035643809_")), qPrintable(files.first()));
+        QVERIFY2(files.first().startsWith(QStringLiteral("356938035643809_")),
+                 qPrintable(files.first()));
         run = runApp({"--port", m_port, "--snapshot-dir", dir, "--no-snapshot", "--read-all",
                       "--write-all", "--quit"});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
@@ -570,6 +573,68 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(log));
         // Steps after the failed one did not run: no session was left to reboot twice.
         QVERIFY(simCommands().count(QStringLiteral("+rb")) <= 1);
+    }
+
+    // A failed read or write says why on standard error, as the window does:
+    // its message, the pages done and not, the log's line of what failed.
+    void failedStepsSayWhy_data()
+    {
+        QTest::addColumn<QStringList>("simArgs"); // "STATE:json" stands for a state file
+        QTest::addColumn<QStringList>("appArgs"); // "PORT" stands for the pty
+        QTest::addColumn<QStringList>("says");
+        QTest::newRow("page write leaves out a period the list cannot show")
+            << QStringList{"--state", "STATE:{\"settings\": {\"q\": \"7\"}}"}
+            << QStringList{"--port", "PORT", "--read-page", "2", "--write-page", "2"}
+            << QStringList{"Ошибка при записи страницы с кодом 2",
+                           "Ошибка при записи: «Характеристики радиосистемы».",
+                           "Ошибка при записи характеристик радиосистемы! Не записан период "
+                           "формирования повторной тревоги: значение панели нельзя показать в "
+                           "списке."};
+        QTest::newRow("relay overview read without one record")
+            << QStringList{"--build", "53", "--state",
+                           "STATE:{\"settings\": {\"read.refuse\": \"+dr0316\"}}"}
+            << QStringList{"--port", "PORT", "--read-page", "500"}
+            << QStringList{"Ошибка при чтении страницы с кодом 500",
+                           "Ошибка при чтении: «Радиореле».", "Ошибка чтения события #790"};
+        QTest::newRow("read-all with a failing page")
+            << QStringList{"--state", "STATE:{\"settings\": {\"n\": \"ZZ\"}}"}
+            << QStringList{"--port", "PORT", "--read-all"}
+            << QStringList{"Ошибка при чтении всех параметров! Не прочитано: «Общие настройки».",
+                           "Ошибка при чтении общих настроек!"};
+        QTest::newRow("read-all over a line that closes")
+            << QStringList{"--die-after", "30", "--die-mode", "close"}
+            << QStringList{"--port", "PORT", "--read-all"}
+            << QStringList{"Связь с панелью потеряна",
+                           "Связь с панелью потеряна во время чтения. Не прочитаны: "
+                           "«Характеристики радиосистемы», «Настройка разделов»",
+                           "Прочитаны: «Общие настройки», «Системные события»."};
+        QTest::newRow("page write over a line that closes")
+            << QStringList{"--die-after", "31", "--die-mode", "close"}
+            << QStringList{"--port", "PORT", "--write-page", "13"}
+            << QStringList{"Связь с панелью потеряна",
+                           "Связь с панелью потеряна во время записи. Не записаны: «Настройка "
+                           "шлейфов», «Коды».",
+                           "Записаны: «Настройка радиодатчиков», «Настройка разделов»."};
+    }
+    void failedStepsSayWhy()
+    {
+        QFETCH(QStringList, simArgs);
+        QFETCH(QStringList, appArgs);
+        QFETCH(QStringList, says);
+        for (QString &a : simArgs)
+            if (a.startsWith(QLatin1String("STATE:"))) {
+                QFile f(m_dir.filePath(QStringLiteral("state.json")));
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(a.mid(6).toUtf8());
+                a = f.fileName();
+            }
+        QVERIFY(startSim(simArgs));
+        appArgs.replaceInStrings(QStringLiteral("PORT"), m_port);
+        const Run run = runApp(appArgs + QStringList{"--quit"});
+        QVERIFY2(run.exitCode == 1, qPrintable(run.err));
+        for (const QString &line : says)
+            QVERIFY2(run.err.contains(line),
+                     qPrintable(line + QStringLiteral("\n---\n") + run.err));
     }
 
     void loadRefusesForeignFiles_data()

@@ -12,6 +12,7 @@
 #include "sim/PanelSim.h"
 #include "ui/ConnectDialog.h"
 #include "ui/MainWindow.h"
+#include "ui/OperationResult.h"
 #include "ui/PageTree.h"
 #include "ui/SplashDialog.h"
 
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -49,8 +51,9 @@ class TestWindowSession : public QObject, public WindowSession
     bool idle(int timeoutMs = 10000) { return settled(timeoutMs, false); }
     bool commandsUnlocked() const
     {
-        for (MainWindow::Command c : {MainWindow::CmdDisconnect, MainWindow::CmdReadAll, MainWindow::CmdWriteAll,
-                                  MainWindow::CmdDefaults, MainWindow::CmdFirmwareFromFile})
+        for (MainWindow::Command c :
+             {MainWindow::CmdDisconnect, MainWindow::CmdReadAll, MainWindow::CmdWriteAll,
+              MainWindow::CmdDefaults, MainWindow::CmdFirmwareFromFile})
             if (!m_window->action(c)->isEnabled())
                 return false;
         for (const char *m : {"Файл", "Соединение", "Панель", "Настройки", "Помощь"})
@@ -95,8 +98,9 @@ private Q_SLOTS:
         QCOMPARE(m_window->statusPanel(MainWindow::PanelPort)->text(), m_panel->portPath());
         QCOMPARE(m_window->statusPanel(MainWindow::PanelFirmware)->text(),
                  QStringLiteral("14.010.054"));
-        QVERIFY(
-            m_window->statusPanel(MainWindow::PanelImei)->text().startsWith(QStringLiteral("IMEI: ")));
+        QVERIFY(m_window->statusPanel(MainWindow::PanelImei)
+                    ->text()
+                    .startsWith(QStringLiteral("IMEI: ")));
         QVERIFY(!m_window->splash()->isVisible());
         QVERIFY(!m_window->action(MainWindow::CmdConnect)->isEnabled());
         QVERIFY(m_window->action(MainWindow::CmdDisconnect)->isEnabled());
@@ -256,6 +260,7 @@ private Q_SLOTS:
         QVERIFY(connectTo(54));
         m_traffic.clear();
         m_traffic.holdCode = 13;
+        QSignalSpy shown(TOperationResult::of(m_window.get()), &TOperationResult::operationShown);
         m_window->action(MainWindow::CmdReadAll)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(m_traffic.holding, 5000);
         // Locked while it runs; the stop command is not.
@@ -265,7 +270,17 @@ private Q_SLOTS:
         m_window->action(MainWindow::CmdStop)->trigger();
         QVERIFY(idle());
         QCOMPARE(m_traffic.reads(), (QList<int>{16, 20, 2, 13}));
-        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(QStringLiteral(" | "))));
+        // The stop's message reaches the window after the worker went idle,
+        // through the event queue: wait for it rather than look before it.
+        QVERIFY(shown.count() > 0 || shown.wait(10000));
+        QCOMPARE(shown.count(), 1);
+        // It says what was read and what was not; no completion message.
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages.first().startsWith(
+                     QStringLiteral("Чтение остановлено: прочитаны «Общие настройки», «Системные "
+                                    "события», «Характеристики радиосистемы»; не прочитаны "
+                                    "«Настройка разделов», ")),
+                 qPrintable(m_messages.first()));
         QVERIFY(commandsUnlocked());
         QVERIFY(m_window->hasSession());
     }
@@ -291,8 +306,9 @@ private Q_SLOTS:
         QCOMPARE(m_panel->commands().last(), QStringLiteral("+rb"));
         QVERIFY(m_window->action(MainWindow::CmdConnect)->isEnabled());
         for (MainWindow::Command c :
-             {MainWindow::CmdDisconnect, MainWindow::CmdRead, MainWindow::CmdWrite, MainWindow::CmdReadAll,
-              MainWindow::CmdWriteAll, MainWindow::CmdDefaults, MainWindow::CmdAllDefaults, MainWindow::CmdStop})
+             {MainWindow::CmdDisconnect, MainWindow::CmdRead, MainWindow::CmdWrite,
+              MainWindow::CmdReadAll, MainWindow::CmdWriteAll, MainWindow::CmdDefaults,
+              MainWindow::CmdAllDefaults, MainWindow::CmdStop})
             QVERIFY(!m_window->action(c)->isEnabled());
         QVERIFY(statusCleared());
     }

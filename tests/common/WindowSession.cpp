@@ -84,8 +84,8 @@ bool WindowSession::settled(int timeoutMs, bool runPosted)
                (m_window->worker()->CurrentCommand() == 0 && !m_window->device()->BulkRunning);
     };
     if (!runPosted) {
-        // Looked at before any event is let through: what the end of the
-        // operation posted to the window is still waiting.
+        // Looked at before each wait, so the end is seen early; the waits
+        // let events through, the window's reaction to the end among them.
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < timeoutMs) {

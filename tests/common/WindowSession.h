@@ -41,7 +41,8 @@ protected:
     bool idle(int timeoutMs);
     // As idle, and a session that ended counts as idle. With runPosted the
     // window's own reaction to the end (posted events) has run too; without,
-    // it has not started yet.
+    // it may or may not have run (the wait lets events through): a test that
+    // looks at it waits for it.
     bool settled(int timeoutMs, bool runPosted = true);
     // Read-all or write-all to its successful end; its closing message is
     // taken out of m_messages.

@@ -90,7 +90,7 @@ bool HistoryPage::readFromPanel(TDevVelmar &dev)
     publishCache();
     const auto pointer = HistoryRequests::readPointer(dev);
     if (!pointer) {
-        dev.log(QStringLiteral("Ошибка при чтении указателя истории"));
+        dev.logFailure(QStringLiteral("Ошибка при чтении указателя истории"));
         postPaging(dev, true);
         return false;
     }

@@ -103,9 +103,8 @@ bool readLoopParams(Run &run, LoopsPage *page)
     const auto params = decodeLoopParams(*p);
     const bool typeKnown = !p->isEmpty() && p->at(0).isDigit() && p->at(0).unicode() < 0x80;
     if (!typeKnown) {
-        run.dev().log(kTypeError);
+        run.failed(kTypeError);
         run.mark(kType, false);
-        run.failed();
     } else {
         run.post(p->at(0) == QLatin1Char('1') ? kType[1] : kType[0], flagText(true));
         run.mark(kType, true);

@@ -62,8 +62,7 @@ QList<Step> presenceRead(const Pages &pages)
          // What the page shows of that relay stays as it was.
          .failed =
              [](Run &run, int k, const PageKit::Answer<RelayAnswer> &) {
-                 run.dev().log(QStringLiteral("Ошибка чтения радиореле №%1").arg(k + 1));
-                 run.failed();
+                 run.failed(QStringLiteral("Ошибка чтения радиореле №%1").arg(k + 1));
                  return true;
              }});
     return {presence, partitionRead(pages)};
@@ -74,8 +73,7 @@ Step partitionRead(const Pages &pages)
     return {[pages](Run &run) {
         const auto list = run.askDecoded(QStringLiteral("+dz"), {}, decodePartitions, Retried);
         if (!list) {
-            run.dev().log(QStringLiteral("Ошибка чтения разделов радиореле"));
-            run.failed();
+            run.failed(QStringLiteral("Ошибка чтения разделов радиореле"));
             return true;
         }
         for (int k = 0; k < Relays; ++k)
@@ -117,8 +115,7 @@ QList<Step> tableRead(RelayMemory &memory)
                 },
                 Retried);
             if (!record) {
-                run.dev().log(QStringLiteral("Ошибка чтения события #%1").arg(code));
-                run.failed();
+                run.failed(QStringLiteral("Ошибка чтения события #%1").arg(code));
                 return true;
             }
             ReactionTable table = memory.table();
@@ -176,8 +173,7 @@ QList<Step> tableWrite(RelayMemory &memory, const std::shared_ptr<const Snapshot
             const quint16 code = table.codes[r];
             run.dev().log(eventText(code));
             if (!run.ask(eventWriteCommand(code, table.bytes[r]), {})) {
-                run.dev().log(QStringLiteral("Ошибка записи события #%1").arg(code));
-                run.failed();
+                run.failed(QStringLiteral("Ошибка записи события #%1").arg(code));
             }
             return true;
         }};
@@ -187,8 +183,7 @@ QList<Step> tableWrite(RelayMemory &memory, const std::shared_ptr<const Snapshot
             if (index < 0 || index >= Partitions)
                 return true; // no page, or nothing chosen: the panel keeps its own
             if (!run.ask(partitionWriteCommand(k, index), {})) {
-                run.dev().log(QStringLiteral("Ошибка при записи разделов радиореле"));
-                run.failed();
+                run.failed(QStringLiteral("Ошибка при записи разделов радиореле"));
             }
             return true;
         }};
