@@ -1,9 +1,9 @@
 #include "SettingsAudit.h"
 
 #include "audit/CompareDlg.h"
+#include "audit/ControlValues.h"
 #include "audit/EditMarks.h"
 #include "audit/PageSource.h"
-#include "audit/ControlValues.h"
 #include "audit/SnapshotDlg.h"
 #include "audit/SnapshotStore.h"
 #include "link/DevVelmar.h"
@@ -131,7 +131,7 @@ TSettingsAudit::~TSettingsAudit()
 TSettingsAudit *TSettingsAudit::of(MainWindow *form)
 {
     return form ? form->findChild<TSettingsAudit *>(QStringLiteral("settingsAudit"),
-                                                   Qt::FindDirectChildrenOnly)
+                                                    Qt::FindDirectChildrenOnly)
                 : nullptr;
 }
 
@@ -169,7 +169,6 @@ QString TSettingsAudit::lastSnapshot() const
     QMutexLocker lock(&m_captureMutex);
     return m_lastSnapshot;
 }
-
 
 bool TSettingsAudit::compare()
 {
@@ -425,18 +424,21 @@ TSettingsAudit::ShadowRead TSettingsAudit::readAgain(const ShadowRead &first)
 
 TSettingsAudit::ShadowRead TSettingsAudit::readFailedAgain(const ShadowRead &first)
 {
-    // A read-back the line lost says nothing about what the panel took: one
-    // more read before the write is called unconfirmed.
+    // A read-back the line lost says nothing about what the panel took: two
+    // more reads before the write is called unconfirmed.
+    constexpr int kMoreReads = 2;
     TDevVelmar &dev = *m_form->device();
-    dev.log(QStringLiteral("Проверка записи: не удалось прочитать %1, читаем ещё раз")
-                .arg(PageRegistry::captionList(first.failed)));
-    const ShadowRead second = shadowRead(first.failed, false);
     ShadowRead r = first;
-    r.built = second.built;
-    r.ok = second.built && second.ok;
-    r.stopped = second.stopped;
-    r.failed = second.failed;
-    r.diffs += second.diffs;
+    for (int n = 0; n < kMoreReads && r.built && !r.stopped && !r.failed.isEmpty(); ++n) {
+        dev.log(QStringLiteral("Проверка записи: не удалось прочитать %1, читаем ещё раз")
+                    .arg(PageRegistry::captionList(r.failed)));
+        const ShadowRead again = shadowRead(r.failed, false);
+        r.built = again.built;
+        r.ok = again.built && again.ok;
+        r.stopped = again.stopped;
+        r.failed = again.failed;
+        r.diffs += again.diffs;
+    }
     return r;
 }
 
@@ -466,10 +468,9 @@ bool TSettingsAudit::snapshotJob()
         dev.log(QStringLiteral("Снимок настроек панели перед записью: читаем все настройки"));
         ShadowRead r = shadowRead(auditedPages(), true);
         if (!r.built || !r.ok) {
-            const QString why =
-                r.failed.isEmpty()
-                    ? QStringLiteral("чтение прервано")
-                    : QStringLiteral("ошибка при чтении страниц %1").arg(PageRegistry::captionList(r.failed));
+            const QString why = r.failed.isEmpty() ? QStringLiteral("чтение прервано")
+                                                   : QStringLiteral("ошибка при чтении страниц %1")
+                                                         .arg(PageRegistry::captionList(r.failed));
             if (!r.failed.isEmpty())
                 dev.queue()->PostMessage(
                     QStringLiteral("Ошибка: снимок настроек панели перед записью не сделан (%1). "
@@ -485,8 +486,8 @@ bool TSettingsAudit::snapshotJob()
         if (QLabel *l = m_form->statusPanel(MainWindow::PanelImei))
             imei = l->text();
     });
-    const QString panel =
-        SnapshotStore::panelId(imei, file->value(QStringLiteral("formCommon"), QStringLiteral("etO")));
+    const QString panel = SnapshotStore::panelId(
+        imei, file->value(QStringLiteral("formCommon"), QStringLiteral("etO")));
     if (!SnapshotStore::save(snapshotDir(), panel, *file, QDateTime::currentDateTime(), &path,
                              &error)) {
         dev.queue()->PostMessage(QStringLiteral("Ошибка: снимок настроек панели не сохранён. %1 "
@@ -498,7 +499,8 @@ bool TSettingsAudit::snapshotJob()
         QMutexLocker lock(&m_captureMutex);
         m_lastSnapshot = path;
     }
-    dev.log(QStringLiteral("Снимок настроек панели сохранён: %1").arg(QDir::toNativeSeparators(path)));
+    dev.log(
+        QStringLiteral("Снимок настроек панели сохранён: %1").arg(QDir::toNativeSeparators(path)));
     return true;
 }
 
