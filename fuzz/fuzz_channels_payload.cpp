@@ -1,15 +1,16 @@
-// Payloads of the channels and GPRS pages ("+GA", "+D", "+AND", "+GT", "+P",
-// "+dg") and the edit texts the GPRS write checks before sending.
+// Payloads of the channels and GPRS pages ("+GA", "+D", "+DO", "+AND", "+GT",
+// "+P", "+dg") and the edit texts the GPRS write checks before sending.
 // fuzz-libs: velmar_pages_comms
 // fuzz-seeds: tests/pages/test_channels_codec.cpp tests/pages/test_gprs_page.cpp
 #include "FuzzInput.h"
-#include "pages/comms/GprsCodec.h"
 #include "pages/comms/ChannelsCodec.h"
+#include "pages/comms/GprsCodec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString p = wireText(data, size);
     ChannelsCodec::gprsOnline(p);
+    ChannelsCodec::stayMode(p);
     if (const auto types = ChannelsCodec::decodeTypes(p)) {
         FUZZ_CHECK(types->size() <= 8);
         for (int i = 0; i < types->size(); ++i)

@@ -1,6 +1,6 @@
 // Payloads of the general settings page.
 // fuzz-libs: velmar_pages_general
-// fuzz-seeds: tests/pages/test_common_codec.cpp
+// fuzz-seeds: tests/pages/test_general_codec.cpp
 #include "FuzzInput.h"
 #include "pages/general/GeneralCodec.h"
 

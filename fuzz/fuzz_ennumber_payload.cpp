@@ -1,6 +1,6 @@
 // Payloads and edit texts of the engineering numbers page.
 // fuzz-libs: velmar_pages_general
-// fuzz-seeds: tests/pages/test_systemevents_codec.cpp tests/pages/test_ennumber_page.cpp
+// fuzz-seeds: tests/pages/test_systemevents_codec.cpp tests/pages/test_engineering_numbers_page.cpp
 #include "FuzzInput.h"
 #include "pages/general/EngineeringNumbersCodec.h"
 

@@ -1,6 +1,6 @@
 // Key fob records as the panel answers "+b" fob.
 // fuzz-libs: velmar_pages_radio
-// fuzz-seeds: tests/pages/test_bibelot_codec.cpp
+// fuzz-seeds: tests/pages/test_keyfob_codec.cpp
 #include "FuzzInput.h"
 #include "pages/radio/FobCodec.h"
 

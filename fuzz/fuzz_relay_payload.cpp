@@ -19,9 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(validReaction(legend));
     if (const auto a = decodeRelayAnswer(text)) {
         FUZZ_CHECK(a->number >= 0 && a->number < Relays);
+        // The timed states the panel may hold are kept as read, not shown.
         for (const auto &block : a->states)
             for (int legend : block)
-                FUZZ_CHECK(validState(legend));
+                FUZZ_CHECK(panelState(legend));
         // What was read can be written back.
         FUZZ_CHECK(stateWriteCommand(a->number, a->states).size() == 5 + 36);
     }

@@ -60,8 +60,13 @@ for t in "${TARGETS[@]}"; do
     [ -n "${FUZZ_RUNS:-}" ] && limit=(-runs="$FUZZ_RUNS")
     log="$BUILD/fuzz/$t.log"
     start=$(date +%s)
+    # The kept corpus (fuzz/corpus/<target>/) is read, never written: new
+    # inputs go to the build folder's corpus.
+    kept=()
+    [ -d "fuzz/corpus/$t" ] && kept=("fuzz/corpus/$t")
     if "$BUILD/fuzz/$t" "${limit[@]}" -max_len=4096 -rss_limit_mb=2048 \
-        -artifact_prefix="$BUILD/fuzz/crashes/$t/" "$corpus" "$BUILD/fuzz/seeds/$t" >"$log" 2>&1; then
+        -artifact_prefix="$BUILD/fuzz/crashes/$t/" "$corpus" "$BUILD/fuzz/seeds/$t" "${kept[@]}" \
+        >"$log" 2>&1; then
         result=ok
     else
         result=FAILED

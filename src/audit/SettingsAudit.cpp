@@ -433,18 +433,21 @@ TSettingsAudit::ShadowRead TSettingsAudit::readAgain(const ShadowRead &first)
 
 TSettingsAudit::ShadowRead TSettingsAudit::readFailedAgain(const ShadowRead &first)
 {
-    // A read-back the line lost says nothing about what the panel took: one
-    // more read before the write is called unconfirmed.
+    // A read-back the line lost says nothing about what the panel took: two
+    // more reads before the write is called unconfirmed.
+    constexpr int kMoreReads = 2;
     TDevVelmar &dev = *m_form->device();
-    dev.log(QStringLiteral("Проверка записи: не удалось прочитать %1, читаем ещё раз")
-                .arg(PageRegistry::captionList(first.failed)));
-    const ShadowRead second = shadowRead(first.failed, false);
     ShadowRead r = first;
-    r.built = second.built;
-    r.ok = second.built && second.ok;
-    r.stopped = second.stopped;
-    r.failed = second.failed;
-    r.diffs += second.diffs;
+    for (int n = 0; n < kMoreReads && r.built && !r.stopped && !r.failed.isEmpty(); ++n) {
+        dev.log(QStringLiteral("Проверка записи: не удалось прочитать %1, читаем ещё раз")
+                    .arg(PageRegistry::captionList(r.failed)));
+        const ShadowRead again = shadowRead(r.failed, false);
+        r.built = again.built;
+        r.ok = again.built && again.ok;
+        r.stopped = again.stopped;
+        r.failed = again.failed;
+        r.diffs += again.diffs;
+    }
     return r;
 }
 

@@ -95,7 +95,7 @@ private:
     // shows the same panel value twice in a row or goes; the rest as first.
     // A page whose reads never agree, or are lost, is failed.
     ShadowRead readAgain(const ShadowRead &first);
-    // Worker: the pages first could not read, read once more; the rest as first.
+    // Worker: the pages first could not read, read up to twice more; the rest as first.
     ShadowRead readFailedAgain(const ShadowRead &first);
 
     QPointer<MainWindow> m_form;

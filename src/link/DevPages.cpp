@@ -18,7 +18,7 @@ const QString kSeparator = QString(81, QLatin1Char('='));
 void TDevVelmar::runPage(int code, bool write)
 {
     TPanelPage *p = page(code);
-    if (p && write)
+    if (p && write && !m_writtenPages.contains(code))
         m_writtenPages.append(code);
     if (!p || (write ? p->writeToPanel(*this) : p->readFromPanel(*this))) {
         if (p && !write) {
@@ -226,7 +226,7 @@ void TDevVelmar::bulk(bool write)
             bulkStep(i, int(planned.size()), code, write);
         showPage(code);
         if (write)
-            WritePage();
+            writePageTwice(code);
         else
             ReadPage();
         if (stopping() || CancelRequested)
@@ -261,6 +261,21 @@ void TDevVelmar::bulk(bool write)
             (write ? QStringLiteral("Ошибка при записи всех параметров! Не записано: %1.")
                    : QStringLiteral("Ошибка при чтении всех параметров! Не прочитано: %1."))
                 .arg(PageRegistry::captionList(m_failedPages)));
+}
+
+void TDevVelmar::writePageTwice(int code)
+{
+    const bool okBefore = m_operationOk;
+    WritePage();
+    if (!m_failedPages.contains(code) || stopping() || CancelRequested)
+        return;
+    // A line that hit the page through every attempt of one setting may let
+    // the same commands through now; the page sends what it sent before.
+    log(QStringLiteral(" # Страница %1 не записана, записываем её ещё раз")
+            .arg(PageRegistry::captionList({code})));
+    m_failedPages.removeAll(code);
+    m_operationOk = okBefore;
+    WritePage();
 }
 
 QString TDevVelmar::checkWritten()

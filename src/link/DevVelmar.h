@@ -279,6 +279,8 @@ private:
     void writePageRoutine(int code);
     void runPage(int code, bool write);
     void bulk(bool write);
+    // Write-all's write of one page: a page that failed goes once more.
+    void writePageTwice(int code);
     // What afterWrite says of the pages written (empty when all is well).
     QString checkWritten();
     // Settings a command the line corrupted may have set that no write put

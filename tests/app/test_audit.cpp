@@ -100,7 +100,8 @@ class TestAudit : public QObject, public WindowSession
         QByteArray out;
         for (TPageBase *p : m_window->pages())
             for (const SettingValue &v : ControlValues::dump(p))
-                out += QStringLiteral("%1/%2=%3;").arg(p->pageCode()).arg(v.control, v.value).toUtf8();
+                out +=
+                    QStringLiteral("%1/%2=%3;").arg(p->pageCode()).arg(v.control, v.value).toUtf8();
         IniFile ini;
         for (ISettingsPage *p : m_window->settingsPages())
             p->saveSettings(ini);
@@ -520,20 +521,23 @@ private Q_SLOTS:
     }
 
     // The line loses the read-back of a page the panel took (the echo comes,
-    // the answer never does, through every attempt): the page is read once
-    // more before the write is called unconfirmed.
+    // the answer never does, through every attempt): the page is read up to
+    // twice more before the write is called unconfirmed.
     void verifyReadsALostReadBackAgain_data()
     {
         QTest::addColumn<int>("lost"); // answers to "+o" the line loses
         QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<int>("readsAgain"); // log lines of a lost read-back read again
         // The read of the setting gives up after three attempts.
-        QTest::newRow("first read-back lost") << 3 << true;
-        QTest::newRow("both read-backs lost") << 6 << false;
+        QTest::newRow("first read-back lost") << 3 << true << 1;
+        QTest::newRow("two read-backs lost") << 6 << true << 2;
+        QTest::newRow("all three read-backs lost") << 9 << false << 2;
     }
     void verifyReadsALostReadBackAgain()
     {
         QFETCH(int, lost);
         QFETCH(bool, confirmed);
+        QFETCH(int, readsAgain);
         QVERIFY(readAll());
         // Each lost answer costs a whole attempt's wait.
         Timeouts::setScale(0.1);
@@ -554,20 +558,68 @@ private Q_SLOTS:
         const qsizetype written = sent.indexOf(QStringLiteral("+o=0051"));
         QVERIFY2(written >= 0, qPrintable(sent.join(u' ')));
         QCOMPARE(sent.mid(written).count(QStringLiteral("+o")), confirmed ? lost + 1 : lost);
-        QCOMPARE(log().count(QStringLiteral("не удалось прочитать «Общие настройки», читаем ещё раз")),
-                 1);
+        QCOMPARE(
+            log().count(QStringLiteral("не удалось прочитать «Общие настройки», читаем ещё раз")),
+            readsAgain);
         QCOMPARE(m_window->device()->lastOperationOk, confirmed);
         if (confirmed) {
             QCOMPARE(m_messages, QStringList());
-            QVERIFY2(log().contains(QStringLiteral("Проверка записи: панель приняла все настройки")),
-                     qPrintable(log()));
+            QVERIFY2(
+                log().contains(QStringLiteral("Проверка записи: панель приняла все настройки")),
+                qPrintable(log()));
+        } else {
+            QCOMPARE(m_messages.size(), 1);
+            QVERIFY2(
+                m_messages.first().startsWith(QStringLiteral(
+                    "Ошибка проверки записи! Не удалось прочитать записанное: «Общие настройки»")),
+                qPrintable(m_messages.first()));
+        }
+        QCOMPARE(m_panel->setting(QStringLiteral("o")), QStringLiteral("0051"));
+    }
+
+    // Write-all: the line loses the answer to one setting's write through
+    // every attempt; the page goes once more as a whole, and the write-all
+    // ends well when it goes through. A second failure is reported.
+    void writeAllWritesAFailedPageAgain_data()
+    {
+        QTest::addColumn<int>("lost"); // answers to "+o=0051" the line loses
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("one page write lost") << 3 << true;
+        QTest::newRow("both page writes lost") << 6 << false;
+    }
+    void writeAllWritesAFailedPageAgain()
+    {
+        QFETCH(int, lost);
+        QFETCH(bool, ok);
+        QVERIFY(readAll());
+        Timeouts::setScale(0.1);
+        struct Restore
+        {
+            ~Restore() { Timeouts::setScale(1); }
+        } restore;
+        control(PageCode::General, "etO")->setText(QStringLiteral("0051"));
+        for (int k = 0; k < lost; ++k)
+            m_panel->expect(QStringLiteral("+o=0051"), {{"+o=0051\r\n"}});
+        m_panel->clearCommands();
+        m_window->writeAllCommand();
+        QVERIFY(idle(120000));
+        QCOMPARE(m_panel->pendingExpectations(), 0);
+        const QStringList sent = m_panel->commands();
+        QCOMPARE(sent.count(QStringLiteral("+o=0051")), ok ? lost + 1 : lost);
+        QCOMPARE(log().count(QStringLiteral(
+                     " # Страница «Общие настройки» не записана, записываем её ещё раз")),
+                 1);
+        QCOMPARE(m_window->device()->lastOperationOk, ok);
+        if (ok) {
+            QCOMPARE(m_messages,
+                     QStringList({QStringLiteral("Запись всех параметров завершена!")}));
+            QCOMPARE(m_panel->setting(QStringLiteral("o")), QStringLiteral("0051"));
         } else {
             QCOMPARE(m_messages.size(), 1);
             QVERIFY2(m_messages.first().startsWith(QStringLiteral(
-                         "Ошибка проверки записи! Не удалось прочитать записанное: «Общие настройки»")),
+                         "Ошибка при записи всех параметров! Не записано: «Общие настройки»")),
                      qPrintable(m_messages.first()));
         }
-        QCOMPARE(m_panel->setting(QStringLiteral("o")), QStringLiteral("0051"));
     }
 
     // The read-back is hit, and the line then loses the read that should
@@ -629,8 +681,7 @@ private Q_SLOTS:
         // Any panel the program wrote before holds quick arming on: a write
         // always sends it so.
         for (int k = 0; k < 6; ++k)
-            m_panel->setSetting(QStringLiteral("p%1").arg(k),
-                                QStringLiteral("011000000%1").arg(k));
+            m_panel->setSetting(QStringLiteral("p%1").arg(k), QStringLiteral("011000000%1").arg(k));
         const QMap<QString, QString> earlier = panelSettings();
 
         // The installer's new settings: another site's file.

@@ -266,9 +266,11 @@ void TestRadioPage::refusedWriteEndsThePage()
     r.setSensor(4, "0411000");
     QVERIFY(r.readCleared());
     r.rig.panel.clearCommands();
-    r.rig.panel.expect("+z02=0211000", {sim::Chunk{"+z02=0211000\r\nERR\r\n", 0}});
+    // Refused at every attempt a setting gets.
+    for (int i = 0; i < 3; ++i)
+        r.rig.panel.expect("+z02=0211000", {sim::Chunk{"+z02=0211000\r\nERR\r\n", 0}});
     QVERIFY(r.write());
-    QCOMPARE(r.sent(), QStringList({"+z02=0211000"})); // the sequence ends there
+    QCOMPARE(r.sent(), QStringList(3, "+z02=0211000")); // the sequence ends there
     QVERIFY(r.rig.log().contains("Ошибка при записи настроек радиодатчиков!"));
     QVERIFY(!r.rig.dev.lastOperationOk);
 }
@@ -277,12 +279,12 @@ void TestRadioPage::silentLineEndsTheWrite()
 {
     RadioRig r;
     QVERIFY(r.connect());
-    r.page.deadLineMs = 300;
     r.setSensor(2, "0211000");
     r.setSensor(4, "0411000");
     QVERIFY(r.readCleared());
     r.rig.panel.clearCommands();
-    r.rig.panel.expect("+z02=0211000", {});
+    for (int i = 0; i < 3; ++i)
+        r.rig.panel.expect("+z02=0211000", {});
     QVERIFY(r.write());
     QCOMPARE(r.sent().first(), "+z02=0211000");
     QVERIFY(!r.sent().contains("+z04=0411000"));

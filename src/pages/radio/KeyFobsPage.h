@@ -52,7 +52,6 @@ public:
 
     // Main thread: the operating mode the window shows (the session's mode by default).
     std::function<QString()> shownMode;
-    int deadLineMs = 18000;
 
     struct Row
     {

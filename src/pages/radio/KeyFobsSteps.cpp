@@ -62,16 +62,15 @@ bool KeyFobsPage::readFromPanel(TDevVelmar &dev)
     const QString face = palette().color(QPalette::Button).name();
     SlotSources *sources = nullptr;
     const QList<Step> steps{
-        slotRead<int>(
-            {.count = Fobs,
-             .command = [](int n) { return readCommand(n + 1); },
-             .decode = [](int n, const QString &p) { return decode(p, n + 1); },
-             .show =
-                 [face, &sources](Run &run, int n, int mask) {
-                     run.post(fobControls(n), fobValues(mask, face));
-                     sources->mark(n);
-                 },
-             .controls = allFobControls()}),
+        slotRead<int>({.count = Fobs,
+                       .command = [](int n) { return readCommand(n + 1); },
+                       .decode = [](int n, const QString &p) { return decode(p, n + 1); },
+                       .show =
+                           [face, &sources](Run &run, int n, int mask) {
+                               run.post(fobControls(n), fobValues(mask, face));
+                               sources->mark(n);
+                           },
+                       .controls = allFobControls()}),
         RadioDeletion::workingModeAgain(shownMode),
     };
     return Run(dev, this, kReadError).run(steps, [&] { sources = SlotSources::of(this); });
@@ -82,14 +81,12 @@ bool KeyFobsPage::writeToPanel(TDevVelmar &dev)
     std::array<bool, Fobs> holds{};
     std::array<Boxes, Fobs> chosen{};
     const QList<Step> steps{
-        RadioDeletion::slotWrites(
-            Fobs,
-            [&](Run &, int n) -> std::optional<QString> {
-                if (!holds[n])
-                    return std::nullopt;
-                return writeCommand(n + 1, FobCodec::mask(chosen[n]));
-            },
-            deadLineMs),
+        RadioDeletion::slotWrites(Fobs,
+                                  [&](Run &, int n) -> std::optional<QString> {
+                                      if (!holds[n])
+                                          return std::nullopt;
+                                      return writeCommand(n + 1, FobCodec::mask(chosen[n]));
+                                  }),
         RadioDeletion::workingModeAgain(shownMode),
     };
     // On the main thread, in one go: a box a partition rule has disabled is

@@ -54,25 +54,21 @@ bool deleteRelay(TDevVelmar &dev, int number, int timeoutMs)
 
 PageKit::Step slotWrites(int count,
                          std::function<std::optional<QString>(PageKit::Run &, int slot)> command,
-                         int deadLineMs, QStringList controls)
+                         QStringList controls)
 {
     return PageKit::eachSlot(
         count,
-        [command = std::move(command), deadLineMs](PageKit::Run &run, int n) {
+        [command = std::move(command)](PageKit::Run &run, int n) {
             const std::optional<QString> line = command(run, n);
             if (!line)
                 return true;
-            Wait wait;
-            wait.cancelled = [&run] { return run.dev().CancelRequested.load(); };
-            wait.deadLineMs = deadLineMs;
-            switch (sendAndWait(run.dev(), *line, wait)) {
-            case Outcome::Confirmed:
-            case Outcome::Cancelled: // the loop sees the stop
+            // Written as a setting is: an echo the line hit, or an "OK" it hit
+            // or lost, sends the record again instead of failing the page or
+            // waiting for an answer that will not come.
+            if (run.ask(*line, {}))
                 return true;
-            case Outcome::Refused:
-            case Outcome::Silent:
-                break;
-            }
+            if (run.halted())
+                return true; // the loop sees the stop
             return run.fail();
         },
         std::move(controls));

@@ -42,12 +42,13 @@ void backToWorkingMode(TDevVelmar &dev, const std::function<QString()> &shownMod
 inline const QString WorkingModeText = QStringLiteral("Рабочий");
 
 // The steps of the radio device pages, on the kit's slot loop.
-// The device writes of a page's slots, one at a time, each waited for; a
-// slot without a command (nothing there) is passed over. A refusal or a
-// silent line fails the page; a stop ends the loop.
+// The record writes of a page's slots, one at a time, each with a setting
+// write's echo check and attempts; a slot without a command (nothing there)
+// is passed over. A refusal or no answer after those attempts fails the page;
+// a stop ends the loop.
 PageKit::Step slotWrites(int count,
                          std::function<std::optional<QString>(PageKit::Run &, int slot)> command,
-                         int deadLineMs, QStringList controls = {});
+                         QStringList controls = {});
 // The last step of a radio page's read or write, after a stop too: the panel
 // back to working mode (unless the session is ending), then the page's own
 // follow-up, if any.

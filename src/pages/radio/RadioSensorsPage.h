@@ -64,8 +64,6 @@ public:
     // by default); reads and writes
     // return the panel to its working mode when it reads "Рабочий".
     std::function<QString()> shownMode;
-    // A write that gets not even an echo back for this long means a dead line.
-    int deadLineMs = 18000;
 
     // The type code the panel last gave each slot (F: none known). A code
     // that has no text is written back from here, since the text cannot

@@ -117,7 +117,7 @@ bool RadioSensorsPage::writeToPanel(TDevVelmar &dev)
                 r.zone = qBound(0, run.index(names[3]), int(Pass));
                 return writeCommand(r);
             },
-            deadLineMs, allSlotControls()),
+            allSlotControls()),
         RadioDeletion::workingModeAgain(shownMode),
     };
     return Run(dev, this, kWriteError).run(steps, [&] {
@@ -144,7 +144,8 @@ void RadioSensorsPage::radioDeviceDeleted(TDevVelmar &dev, RadioDevice kind, int
     dev.runOnMain([this, n] { refreshSlot(n); });
 }
 
-void RadioSensorsPage::radioDeviceAdded(TDevVelmar &dev, RadioDevice kind, int number, QChar typeCode)
+void RadioSensorsPage::radioDeviceAdded(TDevVelmar &dev, RadioDevice kind, int number,
+                                        QChar typeCode)
 {
     if (kind != RadioDevice::Sensor || number < 1 || number > Slots)
         return;
