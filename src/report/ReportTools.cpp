@@ -1,4 +1,5 @@
 #include "ReportTools.h"
+#include "link/ProgramName.h"
 
 #include "DefaultsDiffDlg.h"
 #include "SettingsReport.h"
@@ -68,7 +69,7 @@ void TReportTools::reportCommand()
     QString error;
     if (!SettingsReport::write(dialog.selectedFiles().first(),
                                SettingsReport::collect(m_form, name.trimmed()), &error))
-        QMessageBox::critical(m_form, m_report->text(), error);
+        QMessageBox::critical(m_form, programName(), error);
 }
 
 void TReportTools::diffCommand()

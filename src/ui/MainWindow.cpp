@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "link/ProgramName.h"
 #include "link/SystemErrors.h"
 
 #include "AboutDialog.h"
@@ -67,7 +68,7 @@ MainWindow::MainWindow(const QList<TPageBase *> &pages, QWidget *parent)
     QString version = QCoreApplication::applicationVersion();
     if (version.isEmpty())
         version = QStringLiteral(VELMAR_VERSION);
-    setWindowTitle(QStringLiteral("Настройка \"Вельмар\" v %1").arg(version));
+    setWindowTitle(QStringLiteral("%1 v %2").arg(programName(), version));
     setMinimumSize(800, 560);
     QSize size(1100, 750);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -656,7 +657,7 @@ void MainWindow::reportError(const QString &text)
         std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
         return;
     }
-    QMessageBox::warning(this, windowTitle(), text);
+    QMessageBox::warning(this, programName(), text);
 }
 
 void MainWindow::about()

@@ -1,11 +1,12 @@
 #include "HistoryPage.h"
+#include "link/ProgramName.h"
 
 #include "link/SystemErrors.h"
 
+#include "ChannelNames.h"
 #include "EventFilterBar.h"
 #include "ExportFileDialog.h"
 #include "GridFit.h"
-#include "ChannelNames.h"
 
 #include "events/HistoryGrid.h"
 #include "events/HistoryRecord.h"
@@ -416,7 +417,7 @@ void HistoryPage::exportClicked(bool session)
     QString error;
     const bool ok = session ? exportSession(path, &error) : exportPage(path, &error);
     if (!ok)
-        QMessageBox::critical(this, caption(), error);
+        QMessageBox::critical(this, programName(), error);
     else if (auto *form = qobject_cast<MainWindow *>(window()))
         form->showResult(
             QStringLiteral("История выгружена в файл %1").arg(QDir::toNativeSeparators(path)));
