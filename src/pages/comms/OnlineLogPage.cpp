@@ -257,11 +257,8 @@ void OnlineLogPage::clearLog()
 
 QList<QStringList> OnlineLogPage::table() const
 {
-    QList<QStringList> t = GridFit::texts(*StringGrid1);
-    // The workbook keeps the column title other programs look for.
-    if (!t.isEmpty() && t.first().size() > 6)
-        t.first()[6] = QStringLiteral("Ослабление сигнала, dBm");
-    return t;
+    // The workbook's titles are the grid's, in Russian.
+    return GridFit::texts(*StringGrid1);
 }
 
 void OnlineLogPage::exportTo(const QString &path,
