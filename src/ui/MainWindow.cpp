@@ -208,12 +208,9 @@ void MainWindow::buildActions()
          "Все по умолчанию",
          QStyle::SP_BrowserReload,
          {}},
-        {CmdStop,
-         "tbtnStop",
-         "Остановить чтение/запись настроек",
-         "Стоп",
-         QStyle::SP_BrowserStop,
-         {}},
+        // Esc stops as the button does; a dialog or an open list keeps its own Esc.
+        {CmdStop, "tbtnStop", "Остановить чтение/запись настроек", "Стоп", QStyle::SP_BrowserStop,
+         QKeySequence(Qt::Key_Escape)},
         {CmdFirmwareFromFile,
          "mnuUpdateFromFile",
          "Обновление версии прошивки из файла",
@@ -318,8 +315,8 @@ void MainWindow::buildMenus()
     add("mnuFile", "Файл", {CmdExit});
     add("mnuConnection", "Соединение", {CmdConnect, CmdDisconnect});
     add("mnuPanel", "Панель",
-        {CmdRead, CmdWrite, CmdReadAll, CmdWriteAll, CommandCount, CmdDefaults, CmdAllDefaults,
-         CommandCount, CmdCompare, CommandCount, CmdFirmware, CmdFirmwareFromFile});
+        {CmdRead, CmdWrite, CmdReadAll, CmdWriteAll, CmdStop, CommandCount, CmdDefaults,
+         CmdAllDefaults, CommandCount, CmdCompare, CommandCount, CmdFirmware, CmdFirmwareFromFile});
     add("mnuSettings", "Настройки",
         {CmdSaveSettings, CmdLoadSettings, CommandCount, CmdVerifyWrite, CmdRestoreSnapshot,
          CommandCount, CmdRelayTemplates});

@@ -99,13 +99,17 @@ private Q_SLOTS:
             QKeySequence("Ctrl+R"), false);
         row(MainWindow::CmdWrite, "Панель", "Записать настройки с данной страницы",
             QKeySequence("Ctrl+W"), false);
-        row(MainWindow::CmdReadAll, "Панель", "Прочитать все настройки", QKeySequence("Shift+Ctrl+R"),
+        row(MainWindow::CmdReadAll, "Панель", "Прочитать все настройки",
+            QKeySequence("Shift+Ctrl+R"), false);
+        row(MainWindow::CmdWriteAll, "Панель", "Записать все настройки",
+            QKeySequence("Shift+Ctrl+W"), false);
+        row(MainWindow::CmdStop, "Панель", "Остановить чтение/запись настроек",
+            QKeySequence(Qt::Key_Escape), false);
+        row(MainWindow::CmdDefaults, "Панель", "Настройки по умолчанию на данной странице", {},
             false);
-        row(MainWindow::CmdWriteAll, "Панель", "Записать все настройки", QKeySequence("Shift+Ctrl+W"),
-            false);
-        row(MainWindow::CmdDefaults, "Панель", "Настройки по умолчанию на данной странице", {}, false);
         row(MainWindow::CmdAllDefaults, "Панель", "Все настройки по умолчанию", {}, false);
-        row(MainWindow::CmdFirmwareFromFile, "Панель", "Обновление версии прошивки из файла", {}, true);
+        row(MainWindow::CmdFirmwareFromFile, "Панель", "Обновление версии прошивки из файла", {},
+            true);
         row(MainWindow::CmdFirmware, "Панель", "Обновление прошивки", {}, true);
         row(MainWindow::CmdSaveSettings, "Настройки", "Сохранить", QKeySequence("Ctrl+S"), true);
         row(MainWindow::CmdLoadSettings, "Настройки", "Загрузить", QKeySequence("Ctrl+L"), true);

@@ -143,12 +143,24 @@ HistoryPage::HistoryPage(QWidget *parent)
         static const char *const questions[] = {"Вы уверены, что хотите стереть историю?",
                                                 "Её невозможно будет восстановить!", "Точно?"};
         const QString text = QString::fromUtf8(questions[step]);
-        if (step == 1)
-            return QMessageBox::warning(this, caption(), text,
-                                        QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
-        return QMessageBox::question(this, caption(), text,
-                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) ==
-               QMessageBox::Yes;
+        // Enter alone never erases: the default answer keeps the history.
+        const bool warning = step == 1;
+        QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Question, caption(), text,
+                        warning ? QMessageBox::Ok | QMessageBox::Cancel
+                                : QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                        this);
+        box.setObjectName(QStringLiteral("msgEraseHistory"));
+        if (warning) {
+            box.button(QMessageBox::Cancel)->setText(QStringLiteral("Отмена"));
+            box.setDefaultButton(QMessageBox::Cancel);
+        } else {
+            box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+            box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+            box.button(QMessageBox::Cancel)->setText(QStringLiteral("Отмена"));
+            box.setDefaultButton(QMessageBox::No);
+        }
+        const int answer = box.exec();
+        return answer == (warning ? QMessageBox::Ok : QMessageBox::Yes);
     };
     chooseExportFile = [this] { return askExportFile(this, caption()); };
 
