@@ -312,15 +312,24 @@ void MainWindow::buildMenus()
         }
         m_menus.append(m);
     };
-    add("mnuFile", "Файл", {CmdExit});
-    add("mnuConnection", "Соединение", {CmdConnect, CmdDisconnect});
-    add("mnuPanel", "Панель",
+    // Alt with the underlined letter opens a menu; F10 opens the first one.
+    add("mnuFile", "&Файл", {CmdExit});
+    add("mnuConnection", "&Соединение", {CmdConnect, CmdDisconnect});
+    add("mnuPanel", "&Панель",
         {CmdRead, CmdWrite, CmdReadAll, CmdWriteAll, CmdStop, CommandCount, CmdDefaults,
          CmdAllDefaults, CommandCount, CmdCompare, CommandCount, CmdFirmware, CmdFirmwareFromFile});
-    add("mnuSettings", "Настройки",
+    add("mnuSettings", "&Настройки",
         {CmdSaveSettings, CmdLoadSettings, CommandCount, CmdVerifyWrite, CmdRestoreSnapshot,
          CommandCount, CmdRelayTemplates});
-    add("mnuHelp", "Помощь", {CmdAbout});
+    add("mnuHelp", "П&омощь", {CmdAbout});
+    auto *menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        for (QMenu *m : std::as_const(m_menus))
+            if (m->menuAction()->isEnabled()) {
+                menuBar()->setActiveAction(m->menuAction());
+                return;
+            }
+    });
 }
 
 void MainWindow::buildToolBar()

@@ -31,6 +31,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 class TestMainWindow : public QObject
 {
     Q_OBJECT
@@ -134,6 +136,46 @@ private Q_SLOTS:
         QCOMPARE(a->isEnabled(), enabled);
         QVERIFY(w->menu(menu));
         QVERIFY(w->menu(menu)->actions().contains(a));
+    }
+
+    // Every menu opens from the keyboard: Alt with its underlined letter, F10.
+    void menusFromKeyboard_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("letter"); // empty: F10
+        QTest::newRow("Alt+Ф") << u"Файл"_s << u"ф"_s;
+        QTest::newRow("Alt+С") << u"Соединение"_s << u"с"_s;
+        QTest::newRow("Alt+П") << u"Панель"_s << u"п"_s;
+        QTest::newRow("Alt+Н") << u"Настройки"_s << u"н"_s;
+        QTest::newRow("Alt+О") << u"Помощь"_s << u"о"_s;
+        QTest::newRow("F10") << u"Файл"_s << QString();
+    }
+    void menusFromKeyboard()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, letter);
+        auto w = makeWindow();
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->tree()->setFocus();
+        QMenu *m = w->menu(menu);
+        QVERIFY(m);
+        QVERIFY(!m->isVisible());
+        if (letter.isEmpty())
+            QTest::keyClick(w->tree(), Qt::Key_F10);
+        else
+            QTest::sendKeyEvent(QTest::Click, w->tree(), Qt::Key(letter.toUpper().at(0).unicode()),
+                                letter, Qt::AltModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(m->isVisible(), 5000);
+        // The mnemonics do not clash: each letter opens one menu.
+        int underlined = 0;
+        for (QAction *a : w->menuBar()->actions())
+            if (a->text().contains(u'&' + (letter.isEmpty() ? u"ф"_s : letter),
+                                   Qt::CaseInsensitive))
+                ++underlined;
+        QCOMPARE(underlined, 1);
+        m->hide();
     }
 
     void toolbarHints()
