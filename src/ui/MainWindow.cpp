@@ -453,6 +453,25 @@ void MainWindow::buildStatusBar()
     placeProgress();
 }
 
+// On a narrow window the panels that show no value (the phone of a cable
+// link, an unknown chip, no IMEI yet) step aside: the operation's message
+// takes their width rather than being cut.
+void MainWindow::fitStatusPanels()
+{
+    if (m_panels.size() < StatusPanelCount)
+        return;
+    int all = 0;
+    for (int i = 0; i < StatusPanelCount; ++i)
+        all += kPanelWidths[i];
+    // Room for a message such as "Чтение 12 из 15: «Характеристики радиосистемы»".
+    const bool narrow = statusBar()->width() < all + 420;
+    for (int panel : {PanelPhone, PanelChip, PanelImei}) {
+        const QString text = m_panels[panel]->text().trimmed();
+        const bool empty = text.isEmpty() || text == QString::fromUtf8(kPanelTexts[panel]);
+        m_panels[panel]->setVisible(!(narrow && empty));
+    }
+}
+
 void MainWindow::placeProgress()
 {
     if (!m_progress || m_panels.size() < StatusPanelCount)
@@ -469,8 +488,10 @@ void MainWindow::wireSession()
     TOutSinks &sinks = m_queue->sinks();
     sinks.logMemo = m_log;
     sinks.status = [this](int panel, const QString &text) {
-        if (QLabel *l = m_panels.value(panel))
+        if (QLabel *l = m_panels.value(panel)) {
             l->setText(text);
+            fitStatusPanels();
+        }
     };
     connect(m_queue, &TOutArray::formShowRequested, this, [this](QWidget *form) {
         for (TPageBase *p : m_pageList)
@@ -599,6 +620,7 @@ void MainWindow::clearPanelStatus()
     for (int panel : {PanelPort, PanelPhone, PanelFirmware, PanelChip, PanelMode, PanelImei})
         m_panels[panel]->setText(QString::fromUtf8(kPanelTexts[panel]));
     m_device->setMode(QString());
+    fitStatusPanels();
 }
 
 void MainWindow::adaptToPanel()
@@ -620,6 +642,7 @@ void MainWindow::adaptToPanel()
     m_actions[CmdWriteAll]->setVisible(true);
     if (build < FirstImeiBuild)
         m_panels[PanelImei]->setText(QString());
+    fitStatusPanels();
 
     for (TPageBase *p : m_pageList)
         p->adaptToPanel(id);
@@ -726,7 +749,9 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonRelease &&
         (watched == statusBar() || m_panels.contains(static_cast<QLabel *>(watched))))
         copyImei();
-    if (event->type() == QEvent::Resize && watched == statusBar())
+    if (event->type() == QEvent::Resize && watched == statusBar()) {
+        fitStatusPanels();
         QTimer::singleShot(0, this, &MainWindow::placeProgress);
+    }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -138,6 +138,42 @@ private Q_SLOTS:
         QVERIFY(w->menu(menu)->actions().contains(a));
     }
 
+    // On a 1024 px window the operation's message gets the width of the
+    // panels that show nothing; its tool tip keeps the whole text.
+    void statusMessageNotCut()
+    {
+        auto w = makeWindow();
+        w->setMinimumSize(0, 0);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->setWindowState(Qt::WindowNoState);
+        w->resize(1024, 700);
+        QTRY_COMPARE_WITH_TIMEOUT(w->width(), 1024, 5000);
+        auto *line = w->findChild<QLabel *>(u"lbOperation"_s);
+        QVERIFY(line);
+        const QStringList messages = {u"Чтение 12 из 15: «Характеристики радиосистемы»"_s,
+                                      u"Блок 368 из 1966, осталось 2 мин 5 с"_s};
+        for (const QString &text : messages) {
+            w->showResult(text);
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                line->contentsRect().width() >= line->fontMetrics().horizontalAdvance(text),
+                qPrintable(QStringLiteral("%1 px for %2 px")
+                               .arg(line->contentsRect().width())
+                               .arg(line->fontMetrics().horizontalAdvance(text))),
+                5000);
+            QCOMPARE(line->toolTip(), text);
+            QVERIFY(w->logMemo()->toPlainText().endsWith(u" "_s + text));
+        }
+        // The panels with a value stay.
+        QVERIFY(w->statusPanel(MainWindow::PanelPort)->isVisible());
+        QVERIFY(w->statusPanel(MainWindow::PanelFirmware)->isVisible());
+        QVERIFY(w->statusPanel(MainWindow::PanelMode)->isVisible());
+        // A text that came through the queue shows its whole text as the tip too.
+        line->setText(u"Панель перепрограммируется…"_s);
+        line->repaint();
+        QCOMPARE(line->toolTip(), u"Панель перепрограммируется…"_s);
+    }
+
     // Every menu opens from the keyboard: Alt with its underlined letter, F10.
     void menusFromKeyboard_data()
     {
