@@ -465,10 +465,17 @@ void MainWindow::fitStatusPanels()
         all += kPanelWidths[i];
     // Room for a message such as "Чтение 12 из 15: «Характеристики радиосистемы»".
     const bool narrow = statusBar()->width() < all + 420;
-    for (int panel : {PanelPhone, PanelChip, PanelImei}) {
-        const QString text = m_panels[panel]->text().trimmed();
-        const bool empty = text.isEmpty() || text == QString::fromUtf8(kPanelTexts[panel]);
-        m_panels[panel]->setVisible(!(narrow && empty));
+    for (int panel : {PanelPort, PanelPhone, PanelFirmware, PanelChip, PanelImei}) {
+        QLabel *l = m_panels[panel];
+        const QString text = l->text().trimmed();
+        const bool caption = text == QString::fromUtf8(kPanelTexts[panel]);
+        const bool empty =
+            text.isEmpty() || (caption && panel != PanelPort && panel != PanelFirmware);
+        l->setVisible(!(narrow && empty));
+        // A value narrower than its panel leaves the rest to the message.
+        const int needed = l->fontMetrics().horizontalAdvance(l->text()) + 2 * l->frameWidth() + 8;
+        l->setFixedWidth(narrow && !caption ? qMin(kPanelWidths[panel], needed)
+                                            : kPanelWidths[panel]);
     }
 }
 
@@ -749,6 +756,10 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonRelease &&
         (watched == statusBar() || m_panels.contains(static_cast<QLabel *>(watched))))
         copyImei();
+    // The progress bar lies over the sixth panel wherever the panels before it put it.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+        m_panels.size() == StatusPanelCount && watched == m_panels[PanelFree])
+        placeProgress();
     if (event->type() == QEvent::Resize && watched == statusBar()) {
         fitStatusPanels();
         QTimer::singleShot(0, this, &MainWindow::placeProgress);

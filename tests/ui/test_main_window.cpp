@@ -164,6 +164,9 @@ private Q_SLOTS:
             QCOMPARE(line->toolTip(), text);
             QVERIFY(w->logMemo()->toPlainText().endsWith(u" "_s + text));
         }
+        // The progress bar follows the sixth panel when panels before it step aside.
+        QTRY_COMPARE_WITH_TIMEOUT(w->statusProgress()->x(),
+                                  w->statusPanel(MainWindow::PanelFree)->x(), 5000);
         // The panels with a value stay.
         QVERIFY(w->statusPanel(MainWindow::PanelPort)->isVisible());
         QVERIFY(w->statusPanel(MainWindow::PanelFirmware)->isVisible());
