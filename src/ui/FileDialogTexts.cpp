@@ -1,6 +1,7 @@
 #include "FileDialogTexts.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -19,13 +20,16 @@ public:
 
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (role != Qt::DisplayRole || (index.column() != Size && index.column() != Type))
+        if (role != Qt::DisplayRole || index.column() == Name)
             return QIdentityProxyModel::data(index, role);
         const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
         if (!files)
             return QIdentityProxyModel::data(index, role);
         const QModelIndex source = mapToSource(index);
         const QFileInfo info = files->fileInfo(source);
+        // The program's one date format, not the system's English month names.
+        if (index.column() == Modified)
+            return info.lastModified().toString(QStringLiteral("dd.MM.yy HH:mm"));
         if (index.column() == Size)
             return info.isDir() ? QString() : FileDialogTexts::sizeText(info.size());
         if (info.isDir())

@@ -64,7 +64,12 @@ private Q_SLOTS:
             const QString name = model->index(row, 0, root).data().toString();
             const QString size = model->index(row, 1, root).data().toString();
             const QString type = model->index(row, 2, root).data().toString();
-            shown << name << size << type;
+            const QString modified = model->index(row, 3, root).data().toString();
+            QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d$"))
+                         .match(modified)
+                         .hasMatch(),
+                     qPrintable(modified));
+            shown << name << size << type << modified;
             if (name == QStringLiteral("Объект"))
                 folderType = type;
             else
