@@ -171,6 +171,26 @@ private Q_SLOTS:
         QVERIFY(w->statusPanel(MainWindow::PanelPort)->isVisible());
         QVERIFY(w->statusPanel(MainWindow::PanelFirmware)->isVisible());
         QVERIFY(w->statusPanel(MainWindow::PanelMode)->isVisible());
+        // Connected: the panels with values take their value's width.
+        TOutSinks &sinks = w->queue()->sinks();
+        sinks.status(MainWindow::PanelPort, u"/dev/pts/3"_s);
+        sinks.status(MainWindow::PanelFirmware, u"14.010.053"_s);
+        sinks.status(MainWindow::PanelChip, u"pic18f6722"_s);
+        sinks.status(MainWindow::PanelMode, u"Рабочий"_s);
+        sinks.status(MainWindow::PanelImei, u"IMEI: 356938035643809"_s);
+        const QString done = u"Прочитаны все настройки"_s;
+        w->showResult(done);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            line->contentsRect().width() >= line->fontMetrics().horizontalAdvance(done), 5000);
+        for (int panel : {MainWindow::PanelPort, MainWindow::PanelFirmware, MainWindow::PanelChip,
+                          MainWindow::PanelImei}) {
+            QLabel *l = w->statusPanel(panel);
+            QVERIFY(l->isVisible());
+            QVERIFY2(l->contentsRect().width() >= l->fontMetrics().horizontalAdvance(l->text()),
+                     qPrintable(l->text()));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(w->statusProgress()->x(),
+                                  w->statusPanel(MainWindow::PanelFree)->x(), 5000);
         // A text that came through the queue shows its whole text as the tip too.
         line->setText(u"Панель перепрограммируется…"_s);
         line->repaint();
