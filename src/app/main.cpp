@@ -8,10 +8,11 @@
 
 #include "firmware/FirmwareUpdater.h"
 #include "pages/comms/SmsPage.h"
-#include "report/ReportTools.h"
-#include "pages/radio/RelayTemplatesDialog.h"
 #include "pages/radio/RadioEnrolment.h"
+#include "pages/radio/RelayTemplatesDialog.h"
+#include "report/ReportTools.h"
 #include "settings/ConfigPaths.h"
+#include "ui/FileDialogTexts.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
@@ -59,6 +60,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(programVersion());
     // Qt's own dialogs and buttons speak the program's language.
     installQtRussian();
+    FileDialogTexts::install(&app);
 
     BatchOptions options;
     QString message;

@@ -1,4 +1,5 @@
 #include "SnapshotDlg.h"
+#include "link/ProgramName.h"
 
 #include "audit/SettingsAudit.h"
 #include "audit/SnapshotStore.h"
@@ -29,9 +30,8 @@ TSnapshotDlg::TSnapshotDlg(QWidget *parent, TSettingsAudit *audit)
     layout->addWidget(folder);
     table = new QTableWidget(0, 4, this);
     table->setObjectName(QStringLiteral("tblSnapshots"));
-    table->setHorizontalHeaderLabels(
-        {QStringLiteral("Панель"), QStringLiteral("Объект"), QStringLiteral("Снимок сделан"),
-         QStringLiteral("Файл")});
+    table->setHorizontalHeaderLabels({QStringLiteral("Панель"), QStringLiteral("Объект"),
+                                      QStringLiteral("Снимок сделан"), QStringLiteral("Файл")});
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -82,8 +82,8 @@ void TSnapshotDlg::refill()
                                    ? ini.value(QStringLiteral("formCommon"), QStringLiteral("etO"))
                                    : QString();
         table->setItem(row, 1, new QTableWidgetItem(object));
-        table->setItem(row, 2,
-                       new QTableWidgetItem(e.time.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))));
+        table->setItem(
+            row, 2, new QTableWidgetItem(e.time.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))));
         table->setItem(row, 3, new QTableWidgetItem(QFileInfo(e.path).fileName()));
     }
     for (int col = 0; col < 3; ++col)
@@ -102,7 +102,7 @@ bool TSnapshotDlg::loadSelected()
     QString error;
     if (m_audit->restoreSnapshot(item->data(Qt::UserRole).toString(), &error))
         return true;
-    QMessageBox::warning(this, windowTitle(), error);
+    QMessageBox::warning(this, programName(), error);
     return false;
 }
 

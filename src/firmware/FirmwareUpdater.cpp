@@ -1,8 +1,8 @@
 #include "FirmwareUpdater.h"
 
-#include "UpdateRules.h"
-#include "FirmwareUpdateWindow.h"
 #include "FirmwareFileDialog.h"
+#include "FirmwareUpdateWindow.h"
+#include "UpdateRules.h"
 
 #include "link/DevVelmar.h"
 #include "link/Encodings.h"
@@ -430,11 +430,11 @@ void TFirmwareUpdater::runFileJob()
         if (!line)
             return;
         if (reprogramming) {
-            q->PostText(line, QStringLiteral("Прошивка из файла: панель перепрограммируется…"));
+            q->PostText(line, QStringLiteral("Панель перепрограммируется…"));
             return;
         }
-        QString text =
-            QStringLiteral("Прошивка из файла: отправлено блоков %1 из %2").arg(sent).arg(blocks);
+        // Short enough for the status bar of a small screen.
+        QString text = QStringLiteral("Блок %1 из %2").arg(sent).arg(blocks);
         if (sent > 0 && sent < blocks) {
             const double left = double(clock.elapsed()) / sent * (blocks - sent) / 1000.0;
             text += QStringLiteral(", осталось %1").arg(DurationText(qint64(std::llround(left))));
@@ -500,8 +500,8 @@ void TFirmwareUpdater::runFileJob()
     }
     if (line)
         q->PostText(line, outcome == TransferOutcome::Sent
-                                 ? QStringLiteral("Прошивка из файла отправлена")
-                                 : QStringLiteral("Прошивка из файла не обновлена"));
+                              ? QStringLiteral("Прошивка из файла отправлена")
+                              : QStringLiteral("Прошивка из файла не обновлена"));
     dev.UpdateRunning = false;
     uiLock.unlock();
     m_fileResult = message;

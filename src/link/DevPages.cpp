@@ -255,7 +255,8 @@ void TDevVelmar::bulk(bool write)
         m_queue->PostMessage(stray);
     else if (m_failedPages.isEmpty())
         m_queue->PostMessage(write ? QStringLiteral("Запись всех параметров завершена!")
-                                   : QStringLiteral("Чтение всех параметров завершено!"));
+                                   : QStringLiteral("Чтение всех параметров завершено!"),
+                             MessageIcon::Information);
     else
         m_queue->PostMessage(
             (write ? QStringLiteral("Ошибка при записи всех параметров! Не записано: %1.")

@@ -224,7 +224,7 @@ void TModem::portError(const QString &prefix)
         const QString text = portLostMessage(m_portName);
         LogLine(QStringLiteral(" # ") + text);
         if (m_queue && m_commandCode.load() != 1)
-            m_queue->PostMessage(text);
+            m_queue->PostMessage(text, MessageIcon::Critical);
     }
 }
 

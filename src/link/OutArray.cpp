@@ -1,6 +1,7 @@
 #include "OutArray.h"
 
 #include "ControlCommands.h"
+#include "ProgramName.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -81,11 +82,13 @@ public:
 class TMsgOut : public TOutElement
 {
 public:
-    explicit TMsgOut(const QString &text)
+    TMsgOut(const QString &text, MessageIcon icon)
         : TOutElement(Msg)
         , text(text)
+        , icon(icon)
     {}
     QString text;
+    MessageIcon icon;
 };
 
 class TStatusOut : public TOutElement
@@ -122,11 +125,19 @@ public:
     int row = 0;
 };
 
-void plainMessageBox(const QString &text)
+void plainMessageBox(const QString &text, MessageIcon icon)
 {
-    QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), text,
-                    QMessageBox::Ok, QApplication::activeWindow());
+    const QMessageBox::Icon shown = icon == MessageIcon::Information ? QMessageBox::Information
+                                    : icon == MessageIcon::Critical  ? QMessageBox::Critical
+                                                                     : QMessageBox::Warning;
+    QMessageBox box(shown, programName(), text, QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
+}
+
+// A control's message command reports what went wrong with it.
+void controlMessageBox(const QString &text)
+{
+    plainMessageBox(text, MessageIcon::Warning);
 }
 
 } // namespace
@@ -292,9 +303,9 @@ void TOutArray::PostSlider(QObject *slider, int number, const QString &text)
     post(std::make_unique<TTriSliderOut>(slider, number, text));
 }
 
-void TOutArray::PostMessage(const QString &text)
+void TOutArray::PostMessage(const QString &text, MessageIcon icon)
 {
-    post(std::make_unique<TMsgOut>(text));
+    post(std::make_unique<TMsgOut>(text, icon));
 }
 
 bool TOutArray::isEmpty() const
@@ -366,19 +377,19 @@ void TOutArray::startTimer()
     m_timer.start();
 }
 
-void TOutArray::showMessage(const QString &text)
+void TOutArray::showMessage(const QString &text, MessageIcon icon)
 {
     if (m_sinks.message)
         m_sinks.message(text);
     else
-        plainMessageBox(text);
+        plainMessageBox(text, icon);
 }
 
 void TOutArray::applyCommand(QObject *control, UiCommand command, const QString &text, int number,
                              int row)
 {
     ControlCommands::apply(control, command, text, number, row, this,
-                           [this](const QString &m) { showMessage(m); });
+                           [this](const QString &m) { showMessage(m, MessageIcon::Warning); });
     if (command == UiCommand::SetText || command == UiCommand::SetValue)
         Q_EMIT controlApplied(control, text);
 }
@@ -386,7 +397,7 @@ void TOutArray::applyCommand(QObject *control, UiCommand command, const QString 
 void TOutArray::applyControlCommand(QObject *control, UiCommand command, const QString &text,
                                     int number, int row)
 {
-    ControlCommands::apply(control, command, text, number, row, nullptr, plainMessageBox);
+    ControlCommands::apply(control, command, text, number, row, nullptr, controlMessageBox);
 }
 
 void TOutArray::applyValue(QObject *control, const QString &value)
@@ -444,7 +455,7 @@ void TOutArray::apply(TOutElement &element)
         break;
     }
     case TOutElement::Msg:
-        showMessage(static_cast<TMsgOut &>(element).text);
+        showMessage(static_cast<TMsgOut &>(element).text, static_cast<TMsgOut &>(element).icon);
         break;
     case TOutElement::Status: {
         const auto &e = static_cast<TStatusOut &>(element);

@@ -46,6 +46,9 @@ private:
     Kind m_kind;
 };
 
+// The icon of a message box: a failure warns, a lost line is critical.
+enum class MessageIcon { Information, Warning, Critical };
+
 // Where the few window-level elements land; the main window fills these in.
 struct TOutSinks
 {
@@ -98,7 +101,8 @@ public:
     void PostGridCell(QObject *grid, const QString &text, int column, int row);
     void PostGridRow(QObject *grid, const QString &text);
     void PostSlider(QObject *slider, int number, const QString &text);
-    void PostMessage(const QString &text);
+    // Most messages report a failure; a success says so with Information.
+    void PostMessage(const QString &text, MessageIcon icon = MessageIcon::Warning);
 
     bool isEmpty() const;
     int pending() const;
@@ -153,7 +157,7 @@ private:
     // Serves the run-on-main calls waiting, oldest first.
     void serveCalls();
     void serveCall(const std::shared_ptr<MainCall> &call);
-    void showMessage(const QString &text);
+    void showMessage(const QString &text, MessageIcon icon);
     // The log lines this drain collected, appended to the memo in one go.
     void flushMemo();
     void wakeProducers();

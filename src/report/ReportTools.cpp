@@ -1,4 +1,5 @@
 #include "ReportTools.h"
+#include "link/ProgramName.h"
 
 #include "DefaultsDiffDlg.h"
 #include "SettingsReport.h"
@@ -6,6 +7,7 @@
 #include "ui/MainWindow.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMenu>
@@ -66,9 +68,12 @@ void TReportTools::reportCommand()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     QString error;
-    if (!SettingsReport::write(dialog.selectedFiles().first(),
-                               SettingsReport::collect(m_form, name.trimmed()), &error))
-        QMessageBox::critical(m_form, m_report->text(), error);
+    const QString path = dialog.selectedFiles().first();
+    if (!SettingsReport::write(path, SettingsReport::collect(m_form, name.trimmed()), &error))
+        QMessageBox::critical(m_form, programName(), error);
+    else
+        m_form->showResult(QStringLiteral("Отчёт о настройках сохранён в файл %1")
+                               .arg(QDir::toNativeSeparators(path)));
 }
 
 void TReportTools::diffCommand()

@@ -1,4 +1,5 @@
 #include "SettingsMenu.h"
+#include "link/ProgramName.h"
 
 #include "settings/ConfigPaths.h"
 #include "settings/SettingsFile.h"
@@ -10,7 +11,7 @@ namespace {
 
 void tellFailure(QWidget *parent, const QString &error)
 {
-    QMessageBox::warning(parent, QStringLiteral("Ошибка"), error);
+    QMessageBox::warning(parent, programName(), error);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ConnectDialog.h"
+#include "link/ProgramName.h"
 
 #include "PortList.h"
 
@@ -248,7 +249,7 @@ void ConnectDialog::refreshPorts()
 }
 
 QString ConnectDialog::probePort(const QString &port, int timeoutMs,
-                               const std::function<bool()> &keepGoing)
+                                 const std::function<bool()> &keepGoing)
 {
     QSerialPort serial;
     serial.setPortName(port);
@@ -346,8 +347,8 @@ bool ConnectDialog::searchDevice()
         accept();
         return true;
     }
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("ошибка"),
-                    QStringLiteral("Устройство не найдено"), QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, programName(), QStringLiteral("Устройство не найдено"),
+                    QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("msgNotFound"));
     box.exec();
     return false;

@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "link/ProgramName.h"
 #include "link/SystemErrors.h"
 
 #include "AboutDialog.h"
@@ -67,7 +68,7 @@ MainWindow::MainWindow(const QList<TPageBase *> &pages, QWidget *parent)
     QString version = QCoreApplication::applicationVersion();
     if (version.isEmpty())
         version = QStringLiteral(VELMAR_VERSION);
-    setWindowTitle(QStringLiteral("Настройка \"Вельмар\" v %1").arg(version));
+    setWindowTitle(QStringLiteral("%1 v %2").arg(programName(), version));
     setMinimumSize(800, 560);
     QSize size(1100, 750);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -207,12 +208,9 @@ void MainWindow::buildActions()
          "Все по умолчанию",
          QStyle::SP_BrowserReload,
          {}},
-        {CmdStop,
-         "tbtnStop",
-         "Остановить чтение/запись настроек",
-         "Стоп",
-         QStyle::SP_BrowserStop,
-         {}},
+        // Esc stops as the button does; a dialog or an open list keeps its own Esc.
+        {CmdStop, "tbtnStop", "Остановить чтение/запись настроек", "Стоп", QStyle::SP_BrowserStop,
+         QKeySequence(Qt::Key_Escape)},
         {CmdFirmwareFromFile,
          "mnuUpdateFromFile",
          "Обновление версии прошивки из файла",
@@ -314,15 +312,24 @@ void MainWindow::buildMenus()
         }
         m_menus.append(m);
     };
-    add("mnuFile", "Файл", {CmdExit});
-    add("mnuConnection", "Соединение", {CmdConnect, CmdDisconnect});
-    add("mnuPanel", "Панель",
-        {CmdRead, CmdWrite, CmdReadAll, CmdWriteAll, CommandCount, CmdDefaults, CmdAllDefaults,
-         CommandCount, CmdCompare, CommandCount, CmdFirmware, CmdFirmwareFromFile});
-    add("mnuSettings", "Настройки",
+    // Alt with the underlined letter opens a menu; F10 opens the first one.
+    add("mnuFile", "&Файл", {CmdExit});
+    add("mnuConnection", "&Соединение", {CmdConnect, CmdDisconnect});
+    add("mnuPanel", "&Панель",
+        {CmdRead, CmdWrite, CmdReadAll, CmdWriteAll, CmdStop, CommandCount, CmdDefaults,
+         CmdAllDefaults, CommandCount, CmdCompare, CommandCount, CmdFirmware, CmdFirmwareFromFile});
+    add("mnuSettings", "&Настройки",
         {CmdSaveSettings, CmdLoadSettings, CommandCount, CmdVerifyWrite, CmdRestoreSnapshot,
          CommandCount, CmdRelayTemplates});
-    add("mnuHelp", "Помощь", {CmdAbout});
+    add("mnuHelp", "П&омощь", {CmdAbout});
+    auto *menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        for (QMenu *m : std::as_const(m_menus))
+            if (m->menuAction()->isEnabled()) {
+                menuBar()->setActiveAction(m->menuAction());
+                return;
+            }
+    });
 }
 
 void MainWindow::buildToolBar()
@@ -446,6 +453,32 @@ void MainWindow::buildStatusBar()
     placeProgress();
 }
 
+// On a narrow window the panels that show no value (the phone of a cable
+// link, an unknown chip, no IMEI yet) step aside: the operation's message
+// takes their width rather than being cut.
+void MainWindow::fitStatusPanels()
+{
+    if (m_panels.size() < StatusPanelCount)
+        return;
+    int all = 0;
+    for (int i = 0; i < StatusPanelCount; ++i)
+        all += kPanelWidths[i];
+    // Room for a message such as "Чтение 12 из 15: «Характеристики радиосистемы»".
+    const bool narrow = statusBar()->width() < all + 420;
+    for (int panel : {PanelPort, PanelPhone, PanelFirmware, PanelChip, PanelImei}) {
+        QLabel *l = m_panels[panel];
+        const QString text = l->text().trimmed();
+        const bool caption = text == QString::fromUtf8(kPanelTexts[panel]);
+        const bool empty =
+            text.isEmpty() || (caption && panel != PanelPort && panel != PanelFirmware);
+        l->setVisible(!(narrow && empty));
+        // A value narrower than its panel leaves the rest to the message.
+        const int needed = l->fontMetrics().horizontalAdvance(l->text()) + 2 * l->frameWidth() + 8;
+        l->setFixedWidth(narrow && !caption ? qMin(kPanelWidths[panel], needed)
+                                            : kPanelWidths[panel]);
+    }
+}
+
 void MainWindow::placeProgress()
 {
     if (!m_progress || m_panels.size() < StatusPanelCount)
@@ -462,8 +495,10 @@ void MainWindow::wireSession()
     TOutSinks &sinks = m_queue->sinks();
     sinks.logMemo = m_log;
     sinks.status = [this](int panel, const QString &text) {
-        if (QLabel *l = m_panels.value(panel))
+        if (QLabel *l = m_panels.value(panel)) {
             l->setText(text);
+            fitStatusPanels();
+        }
     };
     connect(m_queue, &TOutArray::formShowRequested, this, [this](QWidget *form) {
         for (TPageBase *p : m_pageList)
@@ -592,6 +627,7 @@ void MainWindow::clearPanelStatus()
     for (int panel : {PanelPort, PanelPhone, PanelFirmware, PanelChip, PanelMode, PanelImei})
         m_panels[panel]->setText(QString::fromUtf8(kPanelTexts[panel]));
     m_device->setMode(QString());
+    fitStatusPanels();
 }
 
 void MainWindow::adaptToPanel()
@@ -613,6 +649,7 @@ void MainWindow::adaptToPanel()
     m_actions[CmdWriteAll]->setVisible(true);
     if (build < FirstImeiBuild)
         m_panels[PanelImei]->setText(QString());
+    fitStatusPanels();
 
     for (TPageBase *p : m_pageList)
         p->adaptToPanel(id);
@@ -656,7 +693,7 @@ void MainWindow::reportError(const QString &text)
         std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
         return;
     }
-    QMessageBox::warning(this, windowTitle(), text);
+    QMessageBox::warning(this, programName(), text);
 }
 
 void MainWindow::about()
@@ -719,7 +756,13 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonRelease &&
         (watched == statusBar() || m_panels.contains(static_cast<QLabel *>(watched))))
         copyImei();
-    if (event->type() == QEvent::Resize && watched == statusBar())
+    // The progress bar lies over the sixth panel wherever the panels before it put it.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+        m_panels.size() == StatusPanelCount && watched == m_panels[PanelFree])
+        placeProgress();
+    if (event->type() == QEvent::Resize && watched == statusBar()) {
+        fitStatusPanels();
         QTimer::singleShot(0, this, &MainWindow::placeProgress);
+    }
     return QMainWindow::eventFilter(watched, event);
 }

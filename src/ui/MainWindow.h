@@ -200,6 +200,7 @@ private:
     void postLock(bool locked);
     void clearPanelStatus();
     void placeProgress();
+    void fitStatusPanels();
     void shutdown();
     void saveLogDialog();
     void saveSettingsDialog();

@@ -22,10 +22,17 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        // Texts also arrive through the queue as a plain label's text: the
+        // tool tip follows whatever is shown.
+        if (toolTip() != text())
+            setToolTip(text());
         QPainter p(this);
         const QRect r = contentsRect();
-        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter,
-                   fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+        // A path too long for the line keeps its file name in sight.
+        const bool path = text().contains(QLatin1Char('/')) || text().contains(QLatin1Char('\\'));
+        p.drawText(
+            r, Qt::AlignLeft | Qt::AlignVCenter,
+            fontMetrics().elidedText(text(), path ? Qt::ElideMiddle : Qt::ElideRight, r.width()));
     }
 };
 

@@ -95,6 +95,7 @@ bool SessionController::connectPanel(MainWindow::ConnectHow how)
         panels[MainWindow::PanelPhone]->setText(phone);
     }
     panels[MainWindow::PanelPort]->setText(portText);
+    m_window.fitStatusPanels();
     for (TPageBase *p : m_window.m_pageList)
         p->sessionStarting();
 

@@ -20,9 +20,9 @@ QRect firstGeometry(QSize natural, const QRect &available)
                  size.height());
 }
 
-bool opensMaximized(QSize screen)
+bool opensMaximized(QSize natural, const QRect &available)
 {
-    return screen.width() < SmallScreen.width() || screen.height() < SmallScreen.height();
+    return natural.width() > available.width() || natural.height() > available.height();
 }
 
 QRect keepWithin(const QRect &saved, const QRect &available)
@@ -70,7 +70,7 @@ void place(QWidget *window, const QString &windowsIni, QSize natural)
         // The panes of a file without bounds still apply.
         restoreWindowPlacement(windowsIni, window);
         window->setGeometry(firstGeometry(natural, available));
-        if (screen && opensMaximized(screen->size())) {
+        if (opensMaximized(natural, available)) {
             // Without a window manager (Xvfb) the state alone moves nothing.
             window->setGeometry(available);
             window->setWindowState(window->windowState() | Qt::WindowMaximized);

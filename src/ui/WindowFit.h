@@ -10,13 +10,14 @@ class QWidget;
 // 1366×768 and smaller).
 namespace WindowFit {
 
-// Below this screen size the window opens maximised the first time.
-inline constexpr QSize SmallScreen{1366, 768};
-
 // First start: the natural size, centred, or the whole available area where
 // the natural size does not fit it.
 QRect firstGeometry(QSize natural, const QRect &available);
-bool opensMaximized(QSize screen);
+// Where the natural size does not fit (a laptop of 1366×768 or smaller), the
+// first start opens maximised: the window manager then keeps the title bar
+// and its close button on the screen, which a window merely as large as the
+// area does not (its frame lies above the top).
+bool opensMaximized(QSize natural, const QRect &available);
 // A saved placement moved and shrunk as little as needed to lie within the
 // available area of the screen it is shown on.
 QRect keepWithin(const QRect &saved, const QRect &available);

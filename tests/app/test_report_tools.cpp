@@ -1,7 +1,7 @@
 // The settings report and the list of changes from the factory defaults in
 // the real window with the real pages, without a panel.
-#include "common/WindowSession.h"
 #include "app/Pages.h"
+#include "common/WindowSession.h"
 
 #include "audit/ControlValues.h"
 #include "audit/EditMarks.h"
@@ -13,6 +13,7 @@
 #include "report/SettingsReport.h"
 #include "settings/ConfigPaths.h"
 #include "ui/MainWindow.h"
+#include "ui/OperationResult.h"
 #include "ui/PageBase.h"
 #include "ui/PageTree.h"
 
@@ -23,14 +24,16 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
-#include <QTableWidget>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -242,8 +245,8 @@ private Q_SLOTS:
         TPageBase *relay = m_window->page(PageCode::Relay1);
         relay->sourced = true;
         SettingsDump set;
-        for (const auto &[control, legend] : {std::pair{u"R1R1S1"_s, u"1"_s},
-                                              {u"R3R2S4"_s, u"6"_s}, {u"R3R5S4"_s, u"1"_s}}) {
+        for (const auto &[control, legend] :
+             {std::pair{u"R1R1S1"_s, u"1"_s}, {u"R3R2S4"_s, u"6"_s}, {u"R3R5S4"_s, u"1"_s}}) {
             SettingValue v;
             v.page = PageCode::Relay1;
             v.control = control;
@@ -260,10 +263,11 @@ private Q_SLOTS:
         const SettingsReport::Table &reactions = section->tables[0];
         QCOMPARE(reactions.columns, (QStringList{u"Выход"_s, u"Событие"_s, u"1"_s, u"2"_s, u"3"_s,
                                                  u"4"_s, u"5"_s, u"6"_s}));
-        QCOMPARE(reactions.rows,
-                 (QList<QStringList>{
-                     {u"Реле 1"_s, u"Постановка раздела под охрану"_s, u"1"_s, {}, {}, {}, {}, {}},
-                     {u"Реле 3"_s, u"Задержка на вход раздела"_s, {}, u"2"_s, {}, {}, u"1"_s, {}}}));
+        QCOMPARE(
+            reactions.rows,
+            (QList<QStringList>{
+                {u"Реле 1"_s, u"Постановка раздела под охрану"_s, u"1"_s, {}, {}, {}, {}, {}},
+                {u"Реле 3"_s, u"Задержка на вход раздела"_s, {}, u"2"_s, {}, {}, u"1"_s, {}}}));
         QCOMPARE(section->rows.last().setting, u"Обозначения реакций"_s);
         QCOMPARE(section->rows.last().value,
                  u"1 — Включить; 2 — Включить на 1 сек.; пустая клетка — нет реакции"_s);
@@ -335,6 +339,12 @@ private Q_SLOTS:
         QVERIFY(html.contains(u"Сидоров"_s));
         QVERIFY(html.contains(u"<td>Объект: Номер объекта</td><td>4711</td>"_s));
         QCOMPARE(SettingsReport::rememberedInstaller(m_window->config().ini()), u"Сидоров"_s);
+        // Like every save, it says where the file went: status bar and log.
+        const QString said =
+            u"Отчёт о настройках сохранён в файл "_s + QDir::toNativeSeparators(path);
+        QCOMPARE(TOperationResult::of(m_window.get())->statusLine()->text(), said);
+        QVERIFY2(m_window->logMemo()->toPlainText().endsWith(u" "_s + said),
+                 qPrintable(m_window->logMemo()->toPlainText()));
 
         // The next time the name is offered; a cancel there writes nothing.
         QFile::remove(path);

@@ -255,8 +255,15 @@ private Q_SLOTS:
         QVERIFY(commandsUnlocked());
     }
 
+    void cancelBetweenPages_data()
+    {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("Стоп") << false;
+        QTest::newRow("Esc") << true;
+    }
     void cancelBetweenPages()
     {
+        QFETCH(bool, byEscape);
         QVERIFY(connectTo(54));
         m_traffic.clear();
         m_traffic.holdCode = 13;
@@ -267,7 +274,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->action(MainWindow::CmdReadAll)->isEnabled(), 2000);
         QVERIFY(!m_window->tree()->isEnabled());
         QVERIFY(m_window->action(MainWindow::CmdStop)->isEnabled());
-        m_window->action(MainWindow::CmdStop)->trigger();
+        if (byEscape) {
+            m_window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : m_window.get(), Qt::Key_Escape);
+        } else {
+            m_window->action(MainWindow::CmdStop)->trigger();
+        }
         QVERIFY(idle());
         QCOMPARE(m_traffic.reads(), (QList<int>{16, 20, 2, 13}));
         // The stop's message reaches the window after the worker went idle,

@@ -2,13 +2,13 @@
 // update to its end and the reconnect, a stop during the transfer, the offer
 // after a modem connect with a dropped call resumed on the next call, no
 // offer for build 18, and the file update.
-#include "transfer_fixture.h"
 #include "common/WindowSession.h"
+#include "transfer_fixture.h"
 
 #include "app/Pages.h"
-#include "firmware/FirmwareUpdater.h"
-#include "firmware/FirmwareUpdateWindow.h"
 #include "firmware/FirmwareFileDialog.h"
+#include "firmware/FirmwareUpdateWindow.h"
+#include "firmware/FirmwareUpdater.h"
 #include "link/DevVelmar.h"
 #include "link/Modem.h"
 #include "link/OutArray.h"
@@ -97,7 +97,8 @@ class FirmwareWindowTest : public QObject, public WindowSession
         win()->btnExit->click();
         return QTest::qWaitFor(
             [&] {
-                return m_window->hasSession() && !session.isEmpty() && session.last().at(0).toBool();
+                return m_window->hasSession() && !session.isEmpty() &&
+                       session.last().at(0).toBool();
             },
             30000);
     }
@@ -152,7 +153,8 @@ private Q_SLOTS:
         QVERIFY(leaveAndReconnect());
         QVERIFY(!win()->isVisible());
         QVERIFY(!m_panel->commands().contains(QStringLiteral("+rb")));
-        QCOMPARE(m_window->statusPanel(MainWindow::PanelFirmware)->text(), QStringLiteral("14.010.059"));
+        QCOMPARE(m_window->statusPanel(MainWindow::PanelFirmware)->text(),
+                 QStringLiteral("14.010.059"));
         QVERIFY(m_window->tree()->isEnabled());
         // The panel is as new as the image now: the menu asks, then shows nothing.
         QVERIFY(!m_updater->offer(true));
@@ -281,14 +283,11 @@ private Q_SLOTS:
         QVERIFY2(m_messages.size() == 1 && m_messages.first().startsWith(told),
                  qPrintable(m_messages.join(QLatin1Char('\n'))));
         const int blocks = int(fileBlocks(hex.rows).size());
-        QVERIFY2(progress.contains(
-                     QStringLiteral("Прошивка из файла: отправлено блоков 0 из %1").arg(blocks)),
+        QVERIFY2(progress.contains(QStringLiteral("Блок 0 из %1").arg(blocks)),
                  qPrintable(progress.join(QLatin1Char('|'))));
         if (!refuseFirst)
             QVERIFY2(progress.filter(QRegularExpression(
-                                         QStringLiteral("^Прошивка из файла: отправлено блоков 1 "
-                                                        "из %1, осталось \\d")
-                                             .arg(blocks)))
+                                         QStringLiteral("^Блок 1 из %1, осталось \\d").arg(blocks)))
                              .size() == 1,
                      qPrintable(progress.join(QLatin1Char('|'))));
         QCOMPARE(ended.first().at(0).toBool(), !refuseFirst);
@@ -344,7 +343,8 @@ private Q_SLOTS:
             [this] { return m_panel->commands().contains(QStringLiteral("+o")); }, 20000));
         QCOMPARE(m_panel->commands().filter(QRegularExpression(QStringLiteral("^\\+W"))),
                  QStringList());
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->action(MainWindow::CmdFirmwareFromFile)->isEnabled(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->action(MainWindow::CmdFirmwareFromFile)->isEnabled(),
+                                 20000);
         // "Да": it is sent.
         answer = true;
         QSignalSpy ended(m_updater, &TFirmwareUpdater::fileJobEnded);

@@ -1,6 +1,7 @@
 #include "link/ControlKind.h"
 #include "link/MainCallGuard.h"
 #include "link/OutArray.h"
+#include "link/ProgramName.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -129,6 +131,8 @@ private Q_SLOTS:
     void runOnMainGivesUpWhenAbandoned();
     void runOnMainOnMainThread();
     void runOnMainWaitsOutMessageBox();
+    void messageBoxIconAndTitle_data();
+    void messageBoxIconAndTitle();
     void nestedLoopInMainCallIsCaught_data();
     void nestedLoopInMainCallIsCaught();
     void joinServesWaitingCall();
@@ -1038,6 +1042,48 @@ void TestOutArray::runOnMainWaitsOutMessageBox()
     m_queue->DrainQueue();
     QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 5000);
     QCOMPARE(seen, QStringList{QStringLiteral("after box")});
+}
+
+void TestOutArray::messageBoxIconAndTitle_data()
+{
+    QTest::addColumn<bool>("defaultIcon");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<int>("shown");
+    // A failure posted without an icon (no answer, a refused write) warns.
+    QTest::newRow("failure") << true << 0 << int(QMessageBox::Warning);
+    QTest::newRow("success") << false << int(MessageIcon::Information)
+                             << int(QMessageBox::Information);
+    QTest::newRow("lost line") << false << int(MessageIcon::Critical) << int(QMessageBox::Critical);
+}
+
+void TestOutArray::messageBoxIconAndTitle()
+{
+    QFETCH(bool, defaultIcon);
+    QFETCH(int, icon);
+    QFETCH(int, shown);
+    m_queue->sinks().message = nullptr; // the window's own box
+    int seenIcon = -1;
+    QString seenTitle, seenText;
+    QTimer closer;
+    closer.setInterval(10);
+    connect(&closer, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            seenIcon = box->icon();
+            seenTitle = box->windowTitle();
+            seenText = box->text();
+            box->accept();
+        }
+    });
+    closer.start();
+    if (defaultIcon)
+        m_queue->PostMessage(QStringLiteral("Нет ответа от панели"));
+    else
+        m_queue->PostMessage(QStringLiteral("Нет ответа от панели"), MessageIcon(icon));
+    m_queue->DrainQueue();
+    QCOMPARE(seenText, QStringLiteral("Нет ответа от панели"));
+    QCOMPARE(seenIcon, shown);
+    QCOMPARE(seenTitle, programName());
+    QVERIFY(seenTitle.contains(QStringLiteral("Вельмар")));
 }
 
 void TestOutArray::nestedLoopInMainCallIsCaught_data()

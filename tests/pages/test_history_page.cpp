@@ -14,17 +14,20 @@
 
 #include "common/TableDump.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -121,6 +124,8 @@ private Q_SLOTS:
     void historyFileStopped();
     void erase_data();
     void erase();
+    void eraseQuestionsKeepByDefault_data();
+    void eraseQuestionsKeepByDefault();
     void settingsKeys_data();
     void settingsKeys();
     void backStopsWhereNothingWasWritten();
@@ -348,6 +353,37 @@ void TestHistoryPage::erase_data()
     QTest::newRow("no at the first") << QList<bool>{false, true, true} << false;
     QTest::newRow("cancel at the warning") << QList<bool>{true, false, true} << false;
     QTest::newRow("no at the last") << QList<bool>{true, true, false} << false;
+}
+
+void TestHistoryPage::eraseQuestionsKeepByDefault_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("defaultText");
+    QTest::newRow("are you sure") << 0 << u"Нет"_s;
+    QTest::newRow("cannot be restored") << 1 << u"Отмена"_s;
+    QTest::newRow("really") << 2 << u"Нет"_s;
+}
+
+void TestHistoryPage::eraseQuestionsKeepByDefault()
+{
+    // Enter on any of the three questions keeps the history.
+    QFETCH(int, step);
+    QFETCH(QString, defaultText);
+    HistoryPage page;
+    QString seenDefault;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !seenDefault.isNull())
+            return;
+        seenDefault = box->defaultButton() ? box->defaultButton()->text() : u""_s;
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    poll.start();
+    QVERIFY(page.confirmErase);
+    QVERIFY(!page.confirmErase(step));
+    QCOMPARE(seenDefault, defaultText);
 }
 
 void TestHistoryPage::erase()

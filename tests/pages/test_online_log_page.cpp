@@ -202,7 +202,10 @@ void TestOnlineLogPage::exportWritesTheGrid()
     QVERIFY(r.waitRows(1));
     const auto table = r.page.table();
     QCOMPARE(table.size(), 2);
-    QCOMPARE(table.at(0).last(), u"Ослабление сигнала, dBm"_s);
+    // The titles are the grid's, with no English unit.
+    QCOMPARE(table.at(0).last(), u"Ослабление сигнала, дБм"_s);
+    for (const QString &title : table.at(0))
+        QVERIFY2(!title.contains(u"dBm"_s), qPrintable(title));
     QCOMPARE(table.at(1).at(2), u"Брелок"_s);
 
     QTemporaryDir dir;

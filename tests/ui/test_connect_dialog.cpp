@@ -1,5 +1,6 @@
 // The connection dialog: port names and the reselect rule, modes, the phone
 // list, the master key field and the automatic search against simulators.
+#include "link/ProgramName.h"
 #include "sim/PanelSim.h"
 #include "ui/ConnectDialog.h"
 
@@ -283,7 +284,8 @@ private Q_SLOTS:
             auto *poll = new QTimer;
             QObject::connect(poll, &QTimer::timeout, [poll, &seen] {
                 if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                    seen = box->windowTitle() + QLatin1Char('|') + box->text();
+                    seen = box->windowTitle() + QLatin1Char('|') + box->text() +
+                           (box->icon() == QMessageBox::Warning ? "|warning" : "|other");
                     box->accept();
                     poll->deleteLater();
                 }
@@ -293,7 +295,7 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         QVERIFY(!dlg.searchDevice());
-        QCOMPARE(seen, QStringLiteral("ошибка|Устройство не найдено"));
+        QCOMPARE(seen, programName() + QStringLiteral("|Устройство не найдено|warning"));
         QCOMPARE(dlg.portsBox()->count(), 0);
         QVERIFY(dlg.isVisible());
         // Each port is given its 300 ms, no more.

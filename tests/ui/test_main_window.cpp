@@ -31,6 +31,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 class TestMainWindow : public QObject
 {
     Q_OBJECT
@@ -99,13 +101,17 @@ private Q_SLOTS:
             QKeySequence("Ctrl+R"), false);
         row(MainWindow::CmdWrite, "Панель", "Записать настройки с данной страницы",
             QKeySequence("Ctrl+W"), false);
-        row(MainWindow::CmdReadAll, "Панель", "Прочитать все настройки", QKeySequence("Shift+Ctrl+R"),
+        row(MainWindow::CmdReadAll, "Панель", "Прочитать все настройки",
+            QKeySequence("Shift+Ctrl+R"), false);
+        row(MainWindow::CmdWriteAll, "Панель", "Записать все настройки",
+            QKeySequence("Shift+Ctrl+W"), false);
+        row(MainWindow::CmdStop, "Панель", "Остановить чтение/запись настроек",
+            QKeySequence(Qt::Key_Escape), false);
+        row(MainWindow::CmdDefaults, "Панель", "Настройки по умолчанию на данной странице", {},
             false);
-        row(MainWindow::CmdWriteAll, "Панель", "Записать все настройки", QKeySequence("Shift+Ctrl+W"),
-            false);
-        row(MainWindow::CmdDefaults, "Панель", "Настройки по умолчанию на данной странице", {}, false);
         row(MainWindow::CmdAllDefaults, "Панель", "Все настройки по умолчанию", {}, false);
-        row(MainWindow::CmdFirmwareFromFile, "Панель", "Обновление версии прошивки из файла", {}, true);
+        row(MainWindow::CmdFirmwareFromFile, "Панель", "Обновление версии прошивки из файла", {},
+            true);
         row(MainWindow::CmdFirmware, "Панель", "Обновление прошивки", {}, true);
         row(MainWindow::CmdSaveSettings, "Настройки", "Сохранить", QKeySequence("Ctrl+S"), true);
         row(MainWindow::CmdLoadSettings, "Настройки", "Загрузить", QKeySequence("Ctrl+L"), true);
@@ -130,6 +136,105 @@ private Q_SLOTS:
         QCOMPARE(a->isEnabled(), enabled);
         QVERIFY(w->menu(menu));
         QVERIFY(w->menu(menu)->actions().contains(a));
+    }
+
+    // On a 1024 px window the operation's message gets the width of the
+    // panels that show nothing; its tool tip keeps the whole text.
+    void statusMessageNotCut()
+    {
+        auto w = makeWindow();
+        w->setMinimumSize(0, 0);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->setWindowState(Qt::WindowNoState);
+        w->resize(1024, 700);
+        QTRY_COMPARE_WITH_TIMEOUT(w->width(), 1024, 5000);
+        auto *line = w->findChild<QLabel *>(u"lbOperation"_s);
+        QVERIFY(line);
+        const QStringList messages = {u"Чтение 12 из 15: «Характеристики радиосистемы»"_s,
+                                      u"Блок 368 из 1966, осталось 2 мин 5 с"_s};
+        for (const QString &text : messages) {
+            w->showResult(text);
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                line->contentsRect().width() >= line->fontMetrics().horizontalAdvance(text),
+                qPrintable(QStringLiteral("%1 px for %2 px")
+                               .arg(line->contentsRect().width())
+                               .arg(line->fontMetrics().horizontalAdvance(text))),
+                5000);
+            QCOMPARE(line->toolTip(), text);
+            QVERIFY(w->logMemo()->toPlainText().endsWith(u" "_s + text));
+        }
+        // The progress bar follows the sixth panel when panels before it step aside.
+        QTRY_COMPARE_WITH_TIMEOUT(w->statusProgress()->x(),
+                                  w->statusPanel(MainWindow::PanelFree)->x(), 5000);
+        // The panels with a value stay.
+        QVERIFY(w->statusPanel(MainWindow::PanelPort)->isVisible());
+        QVERIFY(w->statusPanel(MainWindow::PanelFirmware)->isVisible());
+        QVERIFY(w->statusPanel(MainWindow::PanelMode)->isVisible());
+        // Connected: the panels with values take their value's width.
+        TOutSinks &sinks = w->queue()->sinks();
+        sinks.status(MainWindow::PanelPort, u"/dev/pts/3"_s);
+        sinks.status(MainWindow::PanelFirmware, u"14.010.053"_s);
+        sinks.status(MainWindow::PanelChip, u"pic18f6722"_s);
+        sinks.status(MainWindow::PanelMode, u"Рабочий"_s);
+        sinks.status(MainWindow::PanelImei, u"IMEI: 356938035643809"_s);
+        const QString done = u"Прочитаны все настройки"_s;
+        w->showResult(done);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            line->contentsRect().width() >= line->fontMetrics().horizontalAdvance(done), 5000);
+        for (int panel : {MainWindow::PanelPort, MainWindow::PanelFirmware, MainWindow::PanelChip,
+                          MainWindow::PanelImei}) {
+            QLabel *l = w->statusPanel(panel);
+            QVERIFY(l->isVisible());
+            QVERIFY2(l->contentsRect().width() >= l->fontMetrics().horizontalAdvance(l->text()),
+                     qPrintable(l->text()));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(w->statusProgress()->x(),
+                                  w->statusPanel(MainWindow::PanelFree)->x(), 5000);
+        // A text that came through the queue shows its whole text as the tip too.
+        line->setText(u"Панель перепрограммируется…"_s);
+        line->repaint();
+        QCOMPARE(line->toolTip(), u"Панель перепрограммируется…"_s);
+    }
+
+    // Every menu opens from the keyboard: Alt with its underlined letter, F10.
+    void menusFromKeyboard_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("letter"); // empty: F10
+        QTest::newRow("Alt+Ф") << u"Файл"_s << u"ф"_s;
+        QTest::newRow("Alt+С") << u"Соединение"_s << u"с"_s;
+        QTest::newRow("Alt+П") << u"Панель"_s << u"п"_s;
+        QTest::newRow("Alt+Н") << u"Настройки"_s << u"н"_s;
+        QTest::newRow("Alt+О") << u"Помощь"_s << u"о"_s;
+        QTest::newRow("F10") << u"Файл"_s << QString();
+    }
+    void menusFromKeyboard()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, letter);
+        auto w = makeWindow();
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->tree()->setFocus();
+        QMenu *m = w->menu(menu);
+        QVERIFY(m);
+        QVERIFY(!m->isVisible());
+        if (letter.isEmpty())
+            QTest::keyClick(w->tree(), Qt::Key_F10);
+        else
+            QTest::sendKeyEvent(QTest::Click, w->tree(), Qt::Key(letter.toUpper().at(0).unicode()),
+                                letter, Qt::AltModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(m->isVisible(), 5000);
+        // The mnemonics do not clash: each letter opens one menu.
+        int underlined = 0;
+        for (QAction *a : w->menuBar()->actions())
+            if (a->text().contains(u'&' + (letter.isEmpty() ? u"ф"_s : letter),
+                                   Qt::CaseInsensitive))
+                ++underlined;
+        QCOMPARE(underlined, 1);
+        m->hide();
     }
 
     void toolbarHints()

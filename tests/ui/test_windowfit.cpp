@@ -36,18 +36,25 @@ private Q_SLOTS:
 
     void opensMaximized_data()
     {
-        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QSize>("natural");
+        QTest::addColumn<QRect>("available");
         QTest::addColumn<bool>("maximized");
-        QTest::newRow("1024x768") << QSize(1024, 768) << true;
-        QTest::newRow("1280x720") << QSize(1280, 720) << true;
-        QTest::newRow("1366x768") << QSize(1366, 768) << false;
-        QTest::newRow("1920x1080") << QSize(1920, 1080) << false;
+        // The window's natural size is at least 1100×800.
+        QTest::newRow("1024x768") << QSize(1100, 800) << QRect(0, 0, 1024, 738) << true;
+        QTest::newRow("1280x720") << QSize(1100, 800) << QRect(0, 0, 1280, 690) << true;
+        // As wide as the area but taller: sized to the area, its frame would
+        // sit above the screen's top with the close button.
+        QTest::newRow("1366x768") << QSize(1100, 800) << QRect(0, 0, 1366, 738) << true;
+        QTest::newRow("1366x768, wide page") << QSize(1500, 800) << QRect(0, 0, 1366, 738) << true;
+        QTest::newRow("1920x1080") << QSize(1300, 800) << QRect(0, 0, 1920, 1040) << false;
+        QTest::newRow("fits exactly") << QSize(1300, 800) << QRect(0, 0, 1300, 800) << false;
     }
     void opensMaximized()
     {
-        QFETCH(QSize, screen);
+        QFETCH(QSize, natural);
+        QFETCH(QRect, available);
         QFETCH(bool, maximized);
-        QCOMPARE(WindowFit::opensMaximized(screen), maximized);
+        QCOMPARE(WindowFit::opensMaximized(natural, available), maximized);
     }
 
     void keepWithin_data()
@@ -82,7 +89,7 @@ private Q_SLOTS:
             QMainWindow w;
             w.setObjectName(QStringLiteral("Form1"));
             WindowFit::place(&w, ini, QSize(3000, 2000));
-            if (WindowFit::opensMaximized(QGuiApplication::primaryScreen()->size())) {
+            if (WindowFit::opensMaximized(QSize(3000, 2000), available)) {
                 QVERIFY(w.windowState() & Qt::WindowMaximized);
                 QCOMPARE(w.geometry(), available);
             } else {

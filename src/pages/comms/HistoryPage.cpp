@@ -1,11 +1,12 @@
 #include "HistoryPage.h"
+#include "link/ProgramName.h"
 
 #include "link/SystemErrors.h"
 
+#include "ChannelNames.h"
 #include "EventFilterBar.h"
 #include "ExportFileDialog.h"
 #include "GridFit.h"
-#include "ChannelNames.h"
 
 #include "events/HistoryGrid.h"
 #include "events/HistoryRecord.h"
@@ -142,12 +143,24 @@ HistoryPage::HistoryPage(QWidget *parent)
         static const char *const questions[] = {"Вы уверены, что хотите стереть историю?",
                                                 "Её невозможно будет восстановить!", "Точно?"};
         const QString text = QString::fromUtf8(questions[step]);
-        if (step == 1)
-            return QMessageBox::warning(this, caption(), text,
-                                        QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
-        return QMessageBox::question(this, caption(), text,
-                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) ==
-               QMessageBox::Yes;
+        // Enter alone never erases: the default answer keeps the history.
+        const bool warning = step == 1;
+        QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Question, caption(), text,
+                        warning ? QMessageBox::Ok | QMessageBox::Cancel
+                                : QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                        this);
+        box.setObjectName(QStringLiteral("msgEraseHistory"));
+        if (warning) {
+            box.button(QMessageBox::Cancel)->setText(QStringLiteral("Отмена"));
+            box.setDefaultButton(QMessageBox::Cancel);
+        } else {
+            box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+            box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+            box.button(QMessageBox::Cancel)->setText(QStringLiteral("Отмена"));
+            box.setDefaultButton(QMessageBox::No);
+        }
+        const int answer = box.exec();
+        return answer == (warning ? QMessageBox::Ok : QMessageBox::Yes);
     };
     chooseExportFile = [this] { return askExportFile(this, caption()); };
 
@@ -416,7 +429,7 @@ void HistoryPage::exportClicked(bool session)
     QString error;
     const bool ok = session ? exportSession(path, &error) : exportPage(path, &error);
     if (!ok)
-        QMessageBox::critical(this, caption(), error);
+        QMessageBox::critical(this, programName(), error);
     else if (auto *form = qobject_cast<MainWindow *>(window()))
         form->showResult(
             QStringLiteral("История выгружена в файл %1").arg(QDir::toNativeSeparators(path)));

@@ -1,5 +1,5 @@
 #include "OnlineLogPage.h"
-
+#include "link/ProgramName.h"
 
 #include "EventFilterBar.h"
 #include "ExportFileDialog.h"
@@ -94,7 +94,7 @@ OnlineLogPage::OnlineLogPage(QWidget *parent)
             return;
         exportTo(path, [this, path](bool ok, const QString &error) {
             if (!ok)
-                QMessageBox::critical(this, caption(), error);
+                QMessageBox::critical(this, programName(), error);
             else if (auto *form = qobject_cast<MainWindow *>(window()))
                 form->showResult(QStringLiteral("Журнал событий выгружен в файл %1")
                                      .arg(QDir::toNativeSeparators(path)));
@@ -257,15 +257,12 @@ void OnlineLogPage::clearLog()
 
 QList<QStringList> OnlineLogPage::table() const
 {
-    QList<QStringList> t = GridFit::texts(*StringGrid1);
-    // The workbook keeps the column title other programs look for.
-    if (!t.isEmpty() && t.first().size() > 6)
-        t.first()[6] = QStringLiteral("Ослабление сигнала, dBm");
-    return t;
+    // The workbook's titles are the grid's, in Russian.
+    return GridFit::texts(*StringGrid1);
 }
 
 void OnlineLogPage::exportTo(const QString &path,
-                            const std::function<void(bool, const QString &)> &done)
+                             const std::function<void(bool, const QString &)> &done)
 {
     const auto format = TableExport::formatFor(path).value_or(TableExport::Format::Xls);
     if (format != TableExport::Format::Xls) {

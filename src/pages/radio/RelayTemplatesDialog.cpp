@@ -1,4 +1,5 @@
 #include "RelayTemplatesDialog.h"
+#include "link/ProgramName.h"
 
 #include "RelayTemplate.h"
 
@@ -72,8 +73,7 @@ void RelayTemplatesDialog::fill()
 
 void RelayTemplatesDialog::error(const QString &name, const QString &text)
 {
-    auto *box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Ошибка"), text,
-                                QMessageBox::Ok, this);
+    auto *box = new QMessageBox(QMessageBox::Critical, programName(), text, QMessageBox::Ok, this);
     box->setObjectName(name);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

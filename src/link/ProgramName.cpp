@@ -1,0 +1,6 @@
+#include "ProgramName.h"
+
+QString programName()
+{
+    return QStringLiteral("Настройка \"Вельмар\"");
+}
