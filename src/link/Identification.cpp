@@ -21,7 +21,13 @@ bool wellFormed(QStringView command, QStringView payload)
         shape = &number;
     else if (command == u"+IMEI")
         shape = &imei;
-    return !shape || shape->match(payload.toString()).hasMatch();
+    if (!shape)
+        return true;
+    if (!shape->match(payload.toString()).hasMatch())
+        return false;
+    // Every version of this panel's family holds "14" or "1.00"; without
+    // either it is most likely one that lost its first digit on the way.
+    return shape != &version || payload.contains(u"14") || payload.contains(u"1.00");
 }
 
 } // namespace Identification

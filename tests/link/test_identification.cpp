@@ -26,6 +26,8 @@ void IdentificationTest::shapes_data()
                                                             << "14.011.053" << true;
     QTest::newRow("version: digit lost") << "+v"
                                          << "14.01.053" << false;
+    QTest::newRow("version: first digit lost") << "+v"
+                                               << "4.010.053" << false;
     QTest::newRow("version: dot lost") << "+v"
                                        << "14010.053" << false;
     QTest::newRow("version: digit flipped to a letter") << "+v"

@@ -15,6 +15,8 @@ private Q_SLOTS:
     void versions();
     void garbledIdentification_data();
     void garbledIdentification();
+    void noisyLineIdentifies_data();
+    void noisyLineIdentifies();
     void boardVariant_data();
     void boardVariant();
     void authorization_data();
@@ -97,6 +99,8 @@ void SessionTest::garbledIdentification_data()
     QTest::newRow("+v well-formed, another line")
         << "+v" << QList<QByteArray>{"+v\r\n14.011.053\r\nOK\r\n"} << 1 << versionError << 2
         << "14.011.053";
+    QTest::newRow("+v that lost its first digit")
+        << "+v" << QList<QByteArray>{"+v\r\n4.010.053\r\nOK\r\n"} << 2 << up << 2 << "14.010.053";
     QTest::newRow("+v garbled its own way every time")
         << "+v"
         << QList<QByteArray>{v, "+v\r\n14.010.0\r\nOK\r\n", "+v\r\n1\x04.010.053\r\nOK\r\n",
@@ -148,6 +152,30 @@ void SessionTest::garbledIdentification()
     QCOMPARE(sent.count(command), asked);
     QCOMPARE(sent.contains("+id=7486"), command != "+v" || connects);
     QCOMPARE(rig.status(panel), shown);
+}
+
+void SessionTest::noisyLineIdentifies_data()
+{
+    QTest::addColumn<quint32>("seed");
+    // At 2 % of the bytes flipped or dropped both ways, these lines garble
+    // an identification answer ("+v" or "+dk") out of shape.
+    for (const quint32 seed : {2u, 6u, 42u, 53u})
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+void SessionTest::noisyLineIdentifies()
+{
+    QFETCH(quint32, seed);
+    Rig rig;
+    rig.panel.setNoise(0.02, seed);
+    rig.startSession();
+    QVERIFY(rig.sessionUp(30000));
+    QCOMPARE(rig.dev.id.FirmwareText, "14.010.053");
+    QCOMPARE(rig.dev.id.FirmwareBuild, 53);
+    QCOMPARE(rig.dev.id.ChipName, "pic18f6722");
+    QCOMPARE(rig.dev.id.DkKind, 1);
+    QCOMPARE(rig.dev.id.Imei, "356938035643809");
+    QVERIFY(rig.log().contains(" # Искажение на линии: ответ на "));
 }
 
 void SessionTest::boardVariant_data()
