@@ -1,7 +1,9 @@
 // The session: connect, authorize, keep alive, panel control.
 #include "DevVelmar.h"
 
+#include "Encodings.h"
 #include "FirmwareBuilds.h"
+#include "Identification.h"
 #include "Modem.h"
 #include "OutArray.h"
 #include "PanelPage.h"
@@ -13,6 +15,9 @@
 namespace {
 // "+sp" is repeated until the panel answers clean; a chattering line must not hold us forever.
 constexpr int kMaxStopRepeats = 50;
+// Asks of one identification command before a line that garbles each answer
+// its own way is given up.
+constexpr int kIdentityAsks = 4;
 
 const QString kVersionError = QStringLiteral("ОШИБКА при проверки версии!");
 const QString kLinkFailure = QStringLiteral("ОШИБКА! Сбой соединения!");
@@ -115,6 +120,48 @@ bool TDevVelmar::Authorize(const QString &keyText, QString &message)
     return false;
 }
 
+TDevVelmar::Identity TDevVelmar::askIdentity(const QString &command, const RequestOptions &options,
+                                             QString &payload)
+{
+    QString previous; // the last answer out of shape, as it came
+    for (int ask = 1; ask <= kIdentityAsks; ++ask) {
+        payload.clear();
+        if (stopping())
+            return Identity::Refused;
+        QString reply;
+        const bool failed = m_worker->Exchange(command, reply, options.attempts, options.timeoutMs,
+                                               options.endMarker, true);
+        if (failed) {
+            linkOk(reply);
+            if (stopping())
+                return Identity::Refused;
+            if (m_worker->awaitingAnswer())
+                return Identity::Silent;
+            // A refusal, or an answer whose own attempts asked again already.
+            if (options.attempts > 1 || RefusedLine(reply) || reply.trimmed().isEmpty())
+                return Identity::Refused;
+        } else if (!linkOk(reply)) {
+            CancelRequested = true;
+            return Identity::Refused;
+        } else {
+            payload = ExtractPayload(reply);
+            if (Identification::wellFormed(command, payload))
+                return Identity::Taken;
+        }
+        // The same answer twice is the panel's own, not the line's: it is
+        // taken as the panel gave it.
+        const QString heard = failed ? QLatin1Char('-') + reply : QLatin1Char('+') + payload;
+        if (heard == previous)
+            return failed ? Identity::Refused : Identity::Taken;
+        previous = heard;
+        if (ask < kIdentityAsks)
+            log(QStringLiteral(" # Искажение на линии: ответ на ") + command +
+                QStringLiteral(" искажён, команда повторяется"));
+    }
+    payload.clear();
+    return Identity::Garbled;
+}
+
 void TDevVelmar::Connect()
 {
     id.DkKind = 1;
@@ -128,16 +175,28 @@ void TDevVelmar::Connect()
     // a silent probe "+l" tells a quiet panel from a dead line.
     QString payload;
     bool lineSilent = false;
+    bool lineGarbled = false; // an identification answer never came whole
     auto silent = [this](bool ok) { return !ok && !stopping() && m_worker->awaitingAnswer(); };
-    auto probe = [&](const QString &command, const QString &endMarker) {
-        if (lineSilent || stopping())
+    auto askLine = [&] {
+        QString mode;
+        lineSilent = silent(Request(QStringLiteral("+l"), mode, {.endMarker = "OK\r"}));
+    };
+    auto probe = [&](const QString &command) {
+        if (lineSilent || lineGarbled || stopping())
             return false;
-        const bool ok = Request(command, payload, {.endMarker = endMarker, .attempts = 1});
-        if (silent(ok)) {
-            QString mode;
-            lineSilent = silent(Request(QStringLiteral("+l"), mode, {.endMarker = "OK\r"}));
+        switch (askIdentity(command, {.endMarker = "OK\r", .attempts = 1}, payload)) {
+        case Identity::Taken:
+            return true;
+        case Identity::Silent:
+            askLine();
+            return false;
+        case Identity::Garbled:
+            lineGarbled = true;
+            return false;
+        case Identity::Refused:
+            return false;
         }
-        return ok;
+        return false;
     };
 
     if (m_worker->isRemote() && !m_worker->DialRemote(modemBearer.load())) {
@@ -145,7 +204,11 @@ void TDevVelmar::Connect()
         return;
     }
     postToSplash(QStringLiteral("Идёт проверка версии!"));
-    Request(QStringLiteral("+v"), payload, {.endMarker = "OK\r", .attempts = 6});
+    if (askIdentity(QStringLiteral("+v"), {.endMarker = "OK\r", .attempts = 6}, payload) ==
+        Identity::Garbled) {
+        fail(kLinkFailure);
+        return;
+    }
     if (payload.isEmpty()) {
         fail(kLinkFailure);
         return;
@@ -193,9 +256,9 @@ void TDevVelmar::Connect()
     }
     postMode(payload);
 
-    if (id.FirmwareBuild >= FirstHardwareProbeBuild && probe(QStringLiteral("+vp"), QStringLiteral("OK\r"))) {
+    if (id.FirmwareBuild >= FirstHardwareProbeBuild && probe(QStringLiteral("+vp"))) {
         applyHardwareProbe(payload);
-        if (id.FirmwareBuild >= FirstDkProbeBuild && probe(QStringLiteral("+dk"), QStringLiteral("OK\r"))) {
+        if (id.FirmwareBuild >= FirstDkProbeBuild && probe(QStringLiteral("+dk"))) {
             bool ok = false;
             const int dk = payload.toInt(&ok, 10);
             if (!ok) {
@@ -204,17 +267,22 @@ void TDevVelmar::Connect()
             }
             id.DkKind = dk != 0 ? 2 : 1;
         }
-        if (id.FirmwareBuild >= FirstImeiBuild &&
-            probe(QStringLiteral("+IMEI"), QStringLiteral("OK\r"))) {
+        if (id.FirmwareBuild >= FirstImeiBuild && probe(QStringLiteral("+IMEI"))) {
             id.Imei = payload;
             m_queue->PostStatus(QStringLiteral("IMEI: ") + payload, StatusPanels::Imei);
         }
-        if (id.FirmwareBuild >= FirstVdProbeBuild)
-            probe(QStringLiteral("+vd"), QStringLiteral("OK"));
+        // Only logged: asked once, taken as it comes.
+        if (id.FirmwareBuild >= FirstVdProbeBuild && !lineSilent && !lineGarbled && !stopping() &&
+            silent(Request(QStringLiteral("+vd"), payload, {.endMarker = "OK", .attempts = 1})))
+            askLine();
         m_queue->PostStatus(id.ChipName, StatusPanels::Chip);
     }
     if (lineSilent) {
         fail(NoAnswerMessage);
+        return;
+    }
+    if (lineGarbled) {
+        fail(kLinkFailure);
         return;
     }
     // The port failed or the line died during the probes: say so, rather

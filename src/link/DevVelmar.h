@@ -288,6 +288,9 @@ private:
     QString strayWrites();
     void showPage(int code);
     bool linkOk(const QString &reply);
+    // How an identification request ended (Connect).
+    enum class Identity { Taken, Refused, Silent, Garbled };
+    Identity askIdentity(const QString &command, const RequestOptions &options, QString &payload);
     bool repeatedRequest(const QString &command, QString &payload, int attempts, int timeoutMs,
                          bool *linkFailed = nullptr);
     void writeFeedback(const QString &command, bool strict, const QString &endMarker,

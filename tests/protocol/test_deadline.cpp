@@ -38,6 +38,8 @@ private Q_SLOTS:
     void silentProbeAsksTheLine();
     void lineDiesDuringConnect_data();
     void lineDiesDuringConnect();
+    void garbledThenSilent_data();
+    void garbledThenSilent();
     void silentJobTellsTheUser();
 };
 
@@ -229,6 +231,33 @@ void DeadLineTest::lineDiesDuringConnect()
     if (mode == int(sim::PanelSim::DieMode::Silent) && after >= 3)
         for (const QString &c : rig.panel.commands().mid(after + 1))
             QCOMPARE(c, "+l");
+}
+
+void DeadLineTest::garbledThenSilent_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("after"); // commands answered, the garbled one the last
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("+v") << "+v" << 1 << QByteArray("+v\r\n14.01\xb0.053\r\nOK\r\n");
+    QTest::newRow("+IMEI") << "+IMEI" << 6 << QByteArray("+IMEI\r\n35693803564p809\r\nOK\r\n");
+}
+
+void DeadLineTest::garbledThenSilent()
+{
+    // Asking again after a garbled answer keeps the dead-line time.
+    QFETCH(QString, command);
+    QFETCH(int, after);
+    QFETCH(QByteArray, answer);
+    Rig rig;
+    rig.panel.expect(command, {Chunk{answer, 0}});
+    rig.panel.setDieAfter(after, sim::PanelSim::DieMode::Silent);
+    QElapsedTimer t;
+    t.start();
+    rig.startSession();
+    QVERIFY(!rig.sessionUp(kDeadMs + kBoundMs));
+    QVERIFY(t.elapsed() < kDeadMs + kBoundMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.splashText(), "Нет ответа от панели", kBoundMs);
+    QVERIFY(rig.panel.commands().count(command) >= 2); // asked again, then the attempts
 }
 
 void DeadLineTest::silentJobTellsTheUser()

@@ -13,6 +13,10 @@ class SessionTest : public QObject
 private Q_SLOTS:
     void versions_data();
     void versions();
+    void garbledIdentification_data();
+    void garbledIdentification();
+    void noisyLineIdentifies_data();
+    void noisyLineIdentifies();
     void boardVariant_data();
     void boardVariant();
     void authorization_data();
@@ -74,6 +78,104 @@ void SessionTest::versions()
         QCOMPARE(rig.status(3), "pic18f6722");
     }
     QCOMPARE(rig.status(4), "Рабочий");
+}
+
+void SessionTest::garbledIdentification_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QList<QByteArray>>("answers"); // scripted, in order; then the panel's own
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<QString>("message"); // the progress dialog's last text
+    QTest::addColumn<int>("panel");       // a status panel the connect fills ...
+    QTest::addColumn<QString>("shown");   // ... and what it shows
+
+    const QString up = "СОЕДИНЕНИЕ УСТАНОВЛЕНО";
+    const QString versionError = "ОШИБКА при проверки версии!";
+    const QByteArray v = "+v\r\n14.01\xb0.053\r\nOK\r\n";
+    QTest::newRow("+v garbled once")
+        << "+v" << QList<QByteArray>{v} << 2 << up << 2 << "14.010.053";
+    QTest::newRow("+v the same garble twice")
+        << "+v" << QList<QByteArray>{v, v} << 2 << versionError << 2 << "14.01\u00b0.053";
+    QTest::newRow("+v well-formed, another line")
+        << "+v" << QList<QByteArray>{"+v\r\n14.011.053\r\nOK\r\n"} << 1 << versionError << 2
+        << "14.011.053";
+    QTest::newRow("+v that lost its first digit")
+        << "+v" << QList<QByteArray>{"+v\r\n4.010.053\r\nOK\r\n"} << 2 << up << 2 << "14.010.053";
+    QTest::newRow("+v garbled its own way every time")
+        << "+v"
+        << QList<QByteArray>{v, "+v\r\n14.010.0\r\nOK\r\n", "+v\r\n1\x04.010.053\r\nOK\r\n",
+                             "+v\r\n14.010.05s\r\nOK\r\n"}
+        << 4 << "ОШИБКА! Сбой соединения!" << 2 << "";
+
+    const QByteArray vp = "+vp\r\n0000p000\r\nOK\r\n";
+    QTest::newRow("+vp garbled once")
+        << "+vp" << QList<QByteArray>{vp} << 2 << up << 3 << "pic18f6722";
+    QTest::newRow("+vp the same answer twice is the panel's")
+        << "+vp" << QList<QByteArray>{vp, vp} << 2 << up << 3 << "pic18f6722";
+
+    const QByteArray dk = "+dk\r\nq\r\nOK\r\n";
+    QTest::newRow("+dk garbled once")
+        << "+dk" << QList<QByteArray>{dk} << 2 << up << 3 << "pic18f6722";
+    QTest::newRow("+dk the same garble twice")
+        << "+dk" << QList<QByteArray>{dk, dk} << 2 << versionError << 3 << "";
+
+    const QByteArray imei = "+IMEI\r\n35693803564380\r\nOK\r\n";
+    QTest::newRow("+IMEI garbled once")
+        << "+IMEI" << QList<QByteArray>{imei} << 2 << up << 6 << "IMEI: 356938035643809";
+    QTest::newRow("+IMEI the same answer twice is the panel's")
+        << "+IMEI" << QList<QByteArray>{imei, imei} << 2 << up << 6 << "IMEI: 35693803564380";
+    // No "OK" at all: asked again after the answer's time, not skipped.
+    QTest::newRow("+IMEI with its OK garbled")
+        << "+IMEI" << QList<QByteArray>{"+IMEI\r\n356938035643809\r\nOJ\r\n"} << 2 << up << 6
+        << "IMEI: 356938035643809";
+}
+
+void SessionTest::garbledIdentification()
+{
+    QFETCH(QString, command);
+    QFETCH(QList<QByteArray>, answers);
+    QFETCH(int, asked);
+    QFETCH(QString, message);
+    QFETCH(int, panel);
+    QFETCH(QString, shown);
+
+    Rig rig;
+    for (const QByteArray &a : answers)
+        rig.panel.expect(command, {Chunk{a, 0}});
+    rig.startSession();
+    const bool connects = message == "СОЕДИНЕНИЕ УСТАНОВЛЕНО";
+    QCOMPARE(rig.sessionUp(15000), connects);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.splashText(), message, 5000);
+    if (!connects)
+        QTRY_VERIFY(rig.modem->isFinished());
+    const QStringList sent = rig.panel.commands();
+    QCOMPARE(sent.count(command), asked);
+    QCOMPARE(sent.contains("+id=7486"), command != "+v" || connects);
+    QCOMPARE(rig.status(panel), shown);
+}
+
+void SessionTest::noisyLineIdentifies_data()
+{
+    QTest::addColumn<quint32>("seed");
+    // At 2 % of the bytes flipped or dropped both ways, these lines garble
+    // an identification answer ("+v" or "+dk") out of shape.
+    for (const quint32 seed : {2u, 6u, 42u, 53u})
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+void SessionTest::noisyLineIdentifies()
+{
+    QFETCH(quint32, seed);
+    Rig rig;
+    rig.panel.setNoise(0.02, seed);
+    rig.startSession();
+    QVERIFY(rig.sessionUp(30000));
+    QCOMPARE(rig.dev.id.FirmwareText, "14.010.053");
+    QCOMPARE(rig.dev.id.FirmwareBuild, 53);
+    QCOMPARE(rig.dev.id.ChipName, "pic18f6722");
+    QCOMPARE(rig.dev.id.DkKind, 1);
+    QCOMPARE(rig.dev.id.Imei, "356938035643809");
+    QVERIFY(rig.log().contains(" # Искажение на линии: ответ на "));
 }
 
 void SessionTest::boardVariant_data()
