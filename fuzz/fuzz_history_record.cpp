@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(book.size() == HistoryRecord::ColumnCount);
         FUZZ_CHECK(HistoryRecord::fileLine(7, r, valid, types).startsWith(u"7 "));
     }
-    // The same payload through the fetch with its retries.
+    // The same payload through the fetch with its retries: an answer given
+    // twice the same way is the panel's own, taken as read.
     int asked = 0;
     const auto f = HistoryPaging::fetch(
         7,
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             return payload;
         },
         [] { return false; });
-    FUZZ_CHECK(f.read == valid && asked == (valid ? 1 : HistoryPaging::Tries));
+    FUZZ_CHECK(f.read && asked == (valid ? 1 : 2));
     HistoryPaging::parsePointer(payload);
     HistoryPaging::parseJumpIndex(payload.left(4));
     return 0;
