@@ -189,6 +189,7 @@ struct Result
     QString said;  // exit code and what the program printed, for a failure
     Golden::Output output;
     QByteArray actual; // the output encoded, as a recording holds it
+    bool unreached = false; // the program did not get through to the panel
 };
 
 struct Data
@@ -248,6 +249,14 @@ Result runScenario(const Scenario &s, const Data &data)
     const TestPrograms::Run app =
         TestPrograms::runApp(QStringLiteral(APP_BINARY), config, run, 300000, env);
     r.said = QStringLiteral("exit %1\n%2%3").arg(app.exitCode).arg(app.out, app.err);
+    // The program waits for the panel's answers: one that connected has been
+    // heard before it ended. One that never was could not open the port,
+    // such as when another program on the machine still held its number.
+    if (panel.commands().isEmpty()) {
+        r.unreached = true;
+        r.error = QStringLiteral("the program never reached the panel\n") + r.said;
+        return r;
+    }
     // "--quit" reboots the panel last: once it arrived, every command did.
     if (!panel.waitForCommand(QStringLiteral("+rb"), 30000)) {
         r.error = QStringLiteral("the session never ended\n") + r.said;
@@ -255,16 +264,14 @@ Result runScenario(const Scenario &s, const Data &data)
     }
     panel.stop();
 
-    const Golden::Varying varying{panel.portPath(), root.path()};
-    const auto norm = [&](const QByteArray &b) { return Golden::normalise(b, varying); };
-    Golden::Output &o = r.output;
-    o.exitCode = app.exitCode;
-    o.out = norm(Golden::cp1251(app.out));
+    Golden::Output raw;
+    raw.exitCode = app.exitCode;
+    raw.out = Golden::cp1251(app.out);
     for (const QString &c : panel.commands())
-        o.commands << norm(Golden::cp1251(c));
-    for (const Golden::SavedFile &f : filesUnder(config))
-        o.files.append({QString::fromLatin1(norm(f.name.toLatin1())), norm(f.bytes)});
-    r.actual = Golden::encode(o);
+        raw.commands << Golden::cp1251(c);
+    raw.files = filesUnder(config);
+    r.output = Golden::normalise(raw, {panel.portPath(), root.path()});
+    r.actual = Golden::encode(r.output);
 
     if (recording()) {
         // Only a run that did what it was asked for is worth keeping.
@@ -304,7 +311,11 @@ private Q_SLOTS:
             pool.setMaxThreadCount(3);
             for (const Scenario &s : wave)
                 pool.start([&, s] {
+                    // A pty number is the machine's: a port held by another
+                    // program gets a fresh panel on another number.
                     Result r = runScenario(s, data);
+                    for (int again = 0; again < 2 && r.unreached; ++again)
+                        r = runScenario(s, data);
                     QMutexLocker locked(&lock);
                     m_results.insert(s.name, std::move(r));
                 });
@@ -332,14 +343,35 @@ private Q_SLOTS:
         row("folder", "/tmp/run-x/config/snapshots", "<dir>/config/snapshots");
         row("snapshot name", "snapshots/obj0123_20260228-123456-789.ini",
             "snapshots/obj0123_<stamp>.ini");
+        row("loop level shown", "etKOMtsn1=6.97\r\netKOMts2n1=\xee\r\n",
+            "etKOMtsn1=<level>\r\netKOMts2n1=<level>\r\n");
+        row("loop zone edges", "etKZn1=1.00\r\netKOMtsn2=1\r\n", "etKZn1=1.00\r\netKOMtsn2=1\r\n");
         row("Windows-1251 bytes", "lb=\xc2\xea\xeb\r\n", "lb=\xc2\xea\xeb\r\n");
     }
     void normaliseTouchesOnlyWhatVaries()
     {
         QFETCH(QByteArray, in);
         QFETCH(QByteArray, out);
-        QCOMPARE(Golden::normalise(in, {QStringLiteral("/dev/pts/3"), QStringLiteral("/tmp/run-x")}),
-                 out);
+        const Golden::Varying v{QStringLiteral("/dev/pts/3"), QStringLiteral("/tmp/run-x")};
+        QCOMPARE(Golden::normaliseText(in, v), out);
+        // The same in every part of an output.
+        Golden::Output raw;
+        raw.out = in;
+        raw.commands = {in};
+        raw.files = {{QStringLiteral("a"), in}};
+        const Golden::Output o = Golden::normalise(raw, v);
+        QCOMPARE(o.out, out);
+        QCOMPARE(o.commands, QList<QByteArray>{out});
+        QCOMPARE(o.files.value(0).bytes, out);
+    }
+
+    // Only the loop level polls leave the commands; nothing moves in order.
+    void normaliseLeavesOutTheLevelPolls()
+    {
+        Golden::Output raw;
+        raw.commands = {"+v", "+c1", "+c1=1", "+c10", "+o", "+c1"};
+        QCOMPARE(Golden::normalise(raw, {}).commands,
+                 (QList<QByteArray>{"+v", "+c1=1", "+c10", "+o"}));
     }
 
     // A recording reads back as written, whatever the output, the commands
