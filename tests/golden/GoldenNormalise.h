@@ -34,8 +34,9 @@ inline QByteArray normaliseText(const QByteArray &bytes, const Varying &v)
     if (!v.dir.isEmpty())
         s.replace(v.dir, QStringLiteral("<dir>"));
     if (!v.port.isEmpty())
-        s.replace(QRegularExpression(QRegularExpression::escape(v.port) + QStringLiteral("(?!\\d)")),
-                  QStringLiteral("<port>"));
+        s.replace(
+            QRegularExpression(QRegularExpression::escape(v.port) + QStringLiteral("(?!\\d)")),
+            QStringLiteral("<port>"));
     static const QRegularExpression clock(
         QStringLiteral("\\b\\d\\d:\\d\\d:\\d\\d \\d\\d/\\d\\d/\\d\\d\\b"));
     s.replace(clock, QStringLiteral("<clock>"));
@@ -59,8 +60,8 @@ inline Output normalise(const Output &raw, const Varying &v)
         if (c != "+c1")
             o.commands << normaliseText(c, v);
     for (const SavedFile &f : raw.files)
-        o.files.append({QString::fromLatin1(normaliseText(f.name.toLatin1(), v)),
-                        normaliseText(f.bytes, v)});
+        o.files.append(
+            {QString::fromLatin1(normaliseText(f.name.toLatin1(), v)), normaliseText(f.bytes, v)});
     return o;
 }
 

@@ -35,7 +35,7 @@ struct SavedFile
 struct Output
 {
     int exitCode = -1;
-    QByteArray out;      // standard output, Windows-1251
+    QByteArray out;             // standard output, Windows-1251
     QList<QByteArray> commands; // each as it crossed the line, without its line end
     QList<SavedFile> files;     // by name
 };

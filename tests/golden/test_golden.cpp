@@ -82,23 +82,37 @@ QList<Scenario> scenarios()
         };
         for (bool full : {false, true}) {
             out.append({name(full, QStringLiteral("read-all")), full, build, {"--read-all"}});
-            out.append({name(full, QStringLiteral("read-all-save")), full, build,
+            out.append({name(full, QStringLiteral("read-all-save")),
+                        full,
+                        build,
                         {"--read-all", "--save", "%save"}});
         }
         for (bool full : {false, true}) {
-            const QString other = QStringLiteral("%from:") + name(!full, QStringLiteral("read-all-save"));
-            out.append({name(full, QStringLiteral("load-write-all")), full, build,
+            const QString other =
+                QStringLiteral("%from:") + name(!full, QStringLiteral("read-all-save"));
+            out.append({name(full, QStringLiteral("load-write-all")),
+                        full,
+                        build,
                         {"--load", other, "--write-all"}});
-            out.append({name(full, QStringLiteral("read-all-write-all")), full, build,
+            out.append({name(full, QStringLiteral("read-all-write-all")),
+                        full,
+                        build,
                         {"--read-all", "--write-all"}});
-            out.append({name(full, QStringLiteral("compare")), full, build, {"--load", other, "--compare"}});
-            out.append({name(full, QStringLiteral("write-all-verify")), full, build,
-                        {"--load", QStringLiteral("%from:") + name(true, QStringLiteral("read-all-save")),
-                         "--write-all", "--verify"}});
+            out.append({name(full, QStringLiteral("compare")),
+                        full,
+                        build,
+                        {"--load", other, "--compare"}});
+            out.append(
+                {name(full, QStringLiteral("write-all-verify")),
+                 full,
+                 build,
+                 {"--load", QStringLiteral("%from:") + name(true, QStringLiteral("read-all-save")),
+                  "--write-all", "--verify"}});
             for (int code : pageCodes(build, full)) {
                 QStringList args;
                 if (code > 500)
-                    args << "--read-page" << "500";
+                    args << "--read-page"
+                         << "500";
                 args << "--read-page" << QString::number(code) << "--write-page"
                      << QString::number(code);
                 out.append({name(full, QStringLiteral("page-%1").arg(code)), full, build, args});
@@ -122,8 +136,7 @@ QList<Golden::SavedFile> filesUnder(const QString &dir)
         const QString path = it.next();
         out.append({QDir(dir).relativeFilePath(path), TestFiles::readAll(path)});
     }
-    std::sort(out.begin(), out.end(),
-              [](const auto &a, const auto &b) { return a.name < b.name; });
+    std::sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.name < b.name; });
     return out;
 }
 
@@ -188,7 +201,7 @@ struct Result
     QString error; // the run could not be made or recorded
     QString said;  // exit code and what the program printed, for a failure
     Golden::Output output;
-    QByteArray actual; // the output encoded, as a recording holds it
+    QByteArray actual;      // the output encoded, as a recording holds it
     bool unreached = false; // the program did not get through to the panel
 };
 
@@ -417,14 +430,16 @@ private Q_SLOTS:
         if (recording())
             return;
         const QByteArray expected = TestFiles::readAll(goldenPath(name));
-        QVERIFY2(!expected.isEmpty(),
-                 qPrintable(goldenPath(name) + QStringLiteral(" missing: GOLDEN_RECORD=1 records it")));
+        QVERIFY2(
+            !expected.isEmpty(),
+            qPrintable(goldenPath(name) + QStringLiteral(" missing: GOLDEN_RECORD=1 records it")));
         if (r.actual != expected) {
             const QString kept = QDir::current().filePath(name + QStringLiteral(".golden.now"));
             TestFiles::writeAll(kept, r.actual);
             const auto was = Golden::decode(expected);
-            const QStringList parts = was ? differences(*was, r.output)
-                                          : QStringList{QStringLiteral("the recording is out of shape")};
+            const QStringList parts =
+                was ? differences(*was, r.output)
+                    : QStringList{QStringLiteral("the recording is out of shape")};
             QFAIL(qPrintable(QStringLiteral("%1 differs from its recording:\n  %2\n"
                                             "today's output: %3\n%4")
                                  .arg(name, parts.join(QStringLiteral("\n  ")), kept, r.said)));
