@@ -5,6 +5,8 @@
 #include "link/OutArray.h"
 #include "pages/comms/ChannelsPage.h"
 #include "pages/comms/GprsPage.h"
+#include "pages/comms/GprsSchema.h"
+#include "model/SettingsModel.h"
 #include "settings/IniFile.h"
 
 #include <QCheckBox>
@@ -67,6 +69,9 @@ private Q_SLOTS:
     void shortPasswordSendsNothing();
     void operatorDefaultsFromCurrentIni();
     void flagFollowsChannelsPage();
+    void modelKeepsWhereValuesCameFrom_data();
+    void modelKeepsWhereValuesCameFrom();
+    void channelsFlagReachesTheWrite();
     void gprsClearAndReadKeepTheChannels();
 };
 
@@ -330,12 +335,13 @@ void TestGprsPage::fillEmpty()
     QFETCH(QString, mainPort);
     QFETCH(QString, backupPort);
     QFETCH(QStringList, filled);
-    const auto out = GprsCodec::fillEmpty({{"etSIM1IP", mainAddress},
-                                           {"etServerAddr2", backupAddress},
-                                           {"etSIM1Port", mainPort},
-                                           {"etServerPort2", backupPort},
-                                           {"etSIM1ADDR", ""}},
-                                          Defaults());
+    const PageSchema &schema = gprsSchema();
+    const auto out = schema.filledBeforeWrite({{"etSIM1IP", mainAddress},
+                                               {"etServerAddr2", backupAddress},
+                                               {"etSIM1Port", mainPort},
+                                               {"etServerPort2", backupPort},
+                                               {"etSIM1ADDR", ""}},
+                                              schema.defaults());
     QCOMPARE(QStringList(
                  {out["etSIM1IP"], out["etServerAddr2"], out["etSIM1Port"], out["etServerPort2"]}),
              filled);
@@ -495,8 +501,8 @@ void TestGprsPage::operatorDefaultsFromCurrentIni()
                                      "IdentPassword=Pass2024\r\n");
     PageRig r;
     r.page.applyProgramOptions(&ini);
-    QCOMPARE(r.page.defaultValues().apn, "op.apn");
-    QCOMPARE(r.page.defaultValues().phone, "*99#");
+    QCOMPARE(r.page.defaultValues().value("etSIM1ADDR"), "op.apn");
+    QCOMPARE(r.page.defaultValues().value("etSIM1Phone"), "*99#");
     r.page.defaults();
     QCOMPARE(r.page.etSIM1ADDR->text(), "op.apn");
     QCOMPARE(r.page.etServerAddr2->text(), "10.0.0.7");
@@ -513,7 +519,9 @@ void TestGprsPage::operatorDefaultsFromCurrentIni()
 
     // A password the panel cannot take is no default.
     ini = IniFile::fromBytes("[GPRSDefaults]\r\nIdentPassword=short\r\n");
-    QCOMPARE(Defaults::fromIni(ini).identPassword, "ViraMolk");
+    r.page.applyProgramOptions(&ini);
+    QCOMPARE(r.page.defaultValues().value("etSIM1SPSWD"), "ViraMolk");
+    QCOMPARE(r.page.defaultValues().value("etServerPswd2"), "ViraMolk");
 }
 
 void TestGprsPage::flagFollowsChannelsPage()
@@ -530,6 +538,106 @@ void TestGprsPage::flagFollowsChannelsPage()
     gprs.cb11->setChecked(false); // a GPRS read of "+GA"
     QVERIFY(!ways.CheckBox1->isChecked());
     QCOMPARE(ways.cb[0]->count(), 6);
+}
+
+// The page's model after each step: the steps the binder sees come from the
+// widgets, the others from the kit's posts.
+void TestGprsPage::modelKeepsWhereValuesCameFrom_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("value"); // of the access point
+    QTest::addColumn<QString>("origin");
+    QTest::addColumn<QString>("confirmed"); // "-": none
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("read") << QStringList{"read"} << "apn.panel" << "panel" << "apn.panel"
+                          << false;
+    QTest::newRow("typed") << QStringList{"read", "type"} << "apn.typed" << "typed"
+                           << "apn.panel" << false;
+    QTest::newRow("typed, written") << QStringList{"read", "type", "write"} << "apn.typed"
+                                    << "typed" << "apn.typed" << false;
+    QTest::newRow("typed, refused") << QStringList{"read", "type", "refuse", "write"}
+                                    << "apn.typed" << "typed" << "apn.panel" << true;
+    QTest::newRow("empty filled before the write")
+        << QStringList{"read", "empty", "write"} << "internet" << "default" << "internet"
+        << false;
+    QTest::newRow("loaded") << QStringList{"read", "type", "save", "clear", "load"}
+                            << "apn.typed" << "file" << "apn.panel" << false;
+    QTest::newRow("cleared") << QStringList{"read", "clear"} << "" << "none" << "apn.panel"
+                             << false;
+    QTest::newRow("defaults") << QStringList{"read", "defaults"} << "internet" << "default"
+                              << "apn.panel" << false;
+}
+
+void TestGprsPage::modelKeepsWhereValuesCameFrom()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, value);
+    QFETCH(QString, origin);
+    QFETCH(QString, confirmed);
+    QFETCH(bool, refused);
+    PageRig r;
+    QVERIFY(r.connect());
+    r.rig.panel.setSetting("GN", "apn.panel");
+    r.rig.panel.setSetting("GI0", "Abcd1234");
+    r.rig.panel.setSetting("GI1", "Zyxw9876");
+    IniFile ini;
+    for (const QString &step : steps) {
+        if (step == "read") {
+            QVERIFY(r.read());
+        } else if (step == "type") {
+            r.page.etSIM1ADDR->setText("apn.typed");
+        } else if (step == "empty") {
+            r.page.etSIM1ADDR->clear();
+        } else if (step == "refuse") {
+            r.rig.panel.registerHandler("+GN=", [](sim::PanelModel &, const QString &) {
+                return std::optional(sim::Answer::err());
+            });
+        } else if (step == "write") {
+            QVERIFY(r.write());
+            QCOMPARE(r.rig.dev.lastOperationOk, !steps.contains("refuse"));
+            const QStringList sent = r.sent().filter("+GN=");
+            QVERIFY(!sent.isEmpty());
+            for (const QString &c : sent)
+                QCOMPARE(c, "+GN=" + value);
+        } else if (step == "save") {
+            r.page.saveSettings(ini);
+        } else if (step == "clear") {
+            r.page.clearPage(0, 0);
+        } else if (step == "load") {
+            r.page.loadSettings(ini);
+        } else if (step == "defaults") {
+            r.page.defaults();
+        }
+    }
+    const SettingsModel &m = *r.page.model();
+    const QString id = "etSIM1ADDR";
+    QCOMPARE(m.value(id), value);
+    QCOMPARE(r.page.etSIM1ADDR->text(), value);
+    QCOMPARE(SettingsModel::originName(m.origin(id)), origin);
+    QCOMPARE(m.confirmed(id).value_or("-"), confirmed);
+    QCOMPARE(m.refused(id), refused);
+    // The other settings went through the model too: the widgets show it.
+    QCOMPARE(m.value("etSIM1SPSWD"), r.page.etSIM1SPSWD->text());
+    QCOMPARE(m.value("cbTime"), QString::number(r.page.cbTime->currentIndex()));
+}
+
+// The channels page sets the shared flag's boxes without their signals; the
+// GPRS write still sends what the page shows.
+void TestGprsPage::channelsFlagReachesTheWrite()
+{
+    PageRig r;
+    ChannelsPage ways;
+    ways.attachDevice(&r.rig.dev);
+    QVERIFY(r.connect());
+    r.fill();
+    QVERIFY(!ways.CheckBox1->isChecked());
+    for (const bool on : {true, false, true}) {
+        ways.CheckBox1->click();
+        QCOMPARE(r.page.cb11->isChecked(), on);
+        QCOMPARE(r.page.model()->value("cb11"), on ? "true" : "false");
+    }
+    QVERIFY(r.write());
+    QCOMPARE(r.sent().first(), "+GA=1");
 }
 
 // The GPRS page's clear before its read, and its read, set the shared flag
