@@ -7,7 +7,9 @@
 #include "pages/comms/GprsPage.h"
 #include "pages/comms/GprsSchema.h"
 #include "model/SettingsModel.h"
+#include "settings/ControlRules.h"
 #include "settings/IniFile.h"
+#include "link/ControlValue.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,22 +21,24 @@ using namespace GprsCodec;
 
 namespace {
 
+void fillPage(GprsPage &page)
+{
+    page.etSIM1Phone->setText("*99***1#");
+    page.etSIM1ADDR->setText("apn.example");
+    page.etSIM1LOGIN->setText("user1");
+    page.etSIM1PSWD->setText("secret1");
+    page.etSIM1IP->setText("10.1.2.3");
+    page.etSIM1Port->setText("4000");
+    page.etSIM1SPSWD->setText("Abcd1234");
+    page.etServerAddr2->setText("10.9.9.9");
+    page.etServerPort2->setText("5000");
+    page.etServerPswd2->setText("Zyxw9876");
+}
+
 struct PageRig : PageSession<GprsPage>
 {
     PageRig() { page.requestTimeoutMs = 300; }
-    void fill()
-    {
-        page.etSIM1Phone->setText("*99***1#");
-        page.etSIM1ADDR->setText("apn.example");
-        page.etSIM1LOGIN->setText("user1");
-        page.etSIM1PSWD->setText("secret1");
-        page.etSIM1IP->setText("10.1.2.3");
-        page.etSIM1Port->setText("4000");
-        page.etSIM1SPSWD->setText("Abcd1234");
-        page.etServerAddr2->setText("10.9.9.9");
-        page.etServerPort2->setText("5000");
-        page.etServerPswd2->setText("Zyxw9876");
-    }
+    void fill() { fillPage(page); }
 };
 
 const QStringList kReadCommands{"+GA",  "+GC",  "+GN",  "+GU",  "+GP", "+GS0", "+GI0",
@@ -72,6 +76,8 @@ private Q_SLOTS:
     void modelKeepsWhereValuesCameFrom_data();
     void modelKeepsWhereValuesCameFrom();
     void channelsFlagReachesTheWrite();
+    void fileAsTheControlWalkHasIt_data();
+    void fileAsTheControlWalkHasIt();
     void gprsClearAndReadKeepTheChannels();
 };
 
@@ -638,6 +644,47 @@ void TestGprsPage::channelsFlagReachesTheWrite()
     }
     QVERIFY(r.write());
     QCOMPARE(r.sent().first(), "+GA=1");
+}
+
+// The model's section of a settings file is byte for byte the one the walk
+// over the controls wrote, and a file loads into the same values, missing
+// keys and values no control takes included.
+void TestGprsPage::fileAsTheControlWalkHasIt_data()
+{
+    QTest::addColumn<QByteArray>("file"); // loaded first; then saved
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("every key") << QByteArray(
+        "[formGPRS]\r\netSIM1Phone=*99***1#\r\netSIM1ADDR=apn\r\netSIM1LOGIN=u\r\n"
+        "etSIM1PSWD=p\r\netSIM1IP=1.2.3.4\r\netSIM1Port=4000\r\netSIM1SPSWD=Abcd1234\r\n"
+        "etServerAddr2=5.6.7.8\r\netServerPort2=5000\r\netServerPswd2=Zyxw9876\r\n"
+        "cb11=1\r\ncbTime=3\r\ncbP=1\r\nEdit1=60\r\n");
+    QTest::newRow("keys in another order, one missing")
+        << QByteArray("[formGPRS]\r\ncbP=1\r\nEdit1=60\r\netSIM1ADDR=apn\r\n");
+    QTest::newRow("list index no item has") << QByteArray("[formGPRS]\r\ncbTime=9\r\n");
+    QTest::newRow("list index not a number") << QByteArray("[formGPRS]\r\ncbTime=x\r\n");
+    QTest::newRow("flag as a word") << QByteArray("[formGPRS]\r\ncb11=true\r\ncbP=yes\r\n");
+    QTest::newRow("other sections kept")
+        << QByteArray("[Other]\r\nk=v\r\n[formGPRS]\r\nEdit1=20\r\n");
+}
+
+void TestGprsPage::fileAsTheControlWalkHasIt()
+{
+    QFETCH(QByteArray, file);
+    const QString section = QStringLiteral("formGPRS");
+    GprsPage byModel, byWalk;
+    fillPage(byModel);
+    fillPage(byWalk);
+    byModel.cbP->setChecked(true);
+    byWalk.cbP->setChecked(true);
+    byModel.loadSettings(IniFile::fromBytes(file));
+    loadControls(IniFile::fromBytes(file), section, &byWalk, PageFamily::Form, false);
+    for (QWidget *w : ControlValue::controls(&byWalk))
+        QCOMPARE(ControlValue::read(byModel.findChild<QWidget *>(w->objectName())),
+                 ControlValue::read(w));
+    IniFile savedByModel = IniFile::fromBytes(file), savedByWalk = IniFile::fromBytes(file);
+    byModel.saveSettings(savedByModel);
+    saveControls(savedByWalk, section, &byWalk, PageFamily::Form);
+    QCOMPARE(savedByModel.toBytes(), savedByWalk.toBytes());
 }
 
 // The GPRS page's clear before its read, and its read, set the shared flag
