@@ -1,5 +1,6 @@
 #include "SettingSchema.h"
 
+#include <QMutex>
 #include <QSet>
 
 const char *valueKindName(ValueKind kind)
@@ -213,4 +214,31 @@ QStringList PageSchema::problems() const
             if (!seen.contains(f))
                 out << QStringLiteral("%1: field %2 is no setting").arg(rec.command, f);
     return out;
+}
+
+namespace {
+
+QMutex commandsLock;
+QSet<QString> &schemaCommands()
+{
+    static QSet<QString> names;
+    return names;
+}
+
+} // namespace
+
+void registerSchemaCommands(const PageSchema &schema)
+{
+    const QMutexLocker lock(&commandsLock);
+    for (const SettingRow &r : schema.rows)
+        if (!r.command.isEmpty())
+            schemaCommands().insert(r.command);
+    for (const RecordRow &rec : schema.records)
+        schemaCommands().insert(rec.command);
+}
+
+bool isSchemaCommand(QStringView name)
+{
+    const QMutexLocker lock(&commandsLock);
+    return schemaCommands().contains(name.toString());
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <functional>
 #include <optional>
@@ -105,6 +106,11 @@ bool accepted(const QString &text, const SettingLimits &limits);
 QString flag(bool on);
 bool isOn(const QString &value);
 } // namespace SettingText
+
+// The setting names of every schema in use ("GN"), so the line knows an echo
+// of any of them; a page's schema puts its names in when first made. Any thread.
+void registerSchemaCommands(const PageSchema &schema);
+bool isSchemaCommand(QStringView name);
 
 // The row's decoder and encoder, derived from kind and limits where the row has none.
 SettingDecode decoderOf(const SettingRow &row);

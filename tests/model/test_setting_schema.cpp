@@ -51,6 +51,7 @@ private Q_SLOTS:
     void problems_data();
     void problems();
     void json();
+    void commandsKnownOnceRegistered();
 };
 
 void TestSettingSchema::textAccepted_data()
@@ -235,6 +236,19 @@ void TestSettingSchema::json()
     QVERIFY(pswd.value("secret").toBool());
     QCOMPARE(pswd.value("fileKey").toString(), "pswd");
     QCOMPARE(rows.at(5).toObject().value("kind").toString(), "checkBox");
+}
+
+// The line's echo check knows a page's names once its schema is made.
+void TestSettingSchema::commandsKnownOnceRegistered()
+{
+    PageSchema s = smallPage();
+    s.records << RecordRow{"REC", {"main", "port"}};
+    QVERIFY(!isSchemaCommand(u"S0"));
+    registerSchemaCommands(s);
+    for (const char *known : {"S0", "S1", "I0", "P", "REC"})
+        QVERIFY2(isSchemaCommand(QString::fromLatin1(known)), known);
+    for (const char *unknown : {"S9", "s0", "", "+S0", "S0="})
+        QVERIFY2(!isSchemaCommand(QString::fromLatin1(unknown)), unknown);
 }
 
 QTEST_APPLESS_MAIN(TestSettingSchema)

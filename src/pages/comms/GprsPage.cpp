@@ -79,16 +79,24 @@ GprsPage::GprsPage(QWidget *parent)
     auto *sim = make<QGroupBox>(outer, "GroupSIM");
     sim->setTitle(QStringLiteral("SIM"));
     auto *simForm = new QFormLayout(sim);
-    for (const SettingRow &row : schema.rows)
-        if (formRow(row) && !kBackupGroup.contains(row.id))
+    // Made in the schema's order, which is the settings file's.
+    QGroupBox *backup = nullptr;
+    QFormLayout *backupForm = nullptr;
+    for (const SettingRow &row : schema.rows) {
+        if (!formRow(row))
+            continue;
+        if (!kBackupGroup.contains(row.id)) {
             textRow(sim, simForm, row);
-
-    auto *backup = make<QGroupBox>(sim, "GroupBackup");
-    backup->setTitle(QStringLiteral("Резервные IP адрес и порт сервера"));
-    auto *backupForm = new QFormLayout(backup);
-    for (const QString &id : kBackupGroup)
-        textRow(backup, backupForm, *schema.row(id));
-    simForm->addRow(backup);
+            continue;
+        }
+        if (!backup) {
+            backup = make<QGroupBox>(sim, "GroupBackup");
+            backup->setTitle(QStringLiteral("Резервные IP адрес и порт сервера"));
+            backupForm = new QFormLayout(backup);
+            simForm->addRow(backup);
+        }
+        textRow(backup, backupForm, row);
+    }
 
     const auto edit = [this](const char *name) { return findChild<QLineEdit *>(name); };
     etSIM1Phone = edit("etSIM1Phone");

@@ -99,6 +99,10 @@ PageSchema make()
 
 const PageSchema &gprsSchema()
 {
-    static const PageSchema schema = make();
+    static const PageSchema schema = [] {
+        PageSchema s = make();
+        registerSchemaCommands(s);
+        return s;
+    }();
     return schema;
 }
