@@ -55,8 +55,8 @@ void SettingsModel::set(const QString &id, const QString &value, Origin origin)
         return;
     const bool changed = it->value != value;
     const bool fromPanel = origin == Origin::Panel;
-    const bool state = it->origin != origin ||
-                       (fromPanel && (it->confirmed != value || it->refused));
+    const bool state =
+        it->origin != origin || (fromPanel && (it->confirmed != value || it->refused));
     it->value = value;
     it->origin = origin;
     if (fromPanel) {

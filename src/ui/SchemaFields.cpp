@@ -4,8 +4,8 @@ namespace PageKit {
 
 Gate gateOf(const SettingGate &g)
 {
-    return {.minBuild = g.minBuild, .belowBuild = g.belowBuild, .board = g.board,
-            .shownBy = g.shownBy};
+    return {
+        .minBuild = g.minBuild, .belowBuild = g.belowBuild, .board = g.board, .shownBy = g.shownBy};
 }
 
 Field fieldOf(const SettingRow &row)

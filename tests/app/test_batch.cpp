@@ -1,19 +1,19 @@
 // Batch mode: the command line, and whole runs of velmar-config against
 // velmar-panel-sim, as an installer's script would run them.
 #include "app/BatchMode.h"
-#include "pages/comms/GprsSchema.h"
 #include "common/Files.h"
 #include "common/Programs.h"
+#include "pages/comms/GprsSchema.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryDir>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTest>
 
 using TestPrograms::Run;

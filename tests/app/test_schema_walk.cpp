@@ -89,8 +89,8 @@ void TestSchemaWalk::pages()
         }
         if (row.command.isEmpty())
             continue;
-        QVERIFY2(factory.isKnownSetting(row.command), id + ": the simulator has no +" +
-                                                          row.command.toUtf8());
+        QVERIFY2(factory.isKnownSetting(row.command),
+                 id + ": the simulator has no +" + row.command.toUtf8());
         QVERIFY2(full.contains(row.command), id + ": no value in full_panel.json");
         QVERIFY2(full.value(row.command).toString() != factory.setting(row.command),
                  id + ": full_panel.json holds the factory value");

@@ -16,15 +16,32 @@ PageSchema smallPage()
     PageSchema s;
     s.pageCode = 99;
     s.rows = {
-        {.id = "main", .command = "S0", .defaultValue = "0.0.0.0", .limits = {.maxLength = 16},
-         .emptyTakesDefault = true, .optionKey = "Server"},
-        {.id = "port", .command = "G0", .defaultValue = "3058",
-         .limits = {.maxLength = 5, .keys = SettingKeys::Digits}, .emptyTakesDefault = true},
-        {.id = "pswd", .command = "I0", .defaultValue = "Abcd1234",
+        {.id = "main",
+         .command = "S0",
+         .defaultValue = "0.0.0.0",
+         .limits = {.maxLength = 16},
+         .emptyTakesDefault = true,
+         .optionKey = "Server"},
+        {.id = "port",
+         .command = "G0",
+         .defaultValue = "3058",
+         .limits = {.maxLength = 5, .keys = SettingKeys::Digits},
+         .emptyTakesDefault = true},
+        {.id = "pswd",
+         .command = "I0",
+         .defaultValue = "Abcd1234",
          .limits = {.maxLength = 8, .minLength = 8, .keys = SettingKeys::Latin},
-         .secret = true, .emptyTakesDefault = true, .optionKey = "Ident", .readBefore = "port"},
-        {.id = "backup", .command = "S1", .defaultValue = "0.0.0.0", .limits = {.maxLength = 15},
-         .emptyTakesDefault = true, .fallback = "main", .optionKey = "Server"},
+         .secret = true,
+         .emptyTakesDefault = true,
+         .optionKey = "Ident",
+         .readBefore = "port"},
+        {.id = "backup",
+         .command = "S1",
+         .defaultValue = "0.0.0.0",
+         .limits = {.maxLength = 15},
+         .emptyTakesDefault = true,
+         .fallback = "main",
+         .optionKey = "Server"},
         {.id = "login", .command = "U", .limits = {.maxLength = 16}},
         {.id = "on", .kind = ValueKind::CheckBox, .command = "P", .defaultValue = "false"},
     };
@@ -86,8 +103,8 @@ void TestSettingSchema::textAccepted()
     QFETCH(int, min);
     QFETCH(int, keys);
     QFETCH(bool, accepted);
-    QCOMPARE(SettingText::accepted(
-                 text, {.maxLength = max, .minLength = min, .keys = SettingKeys(keys)}),
+    QCOMPARE(SettingText::accepted(text,
+                                   {.maxLength = max, .minLength = min, .keys = SettingKeys(keys)}),
              accepted);
 }
 
@@ -100,15 +117,38 @@ void TestSettingSchema::derivedCodec_data()
     QTest::addColumn<QString>("decoded"); // "-": refused
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("command"); // "-": not sent
-    QTest::newRow("text") << "main" << "10.1.2.3" << "10.1.2.3" << "10.1.2.3" << "+S0=10.1.2.3";
-    QTest::newRow("empty text") << "login" << "" << "" << "" << "+U=";
-    QTest::newRow("answer too long") << "backup" << QString(16, u'1') << "-" << "1" << "+S1=1";
-    QTest::newRow("value too long") << "backup" << "1" << "1" << QString(16, u'1') << "-";
-    QTest::newRow("port with a letter") << "port" << "40" << "40" << "40a" << "-";
+    QTest::newRow("text") << "main"
+                          << "10.1.2.3"
+                          << "10.1.2.3"
+                          << "10.1.2.3"
+                          << "+S0=10.1.2.3";
+    QTest::newRow("empty text") << "login"
+                                << ""
+                                << ""
+                                << ""
+                                << "+U=";
+    QTest::newRow("answer too long") << "backup" << QString(16, u'1') << "-"
+                                     << "1"
+                                     << "+S1=1";
+    QTest::newRow("value too long") << "backup"
+                                    << "1"
+                                    << "1" << QString(16, u'1') << "-";
+    QTest::newRow("port with a letter") << "port"
+                                        << "40"
+                                        << "40"
+                                        << "40a"
+                                        << "-";
     // The edit lets only Latin keys in; the write does not judge them again.
-    QTest::newRow("password") << "pswd" << "Abcd1234" << "Abcd1234" << "Abcd1234"
+    QTest::newRow("password") << "pswd"
+                              << "Abcd1234"
+                              << "Abcd1234"
+                              << "Abcd1234"
                               << "+I0=Abcd1234";
-    QTest::newRow("line break never sent") << "login" << "a" << "a" << "a\rb" << "-";
+    QTest::newRow("line break never sent") << "login"
+                                           << "a"
+                                           << "a"
+                                           << "a\rb"
+                                           << "-";
 }
 
 void TestSettingSchema::derivedCodec()
@@ -137,8 +177,8 @@ void TestSettingSchema::operatorDefaults_data()
     QTest::addColumn<Values>("options");
     QTest::addColumn<Values>("expected"); // only the ids that differ from the factory's
     QTest::newRow("none") << Values{} << Values{};
-    QTest::newRow("server for both") << Values{{"Server", "10.0.0.7"}}
-                                     << Values{{"main", "10.0.0.7"}, {"backup", "10.0.0.7"}};
+    QTest::newRow("server for both")
+        << Values{{"Server", "10.0.0.7"}} << Values{{"main", "10.0.0.7"}, {"backup", "10.0.0.7"}};
     QTest::newRow("password") << Values{{"Ident", "Pass2024"}} << Values{{"pswd", "Pass2024"}};
     QTest::newRow("password the panel cannot take") << Values{{"Ident", "short"}} << Values{};
     QTest::newRow("unknown key") << Values{{"Nothing", "x"}} << Values{};
@@ -166,8 +206,7 @@ void TestSettingSchema::filledBeforeWrite_data()
     QTest::newRow("both empty: defaults") << Values{{"main", ""}, {"backup", ""}}
                                           << Values{{"main", "0.0.0.0"}, {"backup", "0.0.0.0"}};
     QTest::newRow("only given ids") << Values{{"port", ""}} << Values{{"port", "3058"}};
-    QTest::newRow("no default rule: stays empty") << Values{{"login", ""}}
-                                                  << Values{{"login", ""}};
+    QTest::newRow("no default rule: stays empty") << Values{{"login", ""}} << Values{{"login", ""}};
 }
 
 void TestSettingSchema::filledBeforeWrite()
@@ -218,10 +257,9 @@ void TestSettingSchema::problems()
 void TestSettingSchema::json()
 {
     const PageSchema s = smallPage();
-    const QJsonObject root =
-        QJsonDocument::fromJson(schemaJson({&s}, [](int code) {
-            return QStringLiteral("Страница %1").arg(code);
-        })).object();
+    const QJsonObject root = QJsonDocument::fromJson(schemaJson({&s}, [](int code) {
+                                 return QStringLiteral("Страница %1").arg(code);
+                             })).object();
     const QJsonArray rows = root.value("settings").toArray();
     QCOMPARE(rows.size(), s.rows.size());
     const QJsonObject pswd = rows.at(2).toObject();

@@ -40,24 +40,36 @@ void TestSettingsModel::operations_data()
     QTest::addColumn<QString>("confirmed"); // "-": none
     QTest::addColumn<bool>("refused");
     QTest::addColumn<bool>("unconfirmed");
-    QTest::newRow("fresh") << QStringList{} << "" << "none" << "-" << false << true;
-    QTest::newRow("read") << QStringList{"read a"} << "a" << "panel" << "a" << false << false;
-    QTest::newRow("read, typed") << QStringList{"read a", "type b"} << "b" << "typed" << "a"
-                                 << false << true;
+    QTest::newRow("fresh") << QStringList{} << ""
+                           << "none"
+                           << "-" << false << true;
+    QTest::newRow("read") << QStringList{"read a"} << "a"
+                          << "panel"
+                          << "a" << false << false;
+    QTest::newRow("read, typed") << QStringList{"read a", "type b"} << "b"
+                                 << "typed"
+                                 << "a" << false << true;
     QTest::newRow("typed back to the panel's") << QStringList{"read a", "type b", "type a"} << "a"
-                                               << "typed" << "a" << false << false;
+                                               << "typed"
+                                               << "a" << false << false;
     QTest::newRow("typed, written") << QStringList{"read a", "type b", "written"} << "b"
-                                    << "typed" << "b" << false << false;
+                                    << "typed"
+                                    << "b" << false << false;
     QTest::newRow("typed, refused") << QStringList{"read a", "type b", "refused"} << "b"
-                                    << "typed" << "a" << true << true;
+                                    << "typed"
+                                    << "a" << true << true;
     QTest::newRow("refused, read again") << QStringList{"type b", "refused", "read a"} << "a"
-                                         << "panel" << "a" << false << false;
+                                         << "panel"
+                                         << "a" << false << false;
     QTest::newRow("refused, written") << QStringList{"type b", "refused", "written"} << "b"
-                                      << "typed" << "b" << false << false;
-    QTest::newRow("loaded") << QStringList{"read a", "load c"} << "c" << "file" << "a" << false
-                            << true;
-    QTest::newRow("defaults") << QStringList{"load c", "default d"} << "d" << "default" << "-"
-                              << false << true;
+                                      << "typed"
+                                      << "b" << false << false;
+    QTest::newRow("loaded") << QStringList{"read a", "load c"} << "c"
+                            << "file"
+                            << "a" << false << true;
+    QTest::newRow("defaults") << QStringList{"load c", "default d"} << "d"
+                              << "default"
+                              << "-" << false << true;
 }
 
 void TestSettingsModel::operations()

@@ -2,14 +2,14 @@
 // simulated panel.
 #include "common/Colours.h"
 #include "common/PageSession.h"
+#include "link/ControlValue.h"
 #include "link/OutArray.h"
+#include "model/SettingsModel.h"
 #include "pages/comms/ChannelsPage.h"
 #include "pages/comms/GprsPage.h"
 #include "pages/comms/GprsSchema.h"
-#include "model/SettingsModel.h"
 #include "settings/ControlRules.h"
 #include "settings/IniFile.h"
-#include "link/ControlValue.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -555,22 +555,30 @@ void TestGprsPage::modelKeepsWhereValuesCameFrom_data()
     QTest::addColumn<QString>("origin");
     QTest::addColumn<QString>("confirmed"); // "-": none
     QTest::addColumn<bool>("refused");
-    QTest::newRow("read") << QStringList{"read"} << "apn.panel" << "panel" << "apn.panel"
-                          << false;
-    QTest::newRow("typed") << QStringList{"read", "type"} << "apn.typed" << "typed"
+    QTest::newRow("read") << QStringList{"read"} << "apn.panel"
+                          << "panel"
+                          << "apn.panel" << false;
+    QTest::newRow("typed") << QStringList{"read", "type"} << "apn.typed"
+                           << "typed"
                            << "apn.panel" << false;
     QTest::newRow("typed, written") << QStringList{"read", "type", "write"} << "apn.typed"
-                                    << "typed" << "apn.typed" << false;
-    QTest::newRow("typed, refused") << QStringList{"read", "type", "refuse", "write"}
-                                    << "apn.typed" << "typed" << "apn.panel" << true;
+                                    << "typed"
+                                    << "apn.typed" << false;
+    QTest::newRow("typed, refused") << QStringList{"read", "type", "refuse", "write"} << "apn.typed"
+                                    << "typed"
+                                    << "apn.panel" << true;
     QTest::newRow("empty filled before the write")
-        << QStringList{"read", "empty", "write"} << "internet" << "default" << "internet"
-        << false;
-    QTest::newRow("loaded") << QStringList{"read", "type", "save", "clear", "load"}
-                            << "apn.typed" << "file" << "apn.panel" << false;
-    QTest::newRow("cleared") << QStringList{"read", "clear"} << "" << "none" << "apn.panel"
-                             << false;
-    QTest::newRow("defaults") << QStringList{"read", "defaults"} << "internet" << "default"
+        << QStringList{"read", "empty", "write"} << "internet"
+        << "default"
+        << "internet" << false;
+    QTest::newRow("loaded") << QStringList{"read", "type", "save", "clear", "load"} << "apn.typed"
+                            << "file"
+                            << "apn.panel" << false;
+    QTest::newRow("cleared") << QStringList{"read", "clear"} << ""
+                             << "none"
+                             << "apn.panel" << false;
+    QTest::newRow("defaults") << QStringList{"read", "defaults"} << "internet"
+                              << "default"
                               << "apn.panel" << false;
 }
 

@@ -56,8 +56,8 @@ QLineEdit *textRow(QWidget *group, QFormLayout *form, const SettingRow &row)
         TInputController::attach(e, TInputController::Filter::Digits);
         break;
     case SettingKeys::Latin:
-        e->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("[A-Za-z0-9]*")), e));
+        e->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9]*")), e));
         break;
     case SettingKeys::Any:
         break;

@@ -35,7 +35,8 @@ const QString kWait = QStringLiteral("Edit1");
 bool readFlag(Run &run)
 {
     const QStringList label{QStringLiteral("lbcb11")};
-    const auto on = run.askDecoded(QStringLiteral("+GA"), label, emptyKept(ChannelsCodec::gprsOnline));
+    const auto on =
+        run.askDecoded(QStringLiteral("+GA"), label, emptyKept(ChannelsCodec::gprsOnline));
     if (!on) {
         if (on.garbled())
             run.fail(kFlagError);
@@ -87,8 +88,7 @@ bool readPause(Run &run, GprsPage *page)
         run.failed();
         return false;
     }
-    run.post(QStringLiteral("cbTime"),
-             QString::number(between > 0 ? PauseItems : (*pause)->index));
+    run.post(QStringLiteral("cbTime"), QString::number(between > 0 ? PauseItems : (*pause)->index));
     run.mark(label, true);
     return true;
 }
@@ -191,8 +191,7 @@ bool GprsPage::writeToPanel(TDevVelmar &dev)
     };
     const QHash<QString, Step> own{
         {kPause, writeStep(pauseField(panelPause))},
-        {kWait,
-         {writeWait, 0, gateOf(gprsSchema().row(kWait)->gate), {kWait, "Label1"}}}};
+        {kWait, {writeWait, 0, gateOf(gprsSchema().row(kWait)->gate), {kWait, "Label1"}}}};
     const QList<Step> steps =
         QList<Step>{{check, NoCancel, {}, {"etSIM1SPSWD", "lbetSIM1SPSWD", "etServerPswd2"}},
                     {fill, NoCancel, {}, filled}} +
