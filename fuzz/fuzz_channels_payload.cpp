@@ -5,6 +5,7 @@
 #include "FuzzInput.h"
 #include "pages/comms/ChannelsCodec.h"
 #include "pages/comms/GprsCodec.h"
+#include "pages/comms/GprsSchema.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -38,5 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     GprsCodec::identPasswordOk(p);
     GprsCodec::sendableText(p, 32);
     GprsCodec::portText(p, 5);
+    // Every GPRS setting's decoder; a plain text read is never longer than its setting.
+    for (const SettingRow &row : gprsSchema().rows) {
+        const auto value = decoderOf(row)(p);
+        if (value && !row.decode && row.limits.maxLength > 0)
+            FUZZ_CHECK(value->size() <= row.limits.maxLength);
+        if (value && row.encode)
+            row.encode(*value);
+    }
     return 0;
 }

@@ -92,6 +92,7 @@ QString BatchMode::helpText()
         "  --config-dir DIR     папка для current.ini и windows.ini\n"
         "  --sms-template FILE  показать шаблон SMS из файла (только в этом запуске)\n"
         "  --quit               отключиться (панель перезагружается) и выйти\n"
+        "  --settings-schema    вывести описание настроек (JSON) и выйти; окно не создаётся\n"
         "  --help               эта справка\n"
         "  --version            версия программы\n"
         "\n"

@@ -2,6 +2,7 @@
 #include "BatchMode.h"
 #include "PageGrab.h"
 #include "Pages.h"
+#include "Schemas.h"
 
 #include "audit/EditMarks.h"
 #include "audit/SettingsAudit.h"
@@ -50,6 +51,11 @@ int main(int argc, char *argv[])
         }
         if (arg == "--version") {
             std::fputs(versionText().toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+        // For scripts and servers: no window, no widget.
+        if (arg == "--settings-schema") {
+            std::fputs(settingsSchemaJson().constData(), stdout);
             return 0;
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/ValueKind.h"
+
 #include <QList>
 #include <QString>
 
@@ -21,24 +23,7 @@ class QWidget;
 // and push buttons, a relay legend's index, a progress bar's position.
 namespace ControlValue {
 
-enum class Kind {
-    None,        // a container or a widget that holds no value
-    Label,       // caption
-    ExtLabel,    // label marked "extLabel": a caption the settings files keep
-    Panel,       // label marked "panel": a status caption, never cleared
-    Edit,        // line edit
-    MaskEdit,    // line edit marked "mask"
-    SpinEdit,    // spin box
-    CheckBox,    // check box
-    RadioButton, // radio button (also marked "extRadio")
-    List,        // combo box
-    ExtList,     // combo box marked "extCombo"
-    CheckedList, // combo box marked "checkedCombo": its checks are not a value
-    RadioGroup,  // group box marked "radioGroup": the index of its checked button
-    Button,      // push button: its caption
-    Legend,      // tool button with a "tag": a relay page's legend index
-    Progress,    // progress bar
-};
+using Kind = ValueKind;
 
 Kind kindOf(const QObject *o);
 

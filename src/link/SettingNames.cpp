@@ -1,5 +1,7 @@
 #include "SettingNames.h"
 
+#include "model/SettingSchema.h"
+
 #include <QRegularExpression>
 
 namespace SettingNames {
@@ -20,7 +22,7 @@ bool known(QStringView name)
         "R[acikpt]|z(?:0[1-9A-F]|1[0-9A-F]|20)|b(?:0[1-9A-F]|10)|Order[0-6]|dr[0-9A-F]{4}|"
         "d[fz][0-4]"
         ")$"));
-    return names.match(name).hasMatch();
+    return names.match(name).hasMatch() || isSchemaCommand(name);
 }
 
 } // namespace SettingNames

@@ -6,6 +6,7 @@
 #include "link/DevVelmar.h"
 #include "link/Modem.h"
 #include "link/OutArray.h"
+#include "model/SettingsModel.h"
 
 #include <QRadioButton>
 #include <QWidget>
@@ -76,10 +77,14 @@ Step writeStep(const Field &f)
                 if ((w.flags & EchoValue) && !controls.isEmpty())
                     run.post(controls.first(),
                              command->mid(command->indexOf(QLatin1Char('=')) + 1));
-                if (w.flags & Unchecked)
+                if (w.flags & Unchecked) {
                     run.send(*command);
-                else if (!run.write(*command, status))
+                } else if (!run.write(*command, status)) {
+                    run.written(controls, false);
                     run.failed();
+                } else {
+                    run.written(controls, true);
+                }
                 return true;
             },
             f.write.flags, f.write.gate, f.controls + f.status};
@@ -128,6 +133,17 @@ Run::Run(TDevVelmar &dev, TPageBase *page, const QString &errorLine)
     , m_errorLine(errorLine)
 {}
 
+void Run::useModel(SettingsModel *model, bool reading)
+{
+    m_model = model;
+    m_reading = reading;
+    // Taken here: the worker must not look into the model while the main thread changes it.
+    m_modelIds.clear();
+    if (model)
+        for (const QString &id : model->schema().ids())
+            m_modelIds.insert(id);
+}
+
 bool Run::take(const QList<Step> &steps, const std::function<void()> &extra)
 {
     QStringList names;
@@ -142,13 +158,15 @@ bool Run::take(const QList<Step> &steps, const std::function<void()> &extra)
             if (m_controls.contains(n))
                 continue;
             QObject *o = m_page->findChild<QObject *>(n);
-            if (!o)
+            if (!o && !m_modelIds.contains(n))
                 qWarning("page %s has no control %s", qPrintable(m_page->objectName()),
                          qPrintable(n));
             m_controls.insert(n, o);
         }
         for (const QString &n : names)
-            m_values.insert(n, ControlValue::read(m_controls.value(n)));
+            m_values.insert(n, m_modelIds.contains(n) && m_model
+                                   ? m_model->value(n)
+                                   : ControlValue::read(m_controls.value(n)));
         for (const QString &n : gates) {
             auto *w = qobject_cast<QWidget *>(m_controls.value(n));
             m_shown.insert(n, w && w->isVisibleTo(m_page));
@@ -266,8 +284,35 @@ void Run::send(const QString &command)
     m_dev.Request(command, payload, {.timeoutMs = m_page->requestTimeoutMs});
 }
 
+void Run::written(const QStringList &names, bool taken)
+{
+    if (!m_model)
+        return;
+    QStringList ids;
+    for (const QString &n : names)
+        if (m_modelIds.contains(n))
+            ids << n;
+    if (ids.isEmpty())
+        return;
+    m_queue.PostCall([model = m_model, ids, taken] {
+        for (const QString &id : ids)
+            if (model)
+                taken ? model->confirm(id) : model->refuse(id);
+    });
+}
+
 void Run::post(const QString &name, const QString &value)
 {
+    if (m_modelIds.contains(name)) {
+        m_values.insert(name, value);
+        const auto origin =
+            m_reading ? SettingsModel::Origin::Panel : SettingsModel::Origin::Default;
+        m_queue.PostCall([model = m_model, name, value, origin] {
+            if (model)
+                model->set(name, value, origin);
+        });
+        return;
+    }
     QObject *o = control(name);
     if (!o)
         return;

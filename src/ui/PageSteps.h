@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,7 @@ class QWidget;
 class TDevVelmar;
 class TOutArray;
 class TPageBase;
+class SettingsModel;
 
 // The page kit's worker side: a page's read and write are lists of steps.
 // A plain setting is one row of a field table (its controls, status labels,
@@ -185,6 +187,10 @@ class Run
 {
 public:
     Run(TDevVelmar &dev, TPageBase *page, const QString &errorLine);
+    // The settings the model has are read from its snapshot and posted into
+    // it (reads post as the panel's values, writes as the program's); the
+    // other names stay the page's controls. Before run().
+    void useModel(SettingsModel *model, bool reading);
 
     // Takes the snapshot (one call on the main thread, extra included) and
     // runs the steps in order. False when a step failed or the snapshot could
@@ -239,6 +245,8 @@ public:
     void askedAgain(const QString &command);
     // A write whose labels show whether the panel took it.
     bool write(const QString &command, const QStringList &status);
+    // The panel took (refused) the values of these settings as they stand.
+    void written(const QStringList &names, bool taken);
     // A write whose answer nobody looks at.
     void send(const QString &command);
     // Shows values in controls (a radio button only ever gets checked); the
@@ -276,6 +284,9 @@ private:
     QHash<QString, QPointer<QObject>> m_controls;
     QHash<QString, QString> m_values;
     QHash<QString, bool> m_shown;
+    QPointer<SettingsModel> m_model;
+    QSet<QString> m_modelIds;
+    bool m_reading = true;
     bool m_ok = true;
 };
 

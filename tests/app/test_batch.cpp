@@ -3,9 +3,13 @@
 #include "app/BatchMode.h"
 #include "common/Files.h"
 #include "common/Programs.h"
+#include "pages/comms/GprsSchema.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -679,6 +683,41 @@ private Q_SLOTS:
         QCOMPARE(app.exitCode(), 0);
         QVERIFY(QString::fromLocal8Bit(app.readAllStandardOutput())
                     .contains(QStringLiteral("--read-all")));
+    }
+
+    // The schema listing starts no GUI: without any display a QApplication
+    // could not even start.
+    void settingsSchemaNeedsNoDisplay()
+    {
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(APP_BINARY), {QStringLiteral("--settings-schema")});
+        QVERIFY(app.waitForFinished(20000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 0);
+        QJsonParseError error;
+        const QJsonObject root =
+            QJsonDocument::fromJson(app.readAllStandardOutput(), &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QHash<QString, QJsonObject> byId;
+        for (const QJsonValue &v : root.value("settings").toArray())
+            byId.insert(v.toObject().value("id").toString(), v.toObject());
+        QCOMPARE(byId.size(), gprsSchema().rows.size());
+        const QJsonObject apn = byId.value("etSIM1ADDR");
+        QCOMPARE(apn.value("page").toInt(), 17);
+        QCOMPARE(apn.value("pageTitle").toString(), QStringLiteral("Настройка GPRS"));
+        QCOMPARE(apn.value("kind").toString(), "edit");
+        QCOMPARE(apn.value("commands").toArray(), QJsonArray{"+GN"});
+        QCOMPARE(apn.value("default").toString(), "internet");
+        QCOMPARE(apn.value("caption").toString(), QStringLiteral("Точка доступа GPRS"));
+        QCOMPARE(apn.value("limits").toObject().value("maxLength").toInt(), 32);
+        QCOMPARE(apn.value("fileKey").toString(), "etSIM1ADDR");
+        QVERIFY(!apn.value("secret").toBool());
+        QVERIFY(byId.value("etSIM1SPSWD").value("secret").toBool());
+        QCOMPARE(byId.value("Edit1").value("buildGate").toObject().value("minBuild").toInt(), 52);
     }
 
     void connectProgressOnStderr()

@@ -2,9 +2,13 @@
 // simulated panel.
 #include "common/Colours.h"
 #include "common/PageSession.h"
+#include "link/ControlValue.h"
 #include "link/OutArray.h"
+#include "model/SettingsModel.h"
 #include "pages/comms/ChannelsPage.h"
 #include "pages/comms/GprsPage.h"
+#include "pages/comms/GprsSchema.h"
+#include "settings/ControlRules.h"
 #include "settings/IniFile.h"
 
 #include <QCheckBox>
@@ -17,22 +21,24 @@ using namespace GprsCodec;
 
 namespace {
 
+void fillPage(GprsPage &page)
+{
+    page.etSIM1Phone->setText("*99***1#");
+    page.etSIM1ADDR->setText("apn.example");
+    page.etSIM1LOGIN->setText("user1");
+    page.etSIM1PSWD->setText("secret1");
+    page.etSIM1IP->setText("10.1.2.3");
+    page.etSIM1Port->setText("4000");
+    page.etSIM1SPSWD->setText("Abcd1234");
+    page.etServerAddr2->setText("10.9.9.9");
+    page.etServerPort2->setText("5000");
+    page.etServerPswd2->setText("Zyxw9876");
+}
+
 struct PageRig : PageSession<GprsPage>
 {
     PageRig() { page.requestTimeoutMs = 300; }
-    void fill()
-    {
-        page.etSIM1Phone->setText("*99***1#");
-        page.etSIM1ADDR->setText("apn.example");
-        page.etSIM1LOGIN->setText("user1");
-        page.etSIM1PSWD->setText("secret1");
-        page.etSIM1IP->setText("10.1.2.3");
-        page.etSIM1Port->setText("4000");
-        page.etSIM1SPSWD->setText("Abcd1234");
-        page.etServerAddr2->setText("10.9.9.9");
-        page.etServerPort2->setText("5000");
-        page.etServerPswd2->setText("Zyxw9876");
-    }
+    void fill() { fillPage(page); }
 };
 
 const QStringList kReadCommands{"+GA",  "+GC",  "+GN",  "+GU",  "+GP", "+GS0", "+GI0",
@@ -67,6 +73,11 @@ private Q_SLOTS:
     void shortPasswordSendsNothing();
     void operatorDefaultsFromCurrentIni();
     void flagFollowsChannelsPage();
+    void modelKeepsWhereValuesCameFrom_data();
+    void modelKeepsWhereValuesCameFrom();
+    void channelsFlagReachesTheWrite();
+    void fileAsTheControlWalkHasIt_data();
+    void fileAsTheControlWalkHasIt();
     void gprsClearAndReadKeepTheChannels();
 };
 
@@ -330,12 +341,13 @@ void TestGprsPage::fillEmpty()
     QFETCH(QString, mainPort);
     QFETCH(QString, backupPort);
     QFETCH(QStringList, filled);
-    const auto out = GprsCodec::fillEmpty({{"etSIM1IP", mainAddress},
-                                           {"etServerAddr2", backupAddress},
-                                           {"etSIM1Port", mainPort},
-                                           {"etServerPort2", backupPort},
-                                           {"etSIM1ADDR", ""}},
-                                          Defaults());
+    const PageSchema &schema = gprsSchema();
+    const auto out = schema.filledBeforeWrite({{"etSIM1IP", mainAddress},
+                                               {"etServerAddr2", backupAddress},
+                                               {"etSIM1Port", mainPort},
+                                               {"etServerPort2", backupPort},
+                                               {"etSIM1ADDR", ""}},
+                                              schema.defaults());
     QCOMPARE(QStringList(
                  {out["etSIM1IP"], out["etServerAddr2"], out["etSIM1Port"], out["etServerPort2"]}),
              filled);
@@ -495,8 +507,8 @@ void TestGprsPage::operatorDefaultsFromCurrentIni()
                                      "IdentPassword=Pass2024\r\n");
     PageRig r;
     r.page.applyProgramOptions(&ini);
-    QCOMPARE(r.page.defaultValues().apn, "op.apn");
-    QCOMPARE(r.page.defaultValues().phone, "*99#");
+    QCOMPARE(r.page.defaultValues().value("etSIM1ADDR"), "op.apn");
+    QCOMPARE(r.page.defaultValues().value("etSIM1Phone"), "*99#");
     r.page.defaults();
     QCOMPARE(r.page.etSIM1ADDR->text(), "op.apn");
     QCOMPARE(r.page.etServerAddr2->text(), "10.0.0.7");
@@ -513,7 +525,9 @@ void TestGprsPage::operatorDefaultsFromCurrentIni()
 
     // A password the panel cannot take is no default.
     ini = IniFile::fromBytes("[GPRSDefaults]\r\nIdentPassword=short\r\n");
-    QCOMPARE(Defaults::fromIni(ini).identPassword, "ViraMolk");
+    r.page.applyProgramOptions(&ini);
+    QCOMPARE(r.page.defaultValues().value("etSIM1SPSWD"), "ViraMolk");
+    QCOMPARE(r.page.defaultValues().value("etServerPswd2"), "ViraMolk");
 }
 
 void TestGprsPage::flagFollowsChannelsPage()
@@ -530,6 +544,155 @@ void TestGprsPage::flagFollowsChannelsPage()
     gprs.cb11->setChecked(false); // a GPRS read of "+GA"
     QVERIFY(!ways.CheckBox1->isChecked());
     QCOMPARE(ways.cb[0]->count(), 6);
+}
+
+// The page's model after each step: the steps the binder sees come from the
+// widgets, the others from the kit's posts.
+void TestGprsPage::modelKeepsWhereValuesCameFrom_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("value"); // of the access point
+    QTest::addColumn<QString>("origin");
+    QTest::addColumn<QString>("confirmed"); // "-": none
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("read") << QStringList{"read"} << "apn.panel"
+                          << "panel"
+                          << "apn.panel" << false;
+    QTest::newRow("typed") << QStringList{"read", "type"} << "apn.typed"
+                           << "typed"
+                           << "apn.panel" << false;
+    QTest::newRow("typed, written") << QStringList{"read", "type", "write"} << "apn.typed"
+                                    << "typed"
+                                    << "apn.typed" << false;
+    QTest::newRow("typed, refused") << QStringList{"read", "type", "refuse", "write"} << "apn.typed"
+                                    << "typed"
+                                    << "apn.panel" << true;
+    QTest::newRow("empty filled before the write")
+        << QStringList{"read", "empty", "write"} << "internet"
+        << "default"
+        << "internet" << false;
+    QTest::newRow("loaded") << QStringList{"read", "type", "save", "clear", "load"} << "apn.typed"
+                            << "file"
+                            << "apn.panel" << false;
+    QTest::newRow("cleared") << QStringList{"read", "clear"} << ""
+                             << "none"
+                             << "apn.panel" << false;
+    QTest::newRow("defaults") << QStringList{"read", "defaults"} << "internet"
+                              << "default"
+                              << "apn.panel" << false;
+}
+
+void TestGprsPage::modelKeepsWhereValuesCameFrom()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, value);
+    QFETCH(QString, origin);
+    QFETCH(QString, confirmed);
+    QFETCH(bool, refused);
+    PageRig r;
+    QVERIFY(r.connect());
+    r.rig.panel.setSetting("GN", "apn.panel");
+    r.rig.panel.setSetting("GI0", "Abcd1234");
+    r.rig.panel.setSetting("GI1", "Zyxw9876");
+    IniFile ini;
+    for (const QString &step : steps) {
+        if (step == "read") {
+            QVERIFY(r.read());
+        } else if (step == "type") {
+            r.page.etSIM1ADDR->setText("apn.typed");
+        } else if (step == "empty") {
+            r.page.etSIM1ADDR->clear();
+        } else if (step == "refuse") {
+            r.rig.panel.registerHandler("+GN=", [](sim::PanelModel &, const QString &) {
+                return std::optional(sim::Answer::err());
+            });
+        } else if (step == "write") {
+            QVERIFY(r.write());
+            QCOMPARE(r.rig.dev.lastOperationOk, !steps.contains("refuse"));
+            const QStringList sent = r.sent().filter("+GN=");
+            QVERIFY(!sent.isEmpty());
+            for (const QString &c : sent)
+                QCOMPARE(c, "+GN=" + value);
+        } else if (step == "save") {
+            r.page.saveSettings(ini);
+        } else if (step == "clear") {
+            r.page.clearPage(0, 0);
+        } else if (step == "load") {
+            r.page.loadSettings(ini);
+        } else if (step == "defaults") {
+            r.page.defaults();
+        }
+    }
+    const SettingsModel &m = *r.page.model();
+    const QString id = "etSIM1ADDR";
+    QCOMPARE(m.value(id), value);
+    QCOMPARE(r.page.etSIM1ADDR->text(), value);
+    QCOMPARE(SettingsModel::originName(m.origin(id)), origin);
+    QCOMPARE(m.confirmed(id).value_or("-"), confirmed);
+    QCOMPARE(m.refused(id), refused);
+    // The other settings went through the model too: the widgets show it.
+    QCOMPARE(m.value("etSIM1SPSWD"), r.page.etSIM1SPSWD->text());
+    QCOMPARE(m.value("cbTime"), QString::number(r.page.cbTime->currentIndex()));
+}
+
+// The channels page sets the shared flag's boxes without their signals; the
+// GPRS write still sends what the page shows.
+void TestGprsPage::channelsFlagReachesTheWrite()
+{
+    PageRig r;
+    ChannelsPage ways;
+    ways.attachDevice(&r.rig.dev);
+    QVERIFY(r.connect());
+    r.fill();
+    QVERIFY(!ways.CheckBox1->isChecked());
+    for (const bool on : {true, false, true}) {
+        ways.CheckBox1->click();
+        QCOMPARE(r.page.cb11->isChecked(), on);
+        QCOMPARE(r.page.model()->value("cb11"), on ? "true" : "false");
+    }
+    QVERIFY(r.write());
+    QCOMPARE(r.sent().first(), "+GA=1");
+}
+
+// The model's section of a settings file is byte for byte the one the walk
+// over the controls wrote, and a file loads into the same values, missing
+// keys and values no control takes included.
+void TestGprsPage::fileAsTheControlWalkHasIt_data()
+{
+    QTest::addColumn<QByteArray>("file"); // loaded first; then saved
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("every key") << QByteArray(
+        "[formGPRS]\r\netSIM1Phone=*99***1#\r\netSIM1ADDR=apn\r\netSIM1LOGIN=u\r\n"
+        "etSIM1PSWD=p\r\netSIM1IP=1.2.3.4\r\netSIM1Port=4000\r\netSIM1SPSWD=Abcd1234\r\n"
+        "etServerAddr2=5.6.7.8\r\netServerPort2=5000\r\netServerPswd2=Zyxw9876\r\n"
+        "cb11=1\r\ncbTime=3\r\ncbP=1\r\nEdit1=60\r\n");
+    QTest::newRow("keys in another order, one missing")
+        << QByteArray("[formGPRS]\r\ncbP=1\r\nEdit1=60\r\netSIM1ADDR=apn\r\n");
+    QTest::newRow("list index no item has") << QByteArray("[formGPRS]\r\ncbTime=9\r\n");
+    QTest::newRow("list index not a number") << QByteArray("[formGPRS]\r\ncbTime=x\r\n");
+    QTest::newRow("flag as a word") << QByteArray("[formGPRS]\r\ncb11=true\r\ncbP=yes\r\n");
+    QTest::newRow("other sections kept")
+        << QByteArray("[Other]\r\nk=v\r\n[formGPRS]\r\nEdit1=20\r\n");
+}
+
+void TestGprsPage::fileAsTheControlWalkHasIt()
+{
+    QFETCH(QByteArray, file);
+    const QString section = QStringLiteral("formGPRS");
+    GprsPage byModel, byWalk;
+    fillPage(byModel);
+    fillPage(byWalk);
+    byModel.cbP->setChecked(true);
+    byWalk.cbP->setChecked(true);
+    byModel.loadSettings(IniFile::fromBytes(file));
+    loadControls(IniFile::fromBytes(file), section, &byWalk, PageFamily::Form, false);
+    for (QWidget *w : ControlValue::controls(&byWalk))
+        QCOMPARE(ControlValue::read(byModel.findChild<QWidget *>(w->objectName())),
+                 ControlValue::read(w));
+    IniFile savedByModel = IniFile::fromBytes(file), savedByWalk = IniFile::fromBytes(file);
+    byModel.saveSettings(savedByModel);
+    saveControls(savedByWalk, section, &byWalk, PageFamily::Form);
+    QCOMPARE(savedByModel.toBytes(), savedByWalk.toBytes());
 }
 
 // The GPRS page's clear before its read, and its read, set the shared flag

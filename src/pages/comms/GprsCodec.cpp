@@ -1,6 +1,6 @@
 #include "GprsCodec.h"
 
-#include "settings/IniFile.h"
+#include "model/SettingSchema.h"
 
 namespace GprsCodec {
 
@@ -89,119 +89,19 @@ std::pair<int, QString> waitCommand(const QString &editText)
 
 bool identPasswordOk(const QString &text)
 {
-    if (text.size() != IdentPasswordLength)
-        return false;
-    for (const QChar c : text)
-        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')))
-            return false;
-    return true;
+    return SettingText::accepted(text, {.maxLength = IdentPasswordLength,
+                                        .minLength = IdentPasswordLength,
+                                        .keys = SettingKeys::Latin});
 }
 
 bool sendableText(const QString &text, int maxLength)
 {
-    if (text.size() > maxLength)
-        return false;
-    for (const QChar c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return false;
-    return true;
+    return SettingText::accepted(text, {.maxLength = maxLength});
 }
 
 bool portText(const QString &text, int maxLength)
 {
-    if (text.size() > maxLength)
-        return false;
-    for (const QChar c : text)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
-
-Defaults Defaults::fromIni(const IniFile &ini)
-{
-    const QString section = QStringLiteral("GPRSDefaults");
-    Defaults d;
-    const auto take = [&](const char *key, QString &value) {
-        if (ini.contains(section, QLatin1String(key)))
-            value = ini.value(section, QLatin1String(key));
-    };
-    take("Phone", d.phone);
-    take("APN", d.apn);
-    take("User", d.user);
-    take("Password", d.password);
-    take("Server", d.server);
-    take("Port", d.port);
-    take("IdentPassword", d.identPassword);
-    // A password the panel cannot take is no default.
-    if (!identPasswordOk(d.identPassword))
-        d.identPassword = Defaults().identPassword;
-    return d;
-}
-
-QHash<QString, QString> Defaults::byControl() const
-{
-    return {{QStringLiteral("etSIM1Phone"), phone},
-            {QStringLiteral("etSIM1ADDR"), apn},
-            {QStringLiteral("etSIM1LOGIN"), user},
-            {QStringLiteral("etSIM1PSWD"), password},
-            {QStringLiteral("etSIM1IP"), server},
-            {QStringLiteral("etSIM1Port"), port},
-            {QStringLiteral("etSIM1SPSWD"), identPassword},
-            {QStringLiteral("etServerAddr2"), server},
-            {QStringLiteral("etServerPort2"), port},
-            {QStringLiteral("etServerPswd2"), identPassword}};
-}
-
-QHash<QString, QString> fillEmpty(QHash<QString, QString> f, const Defaults &defaults)
-{
-    const QHash<QString, QString> def = defaults.byControl();
-    const auto plain = [&](const char *name) {
-        const QString n = QLatin1String(name);
-        if (f.contains(n) && f.value(n).isEmpty())
-            f[n] = def.value(n);
-    };
-    const auto backup = [&](const char *mainName, const char *backupName) {
-        const QString m = QLatin1String(mainName), b = QLatin1String(backupName);
-        if (!f.contains(b) || !f.value(b).isEmpty())
-            return;
-        f[b] = f.value(m).isEmpty() ? def.value(b) : f.value(m);
-    };
-    for (const char *n : {"etSIM1Phone", "etSIM1ADDR", "etSIM1LOGIN", "etSIM1PSWD", "etSIM1SPSWD"})
-        plain(n);
-    backup("etSIM1IP", "etServerAddr2");
-    backup("etSIM1Port", "etServerPort2");
-    for (const char *n : {"etSIM1IP", "etSIM1Port", "etServerAddr2", "etServerPort2", "etSIM1SPSWD",
-                          "etServerPswd2"})
-        plain(n);
-    return f;
-}
-
-namespace {
-
-// In read order.
-const TextField kTexts[] = {
-    {"etSIM1Phone", "lbetSIM1Phone", "Номер телефона GPRS", "GC", 8, TextField::Dial},
-    {"etSIM1ADDR", "lbetSIM1ADDR", "Точка доступа GPRS", "GN", 32, TextField::Any},
-    {"etSIM1LOGIN", "lbetSIM1LOGIN", "Имя пользователя GPRS", "GU", 16, TextField::Any},
-    {"etSIM1PSWD", "lbetSIM1PSWD", "Пароль пользователя GPRS", "GP", 16, TextField::Any},
-    {"etSIM1IP", "lbetSIM1IP", "IP адрес сервера 1", "GS0", 16, TextField::Any},
-    {"etSIM1SPSWD", "lbetSIM1SPSWD", "Пароль для идентификации через GPRS 1", "GI0", 8,
-     TextField::Latin},
-    {"etSIM1Port", "lbetSIM1Port", "Порт сервера 1", "GG0", 5, TextField::Digits},
-    {"etServerAddr2", "lbServerAddr2", "IP адрес сервера 2", "GS1", 15, TextField::Any},
-    {"etServerPort2", "lbServerPort2", "Порт сервера 2", "GG1", 8, TextField::Digits},
-    {"etServerPswd2", "lbServerPswd2", "Пароль для идентификации через GPRS 2", "GI1", 8,
-     TextField::Latin},
-};
-
-} // namespace
-
-const TextField &text(const char *edit)
-{
-    for (const TextField &t : kTexts)
-        if (qstrcmp(t.edit, edit) == 0)
-            return t;
-    Q_UNREACHABLE();
+    return SettingText::accepted(text, {.maxLength = maxLength, .keys = SettingKeys::Digits});
 }
 
 } // namespace GprsCodec

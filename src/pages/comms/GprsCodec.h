@@ -1,12 +1,9 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 
 #include <optional>
 #include <utility>
-
-class IniFile;
 
 // Commands and rules of the GPRS page.
 namespace GprsCodec {
@@ -48,41 +45,5 @@ bool identPasswordOk(const QString &text);
 // breaks or other control characters (they would end or split the command).
 bool sendableText(const QString &text, int maxLength);
 bool portText(const QString &text, int maxLength);
-
-// The values an empty field gets before a write. The operator's values are
-// settings of "current.ini" (section "GPRSDefaults"); these are the factory ones.
-struct Defaults
-{
-    QString phone = QStringLiteral("*99#");
-    QString apn = QStringLiteral("internet");
-    QString user;
-    QString password;
-    QString server = QStringLiteral("0.0.0.0");
-    QString port = QStringLiteral("3058");
-    QString identPassword = QStringLiteral("ViraMolk");
-
-    static Defaults fromIni(const IniFile &ini);
-    // Default text of each edit by control name.
-    QHash<QString, QString> byControl() const;
-};
-
-// Fills empty fields as a write does: plain fields their defaults, the backup
-// server address and port the main server's when those are filled.
-// fields: control name -> text; only names present are touched.
-QHash<QString, QString> fillEmpty(QHash<QString, QString> fields, const Defaults &defaults);
-
-// A text field: edit, label, commands (read and write share the name) and limits.
-struct TextField
-{
-    const char *edit;
-    const char *label;
-    const char *caption;
-    const char *command;
-    int maxLength;
-    enum Keys { Any, Dial, Digits, Latin } keys;
-};
-
-// The text field of an edit, shared by the page and its steps.
-const TextField &text(const char *edit);
 
 } // namespace GprsCodec

@@ -2,15 +2,18 @@
 
 #include "ChannelsCodec.h"
 #include "GprsOnlineFlag.h"
+#include "GprsSchema.h"
 
 #include "link/ControlKind.h"
 #include "link/DevVelmar.h"
 #include "link/Encodings.h"
-#include "link/FirmwareBuilds.h"
 #include "link/InputController.h"
+#include "model/SettingsModel.h"
 #include "settings/IniFile.h"
+#include "settings/ModelFile.h"
 #include "ui/CaptionClick.h"
 #include "ui/Controls.h"
+#include "ui/ModelBinder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,75 +28,99 @@
 
 using namespace GprsCodec;
 using Controls::make;
-using Controls::marked;
+
+namespace {
+
+// The backup server's fields have a group of their own; every other text
+// setting but the wait time is a row of the SIM's form.
+const QStringList kBackupGroup{"etServerAddr2", "etServerPort2", "etServerPswd2"};
+const QString kWait = QStringLiteral("Edit1");
+
+bool formRow(const SettingRow &row)
+{
+    return row.kind == ValueKind::Edit && row.id != kWait && row.noControl.isEmpty();
+}
+
+QLineEdit *textRow(QWidget *group, QFormLayout *form, const SettingRow &row)
+{
+    QLabel *l = make<QLabel>(group, qPrintable(row.status), row.caption);
+    auto *e = make<QLineEdit>(group, qPrintable(row.id));
+    e->setMaxLength(row.limits.maxLength);
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('W')) * 12);
+    switch (row.limits.keys) {
+    case SettingKeys::Dial:
+        e->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9*#+]*")), e));
+        break;
+    case SettingKeys::Digits:
+        TInputController::attach(e, TInputController::Filter::Digits);
+        break;
+    case SettingKeys::Latin:
+        e->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9]*")), e));
+        break;
+    case SettingKeys::Any:
+        break;
+    }
+    l->setBuddy(e);
+    form->addRow(l, e);
+    return e;
+}
+
+} // namespace
 
 GprsPage::GprsPage(QWidget *parent)
     : TPageBase(PageCode::Gprs, parent)
+    , m_model(new SettingsModel(gprsSchema(), this))
 {
-    QHash<QString, QLineEdit *> edits;
-    QHash<QString, QLabel *> labels;
-    const auto field = [&](QWidget *group, QFormLayout *form, const char *edit) {
-        const TextField &t = text(edit);
-        QLabel *l = make<QLabel>(group, t.label, QString::fromUtf8(t.caption));
-        auto *e = make<QLineEdit>(group, t.edit);
-        e->setMaxLength(t.maxLength);
-        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('W')) * 12);
-        switch (t.keys) {
-        case TextField::Dial:
-            e->setValidator(new QRegularExpressionValidator(
-                QRegularExpression(QStringLiteral("[0-9*#+]*")), e));
-            break;
-        case TextField::Digits:
-            TInputController::attach(e, TInputController::Filter::Digits);
-            break;
-        case TextField::Latin:
-            e->setValidator(new QRegularExpressionValidator(
-                QRegularExpression(QStringLiteral("[A-Za-z0-9]*")), e));
-            break;
-        case TextField::Any:
-            break;
-        }
-        l->setBuddy(e);
-        form->addRow(l, e);
-        edits.insert(QLatin1String(edit), e);
-        labels.insert(QLatin1String(t.label), l);
-        return e;
-    };
-
+    const PageSchema &schema = m_model->schema();
     auto *outer = make<QGroupBox>(this, "GroupGPRS");
     outer->setTitle(QStringLiteral("Настройка GPRS"));
     auto *sim = make<QGroupBox>(outer, "GroupSIM");
     sim->setTitle(QStringLiteral("SIM"));
     auto *simForm = new QFormLayout(sim);
-    etSIM1Phone = field(sim, simForm, "etSIM1Phone");
-    etSIM1ADDR = field(sim, simForm, "etSIM1ADDR");
-    etSIM1LOGIN = field(sim, simForm, "etSIM1LOGIN");
-    etSIM1PSWD = field(sim, simForm, "etSIM1PSWD");
-    etSIM1IP = field(sim, simForm, "etSIM1IP");
-    etSIM1Port = field(sim, simForm, "etSIM1Port");
-    etSIM1SPSWD = field(sim, simForm, "etSIM1SPSWD");
-    lbetSIM1SPSWD = labels.value(QStringLiteral("lbetSIM1SPSWD"));
+    // Made in the schema's order, which is the settings file's.
+    QGroupBox *backup = nullptr;
+    QFormLayout *backupForm = nullptr;
+    for (const SettingRow &row : schema.rows) {
+        if (!formRow(row))
+            continue;
+        if (!kBackupGroup.contains(row.id)) {
+            textRow(sim, simForm, row);
+            continue;
+        }
+        if (!backup) {
+            backup = make<QGroupBox>(sim, "GroupBackup");
+            backup->setTitle(QStringLiteral("Резервные IP адрес и порт сервера"));
+            backupForm = new QFormLayout(backup);
+            simForm->addRow(backup);
+        }
+        textRow(backup, backupForm, row);
+    }
 
-    auto *backup = make<QGroupBox>(sim, "GroupBackup");
-    backup->setTitle(QStringLiteral("Резервные IP адрес и порт сервера"));
-    auto *backupForm = new QFormLayout(backup);
-    etServerAddr2 = field(backup, backupForm, "etServerAddr2");
-    etServerPort2 = field(backup, backupForm, "etServerPort2");
-    etServerPswd2 = field(backup, backupForm, "etServerPswd2");
-    simForm->addRow(backup);
+    const auto edit = [this](const char *name) { return findChild<QLineEdit *>(name); };
+    etSIM1Phone = edit("etSIM1Phone");
+    etSIM1ADDR = edit("etSIM1ADDR");
+    etSIM1LOGIN = edit("etSIM1LOGIN");
+    etSIM1PSWD = edit("etSIM1PSWD");
+    etSIM1IP = edit("etSIM1IP");
+    etSIM1Port = edit("etSIM1Port");
+    etSIM1SPSWD = edit("etSIM1SPSWD");
+    etServerAddr2 = edit("etServerAddr2");
+    etServerPort2 = edit("etServerPort2");
+    etServerPswd2 = edit("etServerPswd2");
+    lbetSIM1SPSWD = findChild<QLabel *>("lbetSIM1SPSWD");
 
-    cb11 = marked(make<QCheckBox>(sim, "cb11"), QStringLiteral("false"));
-    lbcb11 = make<QLabel>(sim, "lbcb11", QStringLiteral("Включить GPRS (TCP/IP) через SIM"));
+    cb11 = make<QCheckBox>(sim, "cb11");
+    lbcb11 = make<QLabel>(sim, "lbcb11", schema.row("cb11")->caption);
     cb11->hide(); // mirrors the channels page's flag
     lbcb11->hide();
 
     auto *internet = make<QGroupBox>(outer, "GroupInternet");
     internet->setTitle(QStringLiteral("Интернет"));
     auto *net = new QGridLayout(internet);
-    lbGPRSTimeOut =
-        Controls::note(internet, "lbGPRSTimeOut",
-                       QStringLiteral("Пауза между попытками установить GPRS соединения"));
-    cbTime = marked(make<QComboBox>(internet, "cbTime"), QStringLiteral("0"));
+    lbGPRSTimeOut = Controls::note(internet, "lbGPRSTimeOut", schema.row("cbTime")->caption);
+    cbTime = make<QComboBox>(internet, "cbTime");
     for (int m = 5; m <= 10; ++m)
         cbTime->addItem(QStringLiteral("%1 минут").arg(m));
     // The panel's own pause, when it has one, is a longer item added later.
@@ -101,15 +128,14 @@ GprsPage::GprsPage(QWidget *parent)
     lbGPRSTimeOut->setBuddy(cbTime);
     net->addWidget(lbGPRSTimeOut, 0, 0, 1, 2);
     net->addWidget(cbTime, 1, 0, 1, 2, Qt::AlignLeft);
-    cbP = marked(make<QCheckBox>(internet, "cbP"), QStringLiteral("false"));
-    lbP = buttonCaption(internet, "lbP", QStringLiteral("Режим сжатия данных по GPRS"), cbP);
+    cbP = make<QCheckBox>(internet, "cbP");
+    lbP = buttonCaption(internet, "lbP", schema.row("cbP")->caption, cbP);
     net->addWidget(cbP, 2, 0);
     net->addWidget(lbP, 2, 1);
-    Label1 =
-        make<QLabel>(internet, "Label1", QStringLiteral("Время ожидания подключения к серверу:"));
+    Label1 = make<QLabel>(internet, "Label1", schema.row(kWait)->caption + QLatin1Char(':'));
     Label1->setWordWrap(true); // the page fits beside the tree on a 1024-px screen
-    Edit1 = marked(Controls::fitEdit(internet, "Edit1", QStringLiteral("0000")), QString());
-    Edit1->setMaxLength(3);
+    Edit1 = Controls::fitEdit(internet, "Edit1", QStringLiteral("0000"));
+    Edit1->setMaxLength(schema.row(kWait)->limits.maxLength);
     TInputController::attach(Edit1, TInputController::Filter::Digits);
     Edit1->setText(QStringLiteral("15"));
     Label1->setBuddy(Edit1);
@@ -131,23 +157,27 @@ GprsPage::GprsPage(QWidget *parent)
     layout->addWidget(outer);
     layout->addStretch(1);
 
-    setDefaultValues(Defaults());
+    m_binder = new ModelBinder(this, m_model);
+    setDefaultValues(schema.defaults());
 }
 
-void GprsPage::setDefaultValues(const Defaults &defaults)
+void GprsPage::setDefaultValues(const QHash<QString, QString> &defaults)
 {
     m_defaults = defaults;
-    const QHash<QString, QString> marks = defaults.byControl();
-    for (auto it = marks.cbegin(); it != marks.cend(); ++it)
-        if (auto *e = findChild<QLineEdit *>(it.key()))
-            ControlKind::setDefaultMark(e, it.value());
+    m_binder->setDefaultMarks(defaults);
 }
 
 void GprsPage::applyProgramOptions(IniFile *config)
 {
     TPageBase::applyProgramOptions(config);
-    if (config)
-        setDefaultValues(Defaults::fromIni(*config));
+    if (!config)
+        return;
+    const QString section = m_model->schema().optionSection;
+    QHash<QString, QString> options;
+    for (const SettingRow &row : m_model->schema().rows)
+        if (!row.optionKey.isEmpty() && config->contains(section, row.optionKey))
+            options.insert(row.optionKey, config->value(section, row.optionKey));
+    setDefaultValues(m_model->schema().defaultsWith(options));
 }
 
 void GprsPage::attachDevice(TDevVelmar *dev)
@@ -155,12 +185,25 @@ void GprsPage::attachDevice(TDevVelmar *dev)
     // One flag on both pages: the channels page's box is the user's, this
     // hidden one what the GPRS read and write carry. Setting either never
     // runs the channels page's handling of a click.
-    if (dev)
-        dev->shared<GprsOnlineFlag>()->bind(cb11);
+    if (!dev)
+        return;
+    GprsOnlineFlag *flag = dev->shared<GprsOnlineFlag>();
+    flag->bind(cb11);
+    // The flag sets the box without a signal of the box's own: the model
+    // follows the flag itself.
+    const auto follow = [this](bool on, SettingsModel::Origin origin) {
+        const QString value = SettingText::flag(on);
+        if (m_model->value(cb11->objectName()) != value)
+            m_model->set(cb11->objectName(), value, origin);
+    };
+    follow(flag->value(), m_model->origin(cb11->objectName()));
+    connect(flag, &GprsOnlineFlag::changed, m_model,
+            [this, follow](bool on) { follow(on, m_model->changesFrom()); });
 }
 
 void GprsPage::clearPage(int, int)
 {
+    const SettingsModel::ChangesFrom cleared(*m_model, SettingsModel::Origin::None);
     setPanelPause(0);
     clearControls(this, true);
 }
@@ -179,6 +222,9 @@ void GprsPage::setPanelPause(int value)
 
 void GprsPage::auditValues(QHash<QString, QString> &values) const
 {
+    for (const SettingRow &row : m_model->schema().rows)
+        if (values.contains(row.id))
+            values[row.id] = m_model->value(row.id);
     // The panel's own item is judged by its value, not its place in the list.
     const QString name = cbTime->objectName();
     if (m_panelPause > 0 && values.value(name) == QString::number(PauseItems))
@@ -187,7 +233,7 @@ void GprsPage::auditValues(QHash<QString, QString> &values) const
 
 void GprsPage::saveSettings(IniFile &ini)
 {
-    TPageBase::saveSettings(ini);
+    saveModel(ini, settingsSection(), *m_model);
     // The list's index names a standard item, so that a program that knows
     // only those still finds a pause to send; the exact value rides beside it.
     const QString section = settingsSection();
@@ -213,10 +259,12 @@ void GprsPage::loadSettings(const IniFile &ini)
     // rewrote the list's index chose another pause.
     const bool agrees =
         value > 0 && ok && (index == pauseNearestIndex(value) || index == PauseItems);
+    const SettingsModel::ChangesFrom loaded(*m_model, SettingsModel::Origin::File);
     setPanelPause(agrees ? value : 0);
-    TPageBase::loadSettings(ini);
+    loadModel(ini, section, *m_model);
     if (agrees)
-        cbTime->setCurrentIndex(PauseItems);
+        m_model->set(cbTime->objectName(), QString::number(PauseItems),
+                     SettingsModel::Origin::File);
 }
 
 void GprsPage::resetMarks()
@@ -226,13 +274,14 @@ void GprsPage::resetMarks()
 
 void GprsPage::defaults()
 {
+    const SettingsModel::ChangesFrom defaults(*m_model, SettingsModel::Origin::Default);
     setPanelPause(0);
-    ApplyDefaults(this);
+    m_model->setAll(m_defaults, SettingsModel::Origin::Default);
 }
 
 void GprsPage::adaptToPanel(const PanelIdentity &id)
 {
-    const bool wait = id.FirmwareBuild >= FirstServerWaitBuild;
+    const bool wait = id.FirmwareBuild >= m_model->schema().row(kWait)->gate.minBuild;
     Label1->setVisible(wait);
     Edit1->setVisible(wait);
     Label2->setVisible(wait);

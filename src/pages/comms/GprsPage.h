@@ -4,11 +4,15 @@
 
 #include "ui/PageBase.h"
 
+#include <QHash>
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class ModelBinder;
+class SettingsModel;
 
 // "Настройка GPRS" (page 17): the SIM's packet-data access, the main and
 // backup monitoring servers with their identification passwords, the pause
@@ -39,8 +43,12 @@ public:
     bool readFromPanel(TDevVelmar &dev) override;
     bool writeToPanel(TDevVelmar &dev) override;
 
-    void setDefaultValues(const GprsCodec::Defaults &defaults);
-    GprsCodec::Defaults defaultValues() const { return m_defaults; }
+    // The value each setting takes from "defaults" and an empty field before
+    // a write (setting id -> value).
+    void setDefaultValues(const QHash<QString, QString> &defaults);
+    QHash<QString, QString> defaultValues() const { return m_defaults; }
+    // The page's settings; its controls are bound to it by object name.
+    SettingsModel *model() const { return m_model; }
 
     QLineEdit *etSIM1Phone, *etSIM1ADDR, *etSIM1LOGIN, *etSIM1PSWD, *etSIM1IP, *etSIM1Port,
         *etSIM1SPSWD, *etServerAddr2, *etServerPort2, *etServerPswd2, *Edit1;
@@ -49,6 +57,8 @@ public:
     QComboBox *cbTime;
 
 private:
-    GprsCodec::Defaults m_defaults;
+    SettingsModel *m_model;
+    ModelBinder *m_binder = nullptr;
+    QHash<QString, QString> m_defaults;
     int m_panelPause = 0;
 };

@@ -4,10 +4,12 @@
 
 #include "ChannelsCodec.h"
 #include "GprsOnlineFlag.h"
+#include "GprsSchema.h"
 
 #include "link/DevVelmar.h"
-#include "link/FirmwareBuilds.h"
+#include "model/SettingsModel.h"
 #include "ui/PageSteps.h"
+#include "ui/SchemaFields.h"
 
 using namespace GprsCodec;
 
@@ -26,49 +28,15 @@ namespace {
 
 using namespace PageKit;
 
-const Gate kWaitShown{.shownBy = QStringLiteral("Edit1")};
-
-Field textField(const TextField &t)
-{
-    const int max = t.maxLength;
-    const QString command = QStringLiteral("+") + QLatin1String(t.command);
-    const bool port = t.keys == TextField::Digits;
-    return {{QLatin1String(t.edit)},
-            {QLatin1String(t.label)},
-            {command,
-             [max](const QString &p) -> std::optional<Values> {
-                 if (p.size() > max)
-                     return std::nullopt;
-                 return Values{p};
-             },
-             DecodeEmpty},
-            {[command, max, port](const Values &v, const Run &) -> std::optional<QString> {
-                if (!(port ? portText(v[0], max) : sendableText(v[0], max)))
-                    return std::nullopt;
-                return command + QLatin1Char('=') + v[0];
-            }}};
-}
-
-QList<Field> textFields(const QStringList &order)
-{
-    QList<Field> out;
-    for (const QString &edit : order)
-        out << textField(text(qPrintable(edit)));
-    return out;
-}
-
-const QStringList kReadOrder{"etSIM1Phone",   "etSIM1ADDR",   "etSIM1LOGIN", "etSIM1PSWD",
-                             "etSIM1IP",      "etSIM1SPSWD",  "etSIM1Port",  "etServerAddr2",
-                             "etServerPort2", "etServerPswd2"};
-// Port and password of server 1 are written the other way round.
-const QStringList kWriteOrder{"etSIM1Phone",   "etSIM1ADDR",   "etSIM1LOGIN", "etSIM1PSWD",
-                              "etSIM1IP",      "etSIM1Port",   "etSIM1SPSWD", "etServerAddr2",
-                              "etServerPort2", "etServerPswd2"};
+const QString kFlag = QStringLiteral("cb11");
+const QString kPause = QStringLiteral("cbTime");
+const QString kWait = QStringLiteral("Edit1");
 
 bool readFlag(Run &run)
 {
     const QStringList label{QStringLiteral("lbcb11")};
-    const auto on = run.askDecoded(QStringLiteral("+GA"), label, emptyKept(ChannelsCodec::gprsOnline));
+    const auto on =
+        run.askDecoded(QStringLiteral("+GA"), label, emptyKept(ChannelsCodec::gprsOnline));
     if (!on) {
         if (on.garbled())
             run.fail(kFlagError);
@@ -77,7 +45,7 @@ bool readFlag(Run &run)
         return true;
     }
     if (*on)
-        run.post(QStringLiteral("cb11"), flagText(**on));
+        run.post(kFlag, flagText(**on));
     run.mark(label, true);
     return true;
 }
@@ -120,60 +88,81 @@ bool readPause(Run &run, GprsPage *page)
         run.failed();
         return false;
     }
-    run.post(QStringLiteral("cbTime"),
-             QString::number(between > 0 ? PauseItems : (*pause)->index));
+    run.post(QStringLiteral("cbTime"), QString::number(between > 0 ? PauseItems : (*pause)->index));
     run.mark(label, true);
     return true;
 }
 
-const Field kFlagField{
-    {"cb11"}, {"lbcb11"}, {}, {flagTo([](bool on) { return ChannelsCodec::gprsOnlineCommand(on); })}};
 // panelPause: the value of the list's extra item (0: none), taken with the snapshot.
 Field pauseField(const int &panelPause)
 {
-    return {{"cbTime"},
-            {"lbGPRSTimeOut"},
-            {},
-            {[&panelPause](const Values &v, const Run &) -> std::optional<QString> {
-                 const int index = v[0].toInt();
-                 if (index == PauseItems && panelPause > 0)
-                     return pauseValueCommand(panelPause);
-                 return pauseCommand(index);
-             },
-             0,
-             {},
-             kPauseWriteError}};
+    Field f = fieldOf(*gprsSchema().row(kPause));
+    f.write.encode = [&panelPause](const Values &v, const Run &) -> std::optional<QString> {
+        const int index = v[0].toInt();
+        if (index == PauseItems && panelPause > 0)
+            return pauseValueCommand(panelPause);
+        return pauseCommand(index);
+    };
+    f.write.badValue = kPauseWriteError;
+    return f;
 }
-const Field kCompression{
-    {"cbP"}, {"lbP"}, {"+P", flagFrom(compression)}, {flagTo(compressionCommand)}};
-const Field kWait{{"Edit1"}, {"Label1"}, {"+dg", numberFrom(waitSeconds), 0, kWaitShown}, {}};
 
 bool writeWait(Run &run)
 {
-    const auto [seconds, command] = waitCommand(run.value(QStringLiteral("Edit1")));
-    run.post(QStringLiteral("Edit1"), QString::number(seconds));
-    if (!run.write(command, {QStringLiteral("Label1")}))
+    const auto [seconds, command] = waitCommand(run.value(kWait));
+    run.post(kWait, QString::number(seconds));
+    const QStringList status{gprsSchema().row(kWait)->status};
+    const bool taken = run.write(command, status);
+    run.written({kWait}, taken);
+    if (!taken)
         run.failed();
     return true;
+}
+
+// The schema's rows in the given order, each as its field's step unless the
+// page has a step of its own for it. The online flag goes first.
+QList<Step> stepsOf(const QStringList &order, const QHash<QString, Step> &own, bool reading)
+{
+    QStringList ids = order;
+    ids.removeAll(kFlag);
+    ids.prepend(kFlag);
+    QList<Step> steps;
+    for (const QString &id : std::as_const(ids)) {
+        if (own.contains(id)) {
+            steps << own.value(id);
+            continue;
+        }
+        const Field f = fieldOf(*gprsSchema().row(id));
+        steps << (reading ? readSteps({f}) : writeSteps({f}));
+    }
+    return steps;
+}
+
+QStringList emptyTakesDefault()
+{
+    QStringList out;
+    for (const SettingRow &row : gprsSchema().rows)
+        if (row.emptyTakesDefault)
+            out << row.id;
+    return out;
 }
 
 } // namespace
 
 bool GprsPage::readFromPanel(TDevVelmar &dev)
 {
-    const QList<Step> steps = QList<Step>{{readFlag, NoCancel, {}, {"cb11", "lbcb11"}}} +
-                              readSteps(textFields(kReadOrder)) +
-                              QList<Step>{{[this](Run &run) { return readPause(run, this); },
-                                           0,
-                                           {},
-                                           {"cbTime", "lbGPRSTimeOut"}}} +
-                              readSteps({kCompression, kWait});
-    return PageKit::Run(dev, this, kReadError).run(steps);
+    const QHash<QString, Step> own{
+        {kFlag, {readFlag, NoCancel, {}, {kFlag, "lbcb11"}}},
+        {kPause,
+         {[this](Run &run) { return readPause(run, this); }, 0, {}, {kPause, "lbGPRSTimeOut"}}}};
+    PageKit::Run run(dev, this, kReadError);
+    run.useModel(m_model, true);
+    return run.run(stepsOf(gprsSchema().readOrder(), own, true));
 }
 
 bool GprsPage::writeToPanel(TDevVelmar &dev)
 {
-    Defaults defaults;
+    QHash<QString, QString> defaults;
     int panelPause = 0;
     const auto check = [](Run &run) {
         // An identification password the panel cannot take: nothing is sent.
@@ -189,23 +178,27 @@ bool GprsPage::writeToPanel(TDevVelmar &dev)
         }
         return true;
     };
-    const auto fill = [&defaults](Run &run) {
+    const QStringList filled = emptyTakesDefault();
+    const auto fill = [&defaults, filled](Run &run) {
         QHash<QString, QString> fields;
-        for (const QString &n : kReadOrder)
+        for (const QString &n : filled)
             fields.insert(n, run.value(n));
-        const QHash<QString, QString> filled = fillEmpty(fields, defaults);
-        for (const QString &n : kReadOrder)
-            if (filled.value(n) != fields.value(n))
-                run.post(n, filled.value(n));
+        const QHash<QString, QString> out = gprsSchema().filledBeforeWrite(fields, defaults);
+        for (const QString &n : filled)
+            if (out.value(n) != fields.value(n))
+                run.post(n, out.value(n));
         return true;
     };
+    const QHash<QString, Step> own{
+        {kPause, writeStep(pauseField(panelPause))},
+        {kWait, {writeWait, 0, gateOf(gprsSchema().row(kWait)->gate), {kWait, "Label1"}}}};
     const QList<Step> steps =
         QList<Step>{{check, NoCancel, {}, {"etSIM1SPSWD", "lbetSIM1SPSWD", "etServerPswd2"}},
-                    {fill, NoCancel, {}, kReadOrder}} +
-        writeSteps(QList<Field>{kFlagField} + textFields(kWriteOrder) +
-                   QList<Field>{pauseField(panelPause), kCompression}) +
-        QList<Step>{{writeWait, 0, kWaitShown, {"Edit1", "Label1"}}};
-    return PageKit::Run(dev, this, kWriteError).run(steps, [&] {
+                    {fill, NoCancel, {}, filled}} +
+        stepsOf(gprsSchema().ids(), own, false);
+    PageKit::Run run(dev, this, kWriteError);
+    run.useModel(m_model, false);
+    return run.run(steps, [&] {
         defaults = m_defaults;
         panelPause = m_panelPause;
     });
@@ -213,6 +206,5 @@ bool GprsPage::writeToPanel(TDevVelmar &dev)
 
 QStringList GprsPage::secretControls() const
 {
-    return {QStringLiteral("etSIM1PSWD"), QStringLiteral("etSIM1SPSWD"),
-            QStringLiteral("etServerPswd2")};
+    return m_model->schema().secrets();
 }
