@@ -105,9 +105,12 @@ int main(int argc, char *argv[])
     if (rates.isEmpty())
         rates = {0.001, 0.01, 0.05};
     // A dropped line end costs a timeout per hit: a tenth of the real ones
-    // keeps the soak within an afternoon; the retries are the same.
-    if (qEnvironmentVariableIsEmpty("VELMAR_TIMEOUT_SCALE"))
-        Timeouts::setScale(0.1);
+    // keeps the soak within an afternoon; the retries are the same. The
+    // set-up on a clean line keeps the real ones: a busy machine must not
+    // fail it.
+    const double cycleScale =
+        qEnvironmentVariableIsEmpty("VELMAR_TIMEOUT_SCALE") ? 0.1 : Timeouts::scale();
+    const double setUpScale = Timeouts::scale();
 
     QTemporaryDir config;
     setConfigDir(config.path());
@@ -135,12 +138,12 @@ int main(int argc, char *argv[])
     panel.setBuild(53);
     const QJsonObject full = settingsOf(panel, probeFile);
 
+    QStringList told; // the message boxes of a cycle; outlives the window that fills it
     MainWindow window(createPages());
     window.setAutoConnect(false);
     auto *audit = new TSettingsAudit(&window, createPage);
     audit->setSnapshots(false);
     audit->setVerify(true);
-    QStringList told; // the message boxes of a cycle
     window.queue()->sinks().message = [&told](const QString &m) { told << m; };
     window.show();
     window.connectDialog()->setConnectMode(ConnectDialog::Cable);
@@ -161,26 +164,27 @@ int main(int argc, char *argv[])
     // The window holds the set-up panel's values.
     window.readAllCommand();
     idle();
-    if (!dev.lastOperationOk) {
-        std::fprintf(stderr, "the read-all of the set-up panel failed\n");
+    const auto setUpFailed = [&](const char *what) {
+        std::fprintf(stderr, "%s\n%s\n", what, qPrintable(window.logMemo()->toPlainText().right(4000)));
         return 1;
-    }
+    };
+    if (!dev.lastOperationOk)
+        return setUpFailed("the read-all of the set-up panel failed");
     panel.setPace(true);
     // What the window means is what it writes on a clean line (texts are
     // trimmed, values normalised): one clean write-all from the factory state.
     panel.loadState(factoryFile);
     window.writeAllCommand();
     idle();
-    if (!dev.lastOperationOk) {
-        std::fprintf(stderr, "the clean write-all failed\n");
-        return 1;
-    }
+    if (!dev.lastOperationOk)
+        return setUpFailed("the clean write-all failed");
     const QJsonObject meant = settingsOf(panel, probeFile);
     // A clean write-all that does not give back the set-up panel is the
     // round-trip tests' business; said here so a cycle's tally is read right.
     for (const QString &d : differing(full, meant))
         std::fprintf(stderr, "set up / written on a clean line: %s\n", qPrintable(d));
 
+    Timeouts::setScale(cycleScale);
     std::printf("%d cycles a rate, timeouts scaled by %.2f\n", cycles, Timeouts::scale());
     QList<Tally> tallies;
     for (const double rate : rates) {
@@ -194,7 +198,10 @@ int main(int argc, char *argv[])
             if (!window.worker()) {
                 // A session the noise ended: connect again on a clean line.
                 panel.setNoise(0, 0);
-                if (!window.connectCommand(MainWindow::ConnectHow::Unattended)) {
+                Timeouts::setScale(setUpScale);
+                const bool up = window.connectCommand(MainWindow::ConnectHow::Unattended);
+                Timeouts::setScale(cycleScale);
+                if (!up) {
                     std::fprintf(stderr, "no session\n");
                     return 1;
                 }
