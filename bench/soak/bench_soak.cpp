@@ -201,10 +201,8 @@ int main(int argc, char *argv[])
                 Timeouts::setScale(setUpScale);
                 const bool up = window.connectCommand(MainWindow::ConnectHow::Unattended);
                 Timeouts::setScale(cycleScale);
-                if (!up) {
-                    std::fprintf(stderr, "no session\n");
-                    return 1;
-                }
+                if (!up)
+                    return setUpFailed("no session on a clean line");
             }
             panel.loadState(factoryFile);
             panel.clearCommands();
