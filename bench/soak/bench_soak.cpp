@@ -195,7 +195,11 @@ int main(int argc, char *argv[])
         for (int c = 0; c < cycles; ++c) {
             if (!seeds.isEmpty() && !seeds.contains(c + 1))
                 continue;
-            if (!window.worker()) {
+            // A session the line ended is taken down by the window's event
+            // loop after the worker stops: the next write-all waits for that,
+            // or it would go to a worker that no longer runs.
+            waitFor([&] { return !window.worker() || !window.worker()->isFinished(); }, 60000);
+            if (!window.worker() || window.worker()->isFinished()) {
                 // A session the noise ended: connect again on a clean line.
                 panel.setNoise(0, 0);
                 Timeouts::setScale(setUpScale);
