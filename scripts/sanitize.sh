@@ -24,7 +24,10 @@ read -r -a TARGET_ARGS <<<"${TARGETS:-}"
 if [ ${#TARGET_ARGS[@]} -gt 0 ]; then
     TARGET_ARGS=(--target "${TARGET_ARGS[@]}")
 fi
-CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT} cmake --build "$BUILD" -j "$JOBS" "${TARGET_ARGS[@]}"
+# Paths relative to the checkout, so another clone of the same tree hits the
+# compiler cache (the build folder's path would otherwise be part of each key).
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT} CCACHE_NOHASHDIR=1
+cmake --build "$BUILD" -j "$JOBS" "${TARGET_ARGS[@]}"
 
 # Leaks inside system libraries (fonts, plugins) are theirs, not ours.
 export LSAN_OPTIONS="suppressions=$ROOT/scripts/sanitize-leaks.supp:print_suppressions=0"

@@ -1,14 +1,16 @@
 // Write-all with the read-back, over and over, on a noisy line: the paced
-// simulator flips or drops bytes both ways at 0.1 % and at 1 %. Each cycle
-// starts from a panel that holds other values than the window, and ends
-// in one of three ways:
+// simulator flips or drops bytes both ways at 0.1 %, 1 % and 5 %. The window
+// holds the fully set-up panel of the round-trip tests (every kind of
+// device, every setting away from its factory value); each cycle starts from
+// a panel in its factory state, so every page has something to write, and
+// ends in one of three ways:
 //   clean             the panel holds exactly what the window meant;
 //   failed loudly     the program said the write did not go through;
 //   silent corruption the program said all is well, the panel holds
 //                     something else. There must be none.
 //
 //   bench_soak [cycles] [rate ...]   cycles per rate (default 100); rates
-//                                    as fractions (default 0.001 0.01)
+//                                    as fractions (default 0.001 0.01 0.05)
 //   SOAK_WHY=1 (or all)              what the installer was told of a loud
 //                                    cycle, the whole log of a silent one (or
 //                                    of any cycle that did not end clean)
@@ -21,6 +23,7 @@
 #include "link/Modem.h"
 #include "link/OutArray.h"
 #include "link/Timeouts.h"
+#include "pages/comms/SmsPage.h"
 #include "settings/ConfigPaths.h"
 #include "sim/PanelSim.h"
 #include "ui/ConnectDialog.h"
@@ -32,13 +35,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdio>
 
 namespace {
 
-// The panel's settings as its state file holds them.
+// The panel's settings as its state file holds them, without what the panel
+// changes by itself (sensor states, the clock tick) and the partitions' state
+// character (a write arms what the window does not show as disarmed).
 QJsonObject settingsOf(sim::PanelSim &panel, const QString &path)
 {
     if (!panel.saveState(path))
@@ -46,20 +52,33 @@ QJsonObject settingsOf(sim::PanelSim &panel, const QString &path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    return QJsonDocument::fromJson(f.readAll())
-        .object()
-        .value(QStringLiteral("settings"))
-        .toObject();
+    static const QRegularExpression live(QStringLiteral("^(z[as][0-9A-F]{2}|szTick|AC)$"));
+    static const QRegularExpression partition(QStringLiteral("^p[0-5]$"));
+    QJsonObject out;
+    const QJsonObject all =
+        QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("settings")).toObject();
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        if (live.match(it.key()).hasMatch())
+            continue;
+        out.insert(it.key(), partition.match(it.key()).hasMatch()
+                                 ? QJsonValue(it.value().toString().mid(1))
+                                 : it.value());
+    }
+    return out;
 }
 
-// Values the window will hold that the panel's factory state does not.
-const char *const kSetUp[][2] = {
-    {"GA", "1"},           {"GN", "internet.radio.ru"},
-    {"GU", "user"},        {"GS1", "10.1.2.3"},
-    {"GI0", "Secret77"},   {"SM01", "Пожар на кухне"},
-    {"SM70", "Холл"},      {"D0", "01"},
-    {"h0", "79001234567"}, {"fm", "1234"},
-};
+// Settings whose values differ between two panels: "name: a / b".
+QStringList differing(const QJsonObject &a, const QJsonObject &b)
+{
+    QStringList names = a.keys() + b.keys();
+    names.removeDuplicates();
+    QStringList out;
+    for (const QString &k : names)
+        if (a.value(k) != b.value(k))
+            out << QStringLiteral("%1: \"%2\" / \"%3\"")
+                       .arg(k, a.value(k).toString(), b.value(k).toString());
+    return out;
+}
 
 struct Tally
 {
@@ -68,6 +87,7 @@ struct Tally
     int silent = 0;
     qint64 hits = 0;
     double seconds = 0;
+    int cycles() const { return clean + loud + silent; }
 };
 
 } // namespace
@@ -83,31 +103,47 @@ int main(int argc, char *argv[])
     for (int i = 2; i < argc; ++i)
         rates << atof(argv[i]);
     if (rates.isEmpty())
-        rates = {0.001, 0.01};
+        rates = {0.001, 0.01, 0.05};
     // A dropped line end costs a timeout per hit: a tenth of the real ones
-    // keeps the soak within an afternoon; the retries are the same.
-    if (qEnvironmentVariableIsEmpty("VELMAR_TIMEOUT_SCALE"))
-        Timeouts::setScale(0.1);
+    // keeps the soak within an afternoon; the retries are the same. The
+    // set-up on a clean line keeps the real ones: a busy machine must not
+    // fail it.
+    const double cycleScale =
+        qEnvironmentVariableIsEmpty("VELMAR_TIMEOUT_SCALE") ? 0.1 : Timeouts::scale();
+    const double setUpScale = Timeouts::scale();
 
     QTemporaryDir config;
     setConfigDir(config.path());
     const QString factoryFile = config.filePath(QStringLiteral("factory.json"));
     const QString probeFile = config.filePath(QStringLiteral("probe.json"));
+    // The SMS page's texts come from the working template of the
+    // configuration folder, as in the round-trip tests.
+    const QString source = QStringLiteral(VELMAR_SOURCE_DIR);
+    if (!QFile::copy(source + QStringLiteral("/sim/samples/sms_sample.txt"),
+                     config.filePath(QString::fromLatin1(SmsPage::WorkingFile)))) {
+        std::fprintf(stderr, "no SMS template\n");
+        return 1;
+    }
 
     sim::PanelSim panel;
     if (!panel.start())
         return 1;
     panel.setBuild(53);
     panel.saveState(factoryFile);
-    for (const auto &kv : kSetUp)
-        panel.setSetting(QString::fromUtf8(kv[0]), QString::fromUtf8(kv[1]));
+    const QString fullFile = source + QStringLiteral("/tests/app/full_panel.json");
+    if (!panel.loadState(fullFile)) {
+        std::fprintf(stderr, "cannot load %s\n", qPrintable(fullFile));
+        return 1;
+    }
+    panel.setBuild(53);
+    const QJsonObject full = settingsOf(panel, probeFile);
 
+    QStringList told; // the message boxes of a cycle; outlives the window that fills it
     MainWindow window(createPages());
     window.setAutoConnect(false);
     auto *audit = new TSettingsAudit(&window, createPage);
     audit->setSnapshots(false);
     audit->setVerify(true);
-    QStringList told; // the message boxes of a cycle
     window.queue()->sinks().message = [&told](const QString &m) { told << m; };
     window.show();
     window.connectDialog()->setConnectMode(ConnectDialog::Cable);
@@ -128,18 +164,27 @@ int main(int argc, char *argv[])
     // The window holds the set-up panel's values.
     window.readAllCommand();
     idle();
+    const auto setUpFailed = [&](const char *what) {
+        std::fprintf(stderr, "%s\n%s\n", what, qPrintable(window.logMemo()->toPlainText().right(4000)));
+        return 1;
+    };
+    if (!dev.lastOperationOk)
+        return setUpFailed("the read-all of the set-up panel failed");
     panel.setPace(true);
     // What the window means is what it writes on a clean line (texts are
     // trimmed, values normalised): one clean write-all from the factory state.
     panel.loadState(factoryFile);
     window.writeAllCommand();
     idle();
-    if (!dev.lastOperationOk) {
-        std::fprintf(stderr, "the clean write-all failed\n");
-        return 1;
-    }
+    if (!dev.lastOperationOk)
+        return setUpFailed("the clean write-all failed");
     const QJsonObject meant = settingsOf(panel, probeFile);
+    // A clean write-all that does not give back the set-up panel is the
+    // round-trip tests' business; said here so a cycle's tally is read right.
+    for (const QString &d : differing(full, meant))
+        std::fprintf(stderr, "set up / written on a clean line: %s\n", qPrintable(d));
 
+    Timeouts::setScale(cycleScale);
     std::printf("%d cycles a rate, timeouts scaled by %.2f\n", cycles, Timeouts::scale());
     QList<Tally> tallies;
     for (const double rate : rates) {
@@ -150,13 +195,18 @@ int main(int argc, char *argv[])
         for (int c = 0; c < cycles; ++c) {
             if (!seeds.isEmpty() && !seeds.contains(c + 1))
                 continue;
-            if (!window.worker()) {
+            // A session the line ended is taken down by the window's event
+            // loop after the worker stops: the next write-all waits for that,
+            // or it would go to a worker that no longer runs.
+            waitFor([&] { return !window.worker() || !window.worker()->isFinished(); }, 60000);
+            if (!window.worker() || window.worker()->isFinished()) {
                 // A session the noise ended: connect again on a clean line.
                 panel.setNoise(0, 0);
-                if (!window.connectCommand(MainWindow::ConnectHow::Unattended)) {
-                    std::fprintf(stderr, "no session\n");
-                    return 1;
-                }
+                Timeouts::setScale(setUpScale);
+                const bool up = window.connectCommand(MainWindow::ConnectHow::Unattended);
+                Timeouts::setScale(cycleScale);
+                if (!up)
+                    return setUpFailed("no session on a clean line");
             }
             panel.loadState(factoryFile);
             panel.clearCommands();
@@ -187,11 +237,8 @@ int main(int argc, char *argv[])
                 // The whole exchange of a silent corruption: where it slipped through.
                 std::fprintf(stderr, "%s\n", qPrintable(window.logMemo()->toPlainText()));
             if (said && !holds)
-                for (auto it = meant.begin(); it != meant.end(); ++it)
-                    if (held.value(it.key()) != it.value())
-                        std::fprintf(stderr, "  %s: meant \"%s\", holds \"%s\"\n",
-                                     qPrintable(it.key()), qPrintable(it.value().toString()),
-                                     qPrintable(held.value(it.key()).toString()));
+                for (const QString &d : differing(meant, held))
+                    std::fprintf(stderr, "  meant / holds %s\n", qPrintable(d));
             if (!said)
                 ++t.loud;
             else if (holds)
@@ -210,14 +257,14 @@ int main(int argc, char *argv[])
     if (window.worker())
         window.disconnectCommand();
 
-    std::printf("%-8s %7s %7s %14s %18s %10s %9s\n", "noise", "cycles", "clean", "failed loudly",
-                "silent corruption", "bytes hit", "seconds");
+    std::printf("%-8s %7s %7s %14s %18s %10s %9s %12s\n", "noise", "cycles", "clean",
+                "failed loudly", "silent corruption", "bytes hit", "seconds", "mean cycle s");
     int silent = 0;
     for (int i = 0; i < rates.size(); ++i) {
         const Tally &t = tallies[i];
-        std::printf("%6.1f %% %7d %7d %14d %18d %10lld %9.0f\n", rates[i] * 100,
-                    t.clean + t.loud + t.silent, t.clean, t.loud, t.silent,
-                    static_cast<long long>(t.hits), t.seconds);
+        std::printf("%6.1f %% %7d %7d %14d %18d %10lld %9.0f %12.1f\n", rates[i] * 100,
+                    t.cycles(), t.clean, t.loud, t.silent, static_cast<long long>(t.hits),
+                    t.seconds, t.cycles() ? t.seconds / t.cycles() : 0.0);
         silent += t.silent;
     }
     return silent == 0 ? 0 : 1;

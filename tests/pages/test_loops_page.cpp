@@ -78,6 +78,8 @@ private Q_SLOTS:
     void writeBackBelongsToTheLoopsRead();
     void fireLoop();
     void readThenWriteSendsBackWhatWasRead();
+    void newSessionKeepsTheEventsChoice_data();
+    void newSessionKeepsTheEventsChoice();
     void entryDelayField();
     void liveLevel();
     void sliderDragFillsTheEdits();
@@ -342,6 +344,36 @@ void TestLoopsPage::readThenWriteSendsBackWhatWasRead()
     QVERIFY(r.write());
     QCOMPARE(r.written(), QStringList({"+wt=0501102003203E8", "+M=0A0FFF", "+wz=10311A12104",
                                        "+dp=00", "+dt=03"}));
+}
+
+void TestLoopsPage::newSessionKeepsTheEventsChoice_data()
+{
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<QString>("written");
+    // Read as "Не формировать": the next session writes it back as read.
+    QTest::newRow("read before") << true << "+dp=00";
+    // Nothing read or loaded: the page starts from "Формировать".
+    QTest::newRow("never read") << false << "+dp=02";
+}
+
+void TestLoopsPage::newSessionKeepsTheEventsChoice()
+{
+    QFETCH(bool, read);
+    QFETCH(QString, written);
+    LoopsRig r;
+    QVERIFY(r.up());
+    r.rig.panel.setSetting("dp", "00");
+    if (read) {
+        QVERIFY(r.read());
+        QVERIFY(r.page.RadioButton2->isChecked());
+    } else {
+        r.page.RadioButton2->setChecked(true);
+    }
+    // The line was lost and the session made again.
+    r.page.adaptToPanel(r.rig.dev.id);
+    r.rig.panel.clearCommands();
+    QVERIFY(r.write());
+    QCOMPARE(r.written().filter("+dp="), QStringList({written}));
 }
 
 void TestLoopsPage::entryDelayField()

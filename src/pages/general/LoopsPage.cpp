@@ -709,7 +709,11 @@ void LoopsPage::adaptToPanel(const PanelIdentity &id)
 {
     m_build = id.FirmwareBuild;
     m_board = id.BoardKind;
-    RadioButton1->setChecked(true);
+    // A new session after a lost line keeps what was read or loaded: a
+    // write-all must not send "Формировать" over a panel that was read with
+    // "Не формировать". Only a page that holds nothing starts from it.
+    if (!sourced || m_board == 2)
+        RadioButton1->setChecked(true);
     if (m_board == 2) {
         RzGroupBox2->hide();
         GroupBox2->hide();
