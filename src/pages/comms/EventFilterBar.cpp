@@ -16,7 +16,7 @@ namespace {
 QDateTimeEdit *timeEdit(QWidget *parent, const QTime &time)
 {
     auto *e = new QDateTimeEdit(QDateTime(QDate::currentDate(), time), parent);
-    e->setDisplayFormat(QStringLiteral("dd.MM.yy HH:mm"));
+    e->setDisplayFormat(QStringLiteral("dd.MM.yy HH:mm:ss"));
     e->setCalendarPopup(true);
     e->setEnabled(false);
     return e;
@@ -38,7 +38,7 @@ TEventFilterBar::TEventFilterBar(Kind kind, QWidget *parent)
     fromOn = new QCheckBox(QStringLiteral("С"), this);
     fromEdit = timeEdit(this, QTime(0, 0));
     toOn = new QCheckBox(QStringLiteral("по"), this);
-    toEdit = timeEdit(this, QTime(23, 59));
+    toEdit = timeEdit(this, QTime(23, 59, 59));
     classBox = new QComboBox(this);
     classBox->addItem(QStringLiteral("Все события"), -1);
     for (int c = 0; c < EventFilter::ClassCount; ++c)
@@ -132,10 +132,7 @@ EventFilter::Filter TEventFilterBar::filter() const
     if (fromOn->isChecked())
         f.from = fromEdit->dateTime();
     if (toOn->isChecked()) {
-        // The minutes shown include their last second.
-        QDateTime t = toEdit->dateTime();
-        t.setTime(QTime(t.time().hour(), t.time().minute(), 59));
-        f.to = t;
+        f.to = toEdit->dateTime();
     }
     if (const int c = classBox->currentData().toInt(); c >= 0)
         f.addClass(Class(c));
