@@ -128,8 +128,12 @@ int sectionWidth(const QHeaderView *header, const QString &label)
     const QFontMetrics fm = headerMetrics(header);
     int widest = 0;
     if (wraps(header)) {
-        for (const QString &word : label.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            widest = qMax(widest, fm.horizontalAdvance(word));
+        // The narrowest width that breaks the label into at most two lines.
+        const QStringList words = label.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        widest = fm.horizontalAdvance(label);
+        for (qsizetype k = 1; k < words.size(); ++k)
+            widest = qMin(widest, qMax(fm.horizontalAdvance(words.mid(0, k).join(u' ')),
+                                       fm.horizontalAdvance(words.mid(k).join(u' '))));
     } else {
         for (const QString &line : label.split(QLatin1Char('\n')))
             widest = qMax(widest, fm.horizontalAdvance(line));

@@ -11,6 +11,7 @@
 #include "link/PageRegistry.h"
 #include "pages/comms/HistoryPage.h"
 #include "pages/comms/OnlineLogPage.h"
+#include "pages/radio/RelaysOverviewPage.h"
 #include "sim/PanelModel.h"
 #include "ui/MainWindow.h"
 #include "ui/PageBase.h"
@@ -97,6 +98,11 @@ private Q_SLOTS:
         QVERIFY(m_area);
         QVERIFY(connectWindow());
         QVERIFY(readAllDone(120000));
+        // The overview lists relay 1 as registered, so its page shows.
+        auto *relays = m_window->findChild<RelaysOverviewPage *>();
+        QVERIFY(relays);
+        relays->AddDelBut[0]->setProperty("tag", 1);
+        QVERIFY(relays->childPagePresent(PageCode::Relay1));
         QVERIFY(show(PageCode::History));
         m_window->readPageCommand();
         QVERIFY(idle(60000));
@@ -108,7 +114,7 @@ private Q_SLOTS:
         auto *log = m_window->findChild<OnlineLogPage *>();
         QVERIFY(log);
         QList<QStringList> rows;
-        for (const char *message : {"0B0501\r\n-75", "18123456\r\n-90", "0C0102\r\n-101"})
+        for (const char *message : {"01B0501\r\n-75", "01K03A1\r\n-90", "01R02FF\r\n-101"})
             rows += RadioMessage::decode(QString::fromLatin1(message),
                                          QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)));
         QVERIFY(!rows.isEmpty());
@@ -153,7 +159,11 @@ private Q_SLOTS:
         const QTableWidget *history = m_window->findChild<HistoryPage *>()->StringGrid1;
         for (int r = 0; r < history->rowCount(); ++r) {
             const QModelIndex index = history->model()->index(r, HistoryRecord::Event);
-            QVERIFY2(TextFit::cellFits(history, index), qPrintable(index.data().toString()));
+            QVERIFY2(TextFit::cellFits(history, index),
+                     qPrintable(QStringLiteral("%1: %2 of %3 px")
+                                    .arg(index.data().toString())
+                                    .arg(history->columnWidth(HistoryRecord::Event))
+                                    .arg(TextFit::cellWidth(history, index))));
         }
         for (int c = HistoryRecord::Group; c < HistoryRecord::ColumnCount; ++c)
             QVERIFY2(TextFit::sectionFits(history->horizontalHeader(), c),

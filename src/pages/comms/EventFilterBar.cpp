@@ -69,9 +69,6 @@ TEventFilterBar::TEventFilterBar(Kind kind, QWidget *parent)
     first->addSpacing(8);
     first->addWidget(new QLabel(QStringLiteral("Класс:"), this));
     first->addWidget(classBox);
-    first->addSpacing(8);
-    first->addWidget(new QLabel(QStringLiteral("Найдено:"), this));
-    first->addWidget(countLabel);
     first->addStretch(1);
     auto *second = new QHBoxLayout;
     if (kind == Kind::History) {
@@ -93,12 +90,28 @@ TEventFilterBar::TEventFilterBar(Kind kind, QWidget *parent)
         second->addWidget(new QLabel(QStringLiteral("Номер устройства:"), this));
         second->addWidget(numberEdit);
     }
-    second->addWidget(textEdit, 1);
-    second->addWidget(resetButton);
+    // The count beside the numbers, the text search on a row of its own for
+    // the history: in fewer rows the bar would not fit a 1024 px screen.
+    auto *third = kind == Kind::History ? new QHBoxLayout : second;
+    if (kind == Kind::History) {
+        second->addSpacing(8);
+        second->addWidget(new QLabel(QStringLiteral("Найдено:"), this));
+        second->addWidget(countLabel);
+        second->addStretch(1);
+    }
+    third->addWidget(textEdit, 1);
+    third->addWidget(resetButton);
+    if (kind != Kind::History) {
+        second->addSpacing(8);
+        second->addWidget(new QLabel(QStringLiteral("Найдено:"), this));
+        second->addWidget(countLabel);
+    }
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(first);
     layout->addLayout(second);
+    if (third != second)
+        layout->addLayout(third);
 
     const auto notify = [this] {
         fromEdit->setEnabled(fromOn->isChecked());

@@ -101,10 +101,11 @@ HistoryPage::HistoryPage(QWidget *parent)
     m_fitTimer->setInterval(0);
     connect(m_fitTimer, &QTimer::timeout, this, &HistoryPage::fitColumns);
     setWidths(DefaultWidths);
-    connect(StringGrid1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
-        applyRowLook(item->row());
-        m_fitTimer->start();
-    });
+    connect(StringGrid1, &QTableWidget::itemChanged, this,
+            [this](QTableWidgetItem *item) { applyRowLook(item->row()); });
+    // The model speaks even while the grid's own signals are blocked.
+    connect(StringGrid1->model(), &QAbstractItemModel::dataChanged, m_fitTimer,
+            qOverload<>(&QTimer::start));
     connect(StringGrid1->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column, int, int size) {
                 // What the installer drags is kept; what fitting does is not.
@@ -201,7 +202,8 @@ void HistoryPage::fitColumns()
                 if (const QTableWidgetItem *item = StringGrid1->item(r, c);
                     item && !item->text().isEmpty())
                     width = qMax(
-                        width, TextFit::cellWidth(StringGrid1, StringGrid1->model()->index(r, c)));
+                        width,
+                        TextFit::cellWidth(StringGrid1, StringGrid1->model()->index(r, c)) + 2);
         if (StringGrid1->columnWidth(c) != width)
             StringGrid1->setColumnWidth(c, width);
     }
