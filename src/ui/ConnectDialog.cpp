@@ -238,7 +238,7 @@ void ConnectDialog::refreshPorts()
 {
     const QString chosen = portName();
     // The port shown now was loaded, given or used: it stays on offer.
-    rememberPort(chosen);
+    rememberChosen();
     const QStringList names = candidatePorts();
     // What the system knows of each port, so a person can tell the cable's
     // adapter from the others.
@@ -338,7 +338,7 @@ bool ConnectDialog::searchDevice()
         return false;
     m_searching = true;
     m_searchAborted = false;
-    rememberPort(portName());
+    rememberChosen();
     const QStringList ports = candidatePorts();
     m_ports->clear();
     m_progress->setRange(0, static_cast<int>(ports.size()));
@@ -382,6 +382,14 @@ bool ConnectDialog::searchDevice()
     box.setObjectName(QStringLiteral("msgNotFound"));
     box.exec();
     return false;
+}
+
+void ConnectDialog::rememberChosen()
+{
+    const int index = m_ports->currentIndex();
+    if (index >= 0 && m_ports->currentText() == m_ports->itemText(index))
+        return;
+    rememberPort(portName());
 }
 
 void ConnectDialog::fillKeyIfEmpty()

@@ -101,6 +101,8 @@ protected:
 
 private:
     void fillKeyIfEmpty();
+    // A port typed or loaded into the box, not picked from its list, is remembered.
+    void rememberChosen();
     void rememberPhone();
 
     QComboBox *m_ports;

@@ -193,7 +193,7 @@ private Q_SLOTS:
         const QList<QPair<quint16, QString>> cache{
             {3, u"10:00:00 05/12/26 7F00 56781811300A0034"_s},
             {2, u"11:30:15 06/12/26 FEFA 5678183130070014"_s},
-            {1, u"11:30:15 06/12/26 FEFA 5678183130F10014"_s},
+            {1, u"11:30:15 06/12/26 FEFA 56781831300F0014"_s},
         };
         ChannelTypeNames types;
         types.fill(u"SMS"_s);

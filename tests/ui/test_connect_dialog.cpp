@@ -299,6 +299,7 @@ private Q_SLOTS:
             dlg.show();
             dlg.accept();
         }
+        dlg.refreshPorts(); // as each showing of the dialog does
         dlg.rememberPort(QStringLiteral("/dev/pts/velmar-gone"));
         dlg.setPortText(missing);
         dlg.show();
