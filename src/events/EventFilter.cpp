@@ -143,8 +143,10 @@ std::optional<QDateTime> local(const std::optional<WallTime> &t)
 std::optional<WallTime> historyWallTime(const QString &text)
 {
     const QString t = text.trimmed();
-    if (t.size() != 17 || t.at(2) != u'/' || t.at(5) != u'/' || t.at(8) != u' ' ||
-        t.at(11) != u':' || t.at(14) != u':')
+    if (t.size() != 17 || t.at(8) != u' ' || t.at(11) != u':' || t.at(14) != u':')
+        return std::nullopt;
+    const QChar sep = t.at(2);
+    if ((sep != u'/' && sep != u'.') || t.at(5) != sep)
         return std::nullopt;
     const int yy = two(t, 6);
     return makeTime(yy < 0 ? -1 : 2000 + yy, two(t, 3), two(t, 0), two(t, 9), two(t, 12),
@@ -154,6 +156,8 @@ std::optional<WallTime> historyWallTime(const QString &text)
 std::optional<WallTime> onlineWallTime(const QString &text)
 {
     const QString t = text.trimmed();
+    if (t.size() == 17)
+        return historyWallTime(t);
     if (t.size() != 19 || t.at(2) != u'.' || t.at(5) != u'.' || t.at(10) != u' ' ||
         t.at(13) != u':' || t.at(16) != u':')
         return std::nullopt;
@@ -185,6 +189,17 @@ std::optional<QDateTime> parseTime(const QString &text, bool end)
         const QDate d = QDate::fromString(t, QLatin1String(format));
         if (d.isValid())
             return end ? QDateTime(d, QTime(23, 59, 59)) : QDateTime(d, QTime(0, 0));
+    }
+    // The window's two-digit years are this century's (Qt reads them as 19yy).
+    for (const char *format : {"dd.MM.yy HH:mm:ss", "dd.MM.yy HH:mm"}) {
+        const QDateTime dt = QDateTime::fromString(t, QLatin1String(format));
+        if (dt.isValid() && t.indexOf(u' ') == 8)
+            return dt.addYears(100);
+    }
+    if (const QDate d = QDate::fromString(t, QStringLiteral("dd.MM.yy"));
+        d.isValid() && t.size() == 8) {
+        const QDate c = d.addYears(100);
+        return end ? QDateTime(c, QTime(23, 59, 59)) : QDateTime(c, QTime(0, 0));
     }
     return std::nullopt;
 }

@@ -35,14 +35,16 @@ Class classifyHistory(const QStringList &fields);
 // A row of the online log: number, time, source, device, event, details, level.
 Class classifyOnline(const QStringList &row);
 
-// "dd/mm/yy hh:mm:ss" of a history row; nothing for an unset or bad time.
+// "dd.MM.yy HH:mm:ss" of a history row (the panel's "dd/mm/yy hh:mm:ss" too);
+// nothing for an unset or bad time.
 std::optional<WallTime> historyWallTime(const QString &text);
 std::optional<QDateTime> historyTime(const QString &text);
-// "dd.MM.yyyy HH:mm:ss" of an online log row.
+// "dd.MM.yy HH:mm:ss" of an online log row (an older log's "dd.MM.yyyy HH:mm:ss" too).
 std::optional<WallTime> onlineWallTime(const QString &text);
 std::optional<QDateTime> onlineTime(const QString &text);
 // A time typed or given on the command line: "2026-12-01", "2026-12-01 10:00",
-// "2026-12-01T10:00:30", "01.12.2026", "01.12.2026 10:00[:30]". A date alone
+// "2026-12-01T10:00:30", "01.12.2026", "01.12.2026 10:00[:30]", and the
+// window's "01.12.26 10:00:30" ("01.12.26", "01.12.26 10:00"). A date alone
 // is its midnight; end: the last second of that day instead.
 std::optional<QDateTime> parseTime(const QString &text, bool end = false);
 

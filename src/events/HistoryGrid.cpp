@@ -1,5 +1,6 @@
 #include "HistoryGrid.h"
 
+#include "HexText.h"
 #include "HistoryRecord.h"
 #include "MsgFileU.h"
 #include "XlsSheet.h"
@@ -142,7 +143,31 @@ TableExport::Sheet xlsxSheet(const QList<QStringList> &table, const TMsgFile &me
     sheet.widths = {8, 18, 10, 6, 15, 40, 12, 8, 20, 5, 9, 40};
     sheet.timeColumn = HistoryRecord::Time;
     sheet.parseTime = &EventFilter::historyWallTime;
+    sheet.numberColumns = {HistoryRecord::Number, HistoryRecord::Group, HistoryRecord::Zone};
     return sheet;
+}
+
+QList<QStringList> groupsAsGrid(QList<QStringList> table)
+{
+    for (qsizetype r = 1; r < table.size(); ++r) {
+        QStringList &row = table[r];
+        if (row.size() <= HistoryRecord::Group)
+            continue;
+        QString &group = row[HistoryRecord::Group];
+        if (group.size() != 2)
+            continue; // empty, or "Датчик удален"
+        const std::optional<int> value = hexValue(group);
+        group = value ? QString::number(*value) : QString();
+    }
+    return table;
+}
+
+bool exportSession(const QString &path, const QList<QStringList> &sessionTable,
+                   const TMsgFile &messages, QString *error)
+{
+    if (TableExport::formatFor(path).value_or(TableExport::Format::Xls) == TableExport::Format::Xls)
+        return exportTable(path, sessionTable, messages, error);
+    return exportTable(path, groupsAsGrid(sessionTable), messages, error);
 }
 
 bool exportTable(const QString &path, const QList<QStringList> &table, const TMsgFile &messages,

@@ -46,6 +46,14 @@ QList<QStringList> gridRows(const QList<QPair<quint16, QString>> &cache,
                             const ChannelTypeNames &types, const TMsgFile &messages,
                             const EventFilter::Filter &f);
 
+// The session table with "Раздел" as the grid shows it: decimal ("0A" is
+// "10"), "Датчик удален" as it is, nothing for characters that are no number.
+QList<QStringList> groupsAsGrid(QList<QStringList> sessionTable);
+// The session table written to path: the .xls form keeps the groups as
+// received, .csv and .xlsx show them as the grid does.
+bool exportSession(const QString &path, const QList<QStringList> &sessionTable,
+                   const TMsgFile &messages, QString *error = nullptr);
+
 // A table (header row first) as an XLSX sheet: rows coloured as the grid
 // draws them, times as dates.
 TableExport::Sheet xlsxSheet(const QList<QStringList> &table, const TMsgFile &messages);

@@ -100,7 +100,8 @@ QStringList decode(int index, const QString &record, bool read, const ChannelTyp
     if (m.isBlank())
         return f;
 
-    f[Time] = p.timeText;
+    // The program's one date form; the history file keeps the panel's.
+    f[Time] = QString(p.timeText).replace(u'/', u'.');
     f[Message] = m.text;
     f[Account] = m.account();
     f[Code] = m.eventCode();

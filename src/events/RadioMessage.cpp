@@ -199,7 +199,7 @@ QList<QStringList> relayReport(Row row, const QString &body)
 
 QString timeText(const QDateTime &now)
 {
-    return now.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    return now.toString(QStringLiteral("dd.MM.yy HH:mm:ss"));
 }
 
 QList<QStringList> decode(const QString &text, const QDateTime &now)

@@ -83,6 +83,25 @@ bool writeCsv(const QString &path, const QList<QStringList> &table, QString *err
     return true;
 }
 
+std::optional<NumberCell> numberCell(const QString &text)
+{
+    // At most 15 digits: a spreadsheet keeps no more exactly.
+    const qsizetype digitsFrom = text.startsWith(u'-') ? 1 : 0;
+    const qsizetype digits = text.size() - digitsFrom;
+    if (digits < 1 || digits > 15)
+        return std::nullopt;
+    for (qsizetype i = digitsFrom; i < text.size(); ++i)
+        if (text.at(i) < u'0' || text.at(i) > u'9')
+            return std::nullopt;
+    NumberCell cell;
+    cell.value = text.toDouble();
+    if (digits > 1 && text.at(digitsFrom) == u'0')
+        cell.format = QString(digits, u'0');
+    if (cell.value == 0 && digitsFrom)
+        return std::nullopt; // "-0" would read back as "0"
+    return cell;
+}
+
 namespace {
 
 lxw_color_t rgb(const QColor &c)
@@ -97,14 +116,15 @@ public:
     explicit Formats(lxw_workbook *book)
         : m_book(book)
     {}
-    lxw_format *get(const QColor &bg, const QColor &fg, bool date)
+    lxw_format *get(const QColor &bg, const QColor &fg, bool date, const QString &number = {})
     {
         const auto part = [](const QColor &c) {
             return c.isValid() ? quint64(c.rgb() & 0xFFFFFF) | (quint64(1) << 24) : quint64(0);
         };
-        const quint64 key = part(bg) | (part(fg) << 25) | (quint64(date) << 50);
-        if (!key)
+        const quint64 look = part(bg) | (part(fg) << 25) | (quint64(date) << 50);
+        if (!look && number.isEmpty())
             return nullptr;
+        const QString key = QString::number(look) + u'|' + number;
         if (lxw_format *f = m_formats.value(key))
             return f;
         lxw_format *f = workbook_add_format(m_book);
@@ -115,14 +135,16 @@ public:
         if (fg.isValid())
             format_set_font_color(f, rgb(fg));
         if (date)
-            format_set_num_format(f, "dd.mm.yyyy hh:mm:ss");
+            format_set_num_format(f, "dd.mm.yy hh:mm:ss");
+        else if (!number.isEmpty())
+            format_set_num_format(f, number.toLatin1().constData());
         m_formats.insert(key, f);
         return f;
     }
 
 private:
     lxw_workbook *m_book;
-    QHash<quint64, lxw_format *> m_formats;
+    QHash<QString, lxw_format *> m_formats;
 };
 
 // A cell's text as the writer takes it, in one buffer kept for all cells.
@@ -210,6 +232,14 @@ bool writeXlsx(const QString &path, const Sheet &sheet, QString *error)
                     lxw_datetime dt{d.year(), d.month(),  d.day(),
                                     h.hour(), h.minute(), double(h.second())};
                     worksheet_write_datetime(ws, row, lxw_col_t(c), &dt, formats.get(bg, fg, true));
+                    continue;
+                }
+            }
+            if (sheet.numberColumns.contains(c)) {
+                if (const auto n = numberCell(text)) {
+                    worksheet_write_number(
+                        ws, row, lxw_col_t(c), n->value,
+                        n->format.isEmpty() ? plain : formats.get(bg, fg, false, n->format));
                     continue;
                 }
             }

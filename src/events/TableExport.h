@@ -38,7 +38,19 @@ struct Sheet
     QList<double> widths;
     int timeColumn = -1;
     std::function<std::optional<WallTime>(const QString &)> parseTime;
+    // Columns of whole numbers, written as numbers; a leading zero or a sign
+    // is kept by the cell's format, so the cell reads as the grid does.
+    QList<int> numberColumns;
 };
+// How a whole number cell is written: its value and the number format that
+// shows it as the text did ("007" -> 7 shown with "000"). Nothing for a text
+// that is not a plain whole number.
+struct NumberCell
+{
+    double value = 0;
+    QString format; // empty: the general format
+};
+std::optional<NumberCell> numberCell(const QString &text);
 // Written whole or not at all; false with the reason.
 bool writeXlsx(const QString &path, const Sheet &sheet, QString *error = nullptr);
 

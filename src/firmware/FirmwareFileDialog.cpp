@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -62,6 +63,8 @@ FirmwareFileDialog::FirmwareFileDialog(QWidget *parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(btnBrowse, &QPushButton::clicked, this, &FirmwareFileDialog::browse);
+    // Nothing to send until a file has been read.
+    buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group);
@@ -84,44 +87,64 @@ int FirmwareFileDialog::gridRows() const
     return sgHex->rowCount() + 1;
 }
 
+QString FirmwareFileDialog::fileFilter()
+{
+    return QStringLiteral("Файлы прошивки (*.hex *.fw)");
+}
+
 void FirmwareFileDialog::browse()
 {
-    const QString file =
-        QFileDialog::getOpenFileName(this, QStringLiteral("Открыть"), QDir::homePath(),
-                                     QStringLiteral("Файлы прошивки HEX (*.hex)"));
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Открыть"),
+                                                      QDir::homePath(), fileFilter());
     if (!file.isEmpty())
         loadFile(file);
+}
+
+void FirmwareFileDialog::showOutcome(const QString &text, bool usable)
+{
+    lbStatus->setText(text);
+    QPalette p = lbStatus->palette();
+    p.setColor(QPalette::WindowText, usable ? palette().color(QPalette::WindowText) : Qt::red);
+    lbStatus->setPalette(p);
+    buttons->button(QDialogButtonBox::Ok)->setEnabled(usable);
 }
 
 bool FirmwareFileDialog::loadFile(const QString &path)
 {
     etPath->setText(path);
-    m_rows.clear();
+    m_file = FirmwareFile();
+    const QString shown = QDir::toNativeSeparators(path);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxFileBytes) {
         fillGrid();
-        lbStatus->setText(f.isOpen() ? QStringLiteral("Файл слишком велик для прошивки: %1")
-                                           .arg(QDir::toNativeSeparators(path))
-                                     : QStringLiteral("Не удалось открыть файл: %1")
-                                           .arg(QDir::toNativeSeparators(path)));
+        showOutcome(f.isOpen() ? QStringLiteral("Файл слишком велик для прошивки: %1").arg(shown)
+                               : QStringLiteral("Не удалось открыть файл: %1").arg(shown),
+                    false);
         return false;
     }
-    const HexReadResult r = readHexFile(f.readAll());
-    m_rows = r.rows;
+    m_file = readFirmwareFile(f.readAll());
     fillGrid();
-    QString status = QStringLiteral("Строк прочитано: %1").arg(m_rows.size());
-    if (!r.clean())
-        status += QStringLiteral(". ") + r.stopText();
-    lbStatus->setText(status);
+    if (!m_file.usable()) {
+        showOutcome(QStringLiteral("Файл нельзя отправить в панель. %1").arg(m_file.error), false);
+        return false;
+    }
+    if (m_file.kind == FirmwareFile::Kind::Image)
+        showOutcome(QStringLiteral("Образ прошивки %1, строк: %2")
+                        .arg(m_file.image.verLine().mid(4).trimmed())
+                        .arg(m_file.rows.size()),
+                    true);
+    else
+        showOutcome(QStringLiteral("Строк прочитано: %1").arg(m_file.rows.size()), true);
     return true;
 }
 
 void FirmwareFileDialog::fillGrid()
 {
     sgHex->clearContents();
-    sgHex->setRowCount(qMax<int>(kInitialRows - 1, int(m_rows.size())));
-    for (int r = 0; r < m_rows.size(); ++r) {
-        const HexRow &row = m_rows.at(r);
+    const QList<HexRow> &rows = m_file.rows;
+    sgHex->setRowCount(qMax<int>(kInitialRows - 1, int(rows.size())));
+    for (int r = 0; r < rows.size(); ++r) {
+        const HexRow &row = rows.at(r);
         sgHex->setItem(r, 0, new QTableWidgetItem(row.number));
         for (int c = 0; c < 16; ++c)
             sgHex->setItem(r, c + 1, new QTableWidgetItem(row.cell(c)));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HexFile.h"
+#include "FirmwareFile.h"
 
 #include <QDialog>
 
@@ -10,19 +10,24 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
-// "Обновление версии прошивки": choose a firmware file; it is read into the
-// grid at once and what was read is what OK sends.
+// "Обновление версии прошивки": choose a firmware file (HEX or an installed
+// image); it is read into the grid at once and what was read is what OK
+// sends. OK stays off until a file has been read to its end; the status line
+// says why it is off.
 class FirmwareFileDialog : public QDialog
 {
     Q_OBJECT
 public:
     explicit FirmwareFileDialog(QWidget *parent = nullptr);
 
+    // The one filter of the open dialog: every file loadFile takes.
+    static QString fileFilter();
     // Reads the file into sgHex (emptied first); the status line says where
-    // and why a reading stopped early. False when the file cannot be opened.
+    // and why a reading stopped early. False when the file cannot be sent.
     bool loadFile(const QString &path);
     QString path() const;
-    const QList<HexRow> &rows() const { return m_rows; }
+    const FirmwareFile &file() const { return m_file; }
+    const QList<HexRow> &rows() const { return m_file.rows; }
     // Rows of sgHex, the header row included.
     int gridRows() const;
 
@@ -35,6 +40,7 @@ public:
 private:
     void browse();
     void fillGrid();
+    void showOutcome(const QString &text, bool usable);
 
-    QList<HexRow> m_rows;
+    FirmwareFile m_file;
 };

@@ -130,7 +130,12 @@ TFirmwareUpdater::Check TFirmwareUpdater::check(int *imageId) const
         return Check::NoImage;
     if (!updateOffered(dev->id, reference))
         return Check::NotNeeded;
-    return m_images.has(fit) ? Check::Offered : Check::NoImage;
+    if (!m_images.has(fit))
+        return Check::NoImage;
+    // Image 2 says an update is due; the image that fits may still be the
+    // version the panel runs.
+    return updateOffered(dev->id, reference, m_images.version(fit)) ? Check::Offered
+                                                                    : Check::NotNeeded;
 }
 
 bool TFirmwareUpdater::offer(bool manual)
@@ -333,17 +338,19 @@ void TFirmwareUpdater::fileCommand()
         return;
     if (m_fileDialog->exec() != QDialog::Accepted || m_fileDialog->path().isEmpty())
         return;
-    const QList<HexRow> rows = m_fileDialog->rows();
+    const FirmwareFile file = m_fileDialog->file();
     if (!m_form->hasSession()) {
         m_form->reportError(kNoSession);
         return;
     }
-    if (rows.isEmpty()) {
-        m_form->reportError(QStringLiteral("В файле прошивки нет данных: %1")
-                                .arg(QDir::toNativeSeparators(m_fileDialog->path())));
+    if (!file.usable()) {
+        m_form->reportError(
+            QStringLiteral("Файл прошивки не отправлен: %1. %2")
+                .arg(QDir::toNativeSeparators(m_fileDialog->path()),
+                     file.error.isEmpty() ? QStringLiteral("В файле нет данных") : file.error));
         return;
     }
-    const QString question = fileQuestion(m_fileDialog->path(), rows);
+    const QString question = fileQuestion(m_fileDialog->path(), file);
     bool yes = false;
     if (confirmFileOverride) {
         yes = confirmFileOverride(question);
@@ -359,27 +366,40 @@ void TFirmwareUpdater::fileCommand()
     if (!yes)
         return;
     m_fileName = QFileInfo(m_fileDialog->path()).fileName();
-    startFile(rows);
+    startFile(file);
 }
 
-QString TFirmwareUpdater::fileQuestion(const QString &path, const QList<HexRow> &rows) const
+QString TFirmwareUpdater::fileQuestion(const QString &path, const FirmwareFile &file) const
 {
     const QString current = m_form->device()->id.FirmwareText;
+    const QString version =
+        file.kind == FirmwareFile::Kind::Image
+            ? QStringLiteral("Версия прошивки в файле: %1\n")
+                  .arg(file.image.verLine().mid(4).trimmed())
+            : QStringLiteral("В файле нет номера версии, который программа могла бы проверить: "
+                             "убедитесь, что файл предназначен для этой панели.\n");
     return QStringLiteral("Отправить в панель прошивку из файла?\n\n"
                           "Файл: %1\n"
                           "Строк: %2, блоков: %3\n"
-                          "В файле нет номера версии, который программа могла бы проверить: "
-                          "убедитесь, что файл предназначен для этой панели.\n"
-                          "Текущая версия прошивки панели: %4\n\n"
+                          "%4"
+                          "Текущая версия прошивки панели: %5\n\n"
                           "Не отключайте питание панели и не прерывайте связь до конца "
                           "перепрошивки.\n\nПродолжить?")
         .arg(QDir::toNativeSeparators(path))
-        .arg(rows.size())
-        .arg(fileBlocks(rows).size())
-        .arg(current.isEmpty() ? QStringLiteral("неизвестна") : current);
+        .arg(file.rows.size())
+        .arg(file.blocks().size())
+        .arg(version, current.isEmpty() ? QStringLiteral("неизвестна") : current);
 }
 
 bool TFirmwareUpdater::startFile(const QList<HexRow> &rows)
+{
+    FirmwareFile file;
+    file.kind = FirmwareFile::Kind::Hex;
+    file.rows = rows;
+    return startFile(file);
+}
+
+bool TFirmwareUpdater::startFile(const FirmwareFile &file)
 {
     if (m_imageJobActive || m_fileJobActive)
         return false;
@@ -390,12 +410,13 @@ bool TFirmwareUpdater::startFile(const QList<HexRow> &rows)
         m_form->logLine(kNoSession);
         return false;
     }
-    if (rows.isEmpty()) {
-        m_form->logLine(QStringLiteral("В файле прошивки нет данных"));
+    if (!file.usable()) {
+        m_form->logLine(file.error.isEmpty() ? QStringLiteral("В файле прошивки нет данных")
+                                             : file.error);
         return false;
     }
-    m_blocks = fileBlocks(rows);
-    m_total = fileProgressTotal(int(rows.size()) + 1);
+    m_blocks = file.blocks();
+    m_total = file.progressTotal();
     m_storeResume = updateInProgress;
     QProgressBar *bar = m_form->statusProgress();
     bar->setRange(0, m_total);

@@ -2,6 +2,7 @@
 
 #include "BlockCodec.h"
 #include "BlockTransfer.h"
+#include "FirmwareFile.h"
 #include "ImageStore.h"
 
 #include "link/WorkerCommand.h"
@@ -66,8 +67,11 @@ public:
     void fileCommand();
     // Sends rows of a file (the dialog's OK); false when there is no session.
     bool startFile(const QList<HexRow> &rows);
+    // Sends a file read whole: a HEX file by its rows, an image as the
+    // installed images go out.
+    bool startFile(const FirmwareFile &file);
     // The question before a file goes out: what it is and what the panel runs.
-    QString fileQuestion(const QString &path, const QList<HexRow> &rows) const;
+    QString fileQuestion(const QString &path, const FirmwareFile &file) const;
     // Tests answer the question here instead of a box.
     std::function<bool(const QString &question)> confirmFileOverride;
     // How the last file transfer ended, as the installer was told.

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -138,6 +139,32 @@ QString ConnectDialog::portNameOf(const QString &portText)
     return (label < 0 ? portText : portText.left(label)).trimmed();
 }
 
+void ConnectDialog::rememberPort(const QString &portText)
+{
+    const QString name = portNameOf(portText);
+    if (name.isEmpty())
+        return;
+    m_remembered.removeAll(name);
+    m_remembered.prepend(name);
+    while (m_remembered.size() > MaxRemembered)
+        m_remembered.removeLast();
+}
+
+QStringList ConnectDialog::candidatePorts() const
+{
+    QStringList names = m_portSource ? m_portSource() : QStringList();
+    for (const QString &name : m_remembered) {
+        // A pty of a simulator that has ended is gone; a name that is no
+        // path (COM3) is the system's business.
+        const QFileInfo file(name);
+        if (file.isAbsolute() && !file.exists())
+            continue;
+        names.append(name);
+    }
+    names.removeDuplicates();
+    return names;
+}
+
 QString ConnectDialog::portText() const
 {
     return m_ports->currentText();
@@ -145,6 +172,7 @@ QString ConnectDialog::portText() const
 
 void ConnectDialog::setPortText(const QString &text)
 {
+    rememberPort(text);
     const int index = m_ports->findText(text, Qt::MatchExactly);
     if (index >= 0)
         m_ports->setCurrentIndex(index);
@@ -209,8 +237,9 @@ void ConnectDialog::applyConnectMode()
 void ConnectDialog::refreshPorts()
 {
     const QString chosen = portName();
-    QStringList names = m_portSource ? m_portSource() : QStringList();
-    names.removeDuplicates();
+    // The port shown now was loaded, given or used: it stays on offer.
+    rememberChosen();
+    const QStringList names = candidatePorts();
     // What the system knows of each port, so a person can tell the cable's
     // adapter from the others.
     const QList<SerialPortDetails> known =
@@ -309,7 +338,8 @@ bool ConnectDialog::searchDevice()
         return false;
     m_searching = true;
     m_searchAborted = false;
-    const QStringList ports = m_portSource ? m_portSource() : QStringList();
+    rememberChosen();
+    const QStringList ports = candidatePorts();
     m_ports->clear();
     m_progress->setRange(0, static_cast<int>(ports.size()));
     m_progress->setValue(0);
@@ -354,6 +384,14 @@ bool ConnectDialog::searchDevice()
     return false;
 }
 
+void ConnectDialog::rememberChosen()
+{
+    const int index = m_ports->currentIndex();
+    if (index >= 0 && m_ports->currentText() == m_ports->itemText(index))
+        return;
+    rememberPort(portName());
+}
+
 void ConnectDialog::fillKeyIfEmpty()
 {
     if (m_key->text().isEmpty())
@@ -377,6 +415,7 @@ void ConnectDialog::accept()
         return;
     fillKeyIfEmpty();
     rememberPhone();
+    rememberPort(portName());
     QDialog::accept();
 }
 

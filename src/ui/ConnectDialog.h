@@ -27,6 +27,7 @@ public:
     enum Mode { Cable = 0, ModemV32 = 1, ModemV110 = 2 };
     static constexpr int MaxPhones = 5;
     static constexpr int ProbeTimeoutMs = 300;
+    static constexpr int MaxRemembered = 4;
 
     explicit ConnectDialog(QWidget *parent = nullptr);
 
@@ -41,6 +42,12 @@ public:
     }
     // The port name in a port text: everything before " (", trimmed.
     static QString portNameOf(const QString &portText);
+    // A port the system does not list but the program was told of (the
+    // command line, the last session): listed and searched while it exists.
+    void rememberPort(const QString &portText);
+    QStringList rememberedPorts() const { return m_remembered; }
+    // The system's ports and the remembered ones that can still be opened.
+    QStringList candidatePorts() const;
 
     QString portText() const;
     void setPortText(const QString &text);
@@ -94,6 +101,8 @@ protected:
 
 private:
     void fillKeyIfEmpty();
+    // A port typed or loaded into the box, not picked from its list, is remembered.
+    void rememberChosen();
     void rememberPhone();
 
     QComboBox *m_ports;
@@ -109,6 +118,7 @@ private:
     QProgressBar *m_progress;
     std::function<QStringList()> m_portSource;
     std::function<QList<SerialPortDetails>()> m_detailsSource;
+    QStringList m_remembered;
     QString m_defaultKey = QStringLiteral("7486");
     int m_bearer = 0;
     bool m_searching = false;

@@ -10,6 +10,7 @@
 #include "PageTree.h"
 #include "SessionController.h"
 #include "SplashDialog.h"
+#include "TextFit.h"
 #include "WaitingNotice.h"
 #include "WindowFit.h"
 
@@ -105,6 +106,8 @@ MainWindow::MainWindow(const QList<TPageBase *> &pages, QWidget *parent)
         connect(
             p, &TPageBase::reconnectRequested, this, [this] { connectCommand(); },
             Qt::QueuedConnection);
+        // A grid text too long for its column is still there to read.
+        TextFit::tipElided(p);
     }
     m_waiting = new WaitingNotice(this);
     m_connectDlg = new ConnectDialog(this);

@@ -133,7 +133,7 @@ private Q_SLOTS:
         for (const QStringList &row : rows.mid(1)) {
             QCOMPARE(EventFilter::classifyContactId(row.at(3), row.at(4) == u"Восстановление"_s),
                      EventFilter::Class::Alarm);
-            QCOMPARE(row.at(6), u"02"_s); // the export keeps the group as received
+            QCOMPARE(row.at(6), u"2"_s); // the group as the grid shows it, not "02"
         }
         // Newest first, as the session export orders them.
         QVERIFY(rows.at(1).at(0).toInt() > rows.last().at(0).toInt());
@@ -146,7 +146,7 @@ private Q_SLOTS:
         for (int r = 0; r < rows.size(); ++r)
             for (int c = 0; c < rows.at(r).size(); ++c) {
                 if (r > 0 && c == 1) {
-                    // "dd/mm/yy hh:mm:ss" as a date cell.
+                    // "dd.MM.yy HH:mm:ss" as a date cell.
                     QVERIFY(dates.at(r).toArray().at(1).toBool());
                     const QDateTime t = *EventFilter::historyTime(rows.at(r).at(1));
                     QCOMPARE(cells.at(r).at(1), t.toString(u"yyyy-MM-dd HH:mm:ss"_s));

@@ -133,7 +133,12 @@ private Q_SLOTS:
         QTest::newRow("Russian form") << u"01.12.2026 10:00"_s << true << ten;
         QTest::newRow("Russian date")
             << u" 01.12.2026 "_s << false << QDateTime(QDate(2026, 12, 1), QTime(0, 0));
+        QTest::newRow("the window's form") << u"01.12.26 10:00:30"_s << false << ten.addSecs(30);
+        QTest::newRow("the window's form without seconds") << u"01.12.26 10:00"_s << false << ten;
+        QTest::newRow("the window's date as an end")
+            << u"01.12.26"_s << true << QDateTime(QDate(2026, 12, 1), QTime(23, 59, 59));
         QTest::newRow("no such day") << u"2026-02-30"_s << false << QDateTime();
+        QTest::newRow("no such day, short form") << u"30.02.26 10:00"_s << false << QDateTime();
         QTest::newRow("words") << u"вчера"_s << false << QDateTime();
         QTest::newRow("empty") << QString() << false << QDateTime();
     }
@@ -148,15 +153,33 @@ private Q_SLOTS:
             QCOMPARE(*t, expected);
     }
 
-    void historyTimes()
+    // The grid's times: the program's one form, and the forms rows had before.
+    void gridTimes_data()
     {
-        QCOMPARE(EventFilter::historyTime(u"28/12/26 23:59:58"_s),
-                 QDateTime(QDate(2026, 12, 28), QTime(23, 59, 58)));
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("expected"); // invalid: no time
+        const QDateTime late(QDate(2026, 12, 28), QTime(23, 59, 58));
+        QTest::newRow("history, the grid's form") << false << u"28.12.26 23:59:58"_s << late;
+        QTest::newRow("history, the panel's form") << false << u"28/12/26 23:59:58"_s << late;
+        QTest::newRow("history, mixed separators")
+            << false << u"28/12.26 23:59:58"_s << QDateTime();
         // The unset time of an empty slot is no time at all.
-        QVERIFY(!EventFilter::historyTime(u"31/15/63 31:63:63"_s));
-        QVERIFY(!EventFilter::historyTime(QString()));
-        QCOMPARE(EventFilter::onlineTime(u"01.12.2026 10:00:05"_s),
-                 QDateTime(QDate(2026, 12, 1), QTime(10, 0, 5)));
+        QTest::newRow("history, unset") << false << u"31.15.63 31:63:63"_s << QDateTime();
+        QTest::newRow("history, empty") << false << QString() << QDateTime();
+        QTest::newRow("online, the grid's form") << true << u"28.12.26 23:59:58"_s << late;
+        QTest::newRow("online, four-digit year") << true << u"28.12.2026 23:59:58"_s << late;
+        QTest::newRow("online, no time") << true << u"28.12.26"_s << QDateTime();
+    }
+    void gridTimes()
+    {
+        QFETCH(bool, online);
+        QFETCH(QString, text);
+        QFETCH(QDateTime, expected);
+        const auto t = online ? EventFilter::onlineTime(text) : EventFilter::historyTime(text);
+        QCOMPARE(t.has_value(), expected.isValid());
+        if (t)
+            QCOMPARE(*t, expected);
     }
 
     void historyMatches_data()

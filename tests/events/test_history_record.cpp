@@ -91,7 +91,7 @@ void TestHistoryRecord::gridFields_data()
     QTest::addColumn<bool>("read");
     QTest::addColumn<QStringList>("fields");
 
-    const QString t = u"13/12/26 12:30:45"_s;
+    const QString t = u"13.12.26 12:30:45"_s;
     QTest::newRow("alarm 130, group 01, zone 001")
         << u"12:30:45 13/12/26 7F00 5678181130010018"_s << true
         << row({u"5"_s,
@@ -240,7 +240,7 @@ void TestHistoryRecord::sessionExportFields_data()
     QTest::addColumn<QString>("record");
     QTest::addColumn<QStringList>("fields");
 
-    const QString t = u"13/12/26 12:30:45"_s;
+    const QString t = u"13.12.26 12:30:45"_s;
     QTest::newRow("group 0A as received, event text for 1301")
         << u"12:30:45 13/12/26 FEFF 56781811300A001E"_s
         << row({u"5"_s, t, u"5678"_s, u"130"_s, u"Тревога"_s, u"Проникновение"_s, u"0A"_s, u"001"_s,

@@ -71,6 +71,8 @@ private Q_SLOTS:
     void objcopyFile();
     void offerRule_data();
     void offerRule();
+    void offerRuleByTheImageSent_data();
+    void offerRuleByTheImageSent();
     void imagePicking_data();
     void imagePicking();
     void progressTotals();
@@ -363,6 +365,32 @@ void FirmwareCodecTest::offerRule()
     id.FirmwareLine = quint16(line);
     id.FirmwareBuild = quint16(build);
     QTEST(updateOffered(id, readImageVersion(reference)), "offered");
+}
+
+// Image 2 says an update is due, but the image that fits the panel is what
+// goes out: the version the panel runs (or an older one) is no update.
+void FirmwareCodecTest::offerRuleByTheImageSent_data()
+{
+    QTest::addColumn<int>("build");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("053 panel, image 1 is 053") << 53 << "VER 14.010.053" << false;
+    QTest::newRow("053 panel, image 2 is 059") << 53 << "VER 14.010.059" << true;
+    QTest::newRow("055 panel, image 053 would go back") << 55 << "VER 14.010.053" << false;
+    QTest::newRow("053 panel, image 054") << 53 << "VER 14.010.054" << true;
+    QTest::newRow("image without a version") << 53 << "VER" << false;
+}
+
+void FirmwareCodecTest::offerRuleByTheImageSent()
+{
+    QFETCH(int, build);
+    QFETCH(QString, chosen);
+    PanelIdentity id;
+    id.FirmwareLine = 10;
+    id.FirmwareBuild = quint16(build);
+    QTEST(updateOffered(id, readImageVersion(QStringLiteral("VER 14.010.059")),
+                        readImageVersion(chosen)),
+          "offered");
 }
 
 void FirmwareCodecTest::imagePicking_data()

@@ -1,7 +1,7 @@
 // The update window on the main window against the simulated panel: a manual
 // update to its end and the reconnect, a stop during the transfer, the offer
 // after a modem connect with a dropped call resumed on the next call, no
-// offer for build 18, and the file update.
+// offer where no update is due, and the file update.
 #include "common/WindowSession.h"
 #include "transfer_fixture.h"
 
@@ -215,9 +215,21 @@ private Q_SLOTS:
         QCOMPARE(receiver().finishRefused, 0);
     }
 
-    void noOfferForBuild18()
+    // No offer where no update is due: build 18, or a panel whose fitting
+    // image (image 1 for the older chip) is the version it already runs.
+    void noOfferWithoutAnUpdate_data()
     {
-        setPanel(18);
+        QTest::addColumn<int>("build");
+        QTest::addColumn<QString>("chip");
+        QTest::newRow("build 18") << 18 << "67k22";
+        QTest::newRow("image 1 is the version the panel runs") << 53 << "6722";
+    }
+    void noOfferWithoutAnUpdate()
+    {
+        QFETCH(int, build);
+        QFETCH(QString, chip);
+        m_panel->setBuild(build);
+        QVERIFY(m_panel->setChip(chip));
         QVERIFY(connectByModem());
         // The connect's bookkeeping has run, and the offer posted by it too.
         QTRY_VERIFY_WITH_TIMEOUT(m_window->updateRemote, 10000);

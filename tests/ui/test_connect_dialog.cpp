@@ -268,6 +268,52 @@ private Q_SLOTS:
         QCOMPARE(echo.commands(), QStringList{QStringLiteral("+v")});
     }
 
+    // The system lists no pty: the simulator's port is known only because it
+    // was given (command line), loaded (the last session) or used. It stays
+    // listed after another port is chosen and the search probes it; a pty
+    // that has gone is neither listed nor probed.
+    void knownPtyListedAndSearched_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("given on the command line") << "given";
+        QTest::newRow("loaded from the last session") << "loaded";
+        QTest::newRow("chosen and connected") << "accepted";
+    }
+    void knownPtyListedAndSearched()
+    {
+        QFETCH(QString, how);
+        sim::PanelSim panel;
+        QVERIFY(panel.start());
+        const QString missing = QStringLiteral("/dev/velmar-no-such-port");
+        ConnectDialog dlg;
+        dlg.setPortSource([missing] { return QStringList{missing}; });
+        dlg.refreshPorts();
+        const QString label = panel.portPath() + QStringLiteral(" (SIM900)");
+        if (how == QLatin1String("given")) {
+            dlg.setPortText(panel.portPath());
+        } else if (how == QLatin1String("loaded")) {
+            // The settings file puts its text straight into the box.
+            dlg.portsBox()->setEditText(label);
+        } else {
+            dlg.portsBox()->setEditText(panel.portPath());
+            dlg.show();
+            dlg.accept();
+        }
+        dlg.refreshPorts(); // as each showing of the dialog does
+        dlg.rememberPort(QStringLiteral("/dev/pts/velmar-gone"));
+        dlg.setPortText(missing);
+        dlg.show();
+        QStringList items;
+        for (int i = 0; i < dlg.portsBox()->count(); ++i)
+            items << dlg.portsBox()->itemText(i);
+        QCOMPARE(items, (QStringList{panel.portPath(), missing}));
+        QCOMPARE(dlg.portName(), missing);
+
+        QVERIFY(dlg.searchDevice());
+        QCOMPARE(dlg.portName(), panel.portPath());
+        QCOMPARE(panel.commands(), QStringList{QStringLiteral("+v")});
+    }
+
     void searchWithoutPanelSaysSo()
     {
         sim::PanelSim silent;

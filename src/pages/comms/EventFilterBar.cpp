@@ -16,7 +16,7 @@ namespace {
 QDateTimeEdit *timeEdit(QWidget *parent, const QTime &time)
 {
     auto *e = new QDateTimeEdit(QDateTime(QDate::currentDate(), time), parent);
-    e->setDisplayFormat(QStringLiteral("dd.MM.yy HH:mm"));
+    e->setDisplayFormat(QStringLiteral("dd.MM.yy HH:mm:ss"));
     e->setCalendarPopup(true);
     e->setEnabled(false);
     return e;
@@ -38,7 +38,7 @@ TEventFilterBar::TEventFilterBar(Kind kind, QWidget *parent)
     fromOn = new QCheckBox(QStringLiteral("С"), this);
     fromEdit = timeEdit(this, QTime(0, 0));
     toOn = new QCheckBox(QStringLiteral("по"), this);
-    toEdit = timeEdit(this, QTime(23, 59));
+    toEdit = timeEdit(this, QTime(23, 59, 59));
     classBox = new QComboBox(this);
     classBox->addItem(QStringLiteral("Все события"), -1);
     for (int c = 0; c < EventFilter::ClassCount; ++c)
@@ -69,9 +69,6 @@ TEventFilterBar::TEventFilterBar(Kind kind, QWidget *parent)
     first->addSpacing(8);
     first->addWidget(new QLabel(QStringLiteral("Класс:"), this));
     first->addWidget(classBox);
-    first->addSpacing(8);
-    first->addWidget(new QLabel(QStringLiteral("Найдено:"), this));
-    first->addWidget(countLabel);
     first->addStretch(1);
     auto *second = new QHBoxLayout;
     if (kind == Kind::History) {
@@ -93,12 +90,28 @@ TEventFilterBar::TEventFilterBar(Kind kind, QWidget *parent)
         second->addWidget(new QLabel(QStringLiteral("Номер устройства:"), this));
         second->addWidget(numberEdit);
     }
-    second->addWidget(textEdit, 1);
-    second->addWidget(resetButton);
+    // The count beside the numbers, the text search on a row of its own for
+    // the history: in fewer rows the bar would not fit a 1024 px screen.
+    auto *third = kind == Kind::History ? new QHBoxLayout : second;
+    if (kind == Kind::History) {
+        second->addSpacing(8);
+        second->addWidget(new QLabel(QStringLiteral("Найдено:"), this));
+        second->addWidget(countLabel);
+        second->addStretch(1);
+    }
+    third->addWidget(textEdit, 1);
+    third->addWidget(resetButton);
+    if (kind != Kind::History) {
+        second->addSpacing(8);
+        second->addWidget(new QLabel(QStringLiteral("Найдено:"), this));
+        second->addWidget(countLabel);
+    }
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(first);
     layout->addLayout(second);
+    if (third != second)
+        layout->addLayout(third);
 
     const auto notify = [this] {
         fromEdit->setEnabled(fromOn->isChecked());
@@ -132,10 +145,7 @@ EventFilter::Filter TEventFilterBar::filter() const
     if (fromOn->isChecked())
         f.from = fromEdit->dateTime();
     if (toOn->isChecked()) {
-        // The minutes shown include their last second.
-        QDateTime t = toEdit->dateTime();
-        t.setTime(QTime(t.time().hour(), t.time().minute(), 59));
-        f.to = t;
+        f.to = toEdit->dateTime();
     }
     if (const int c = classBox->currentData().toInt(); c >= 0)
         f.addClass(Class(c));

@@ -18,6 +18,7 @@
 #include "link/OutArray.h"
 #include "settings/IniFile.h"
 #include "ui/Controls.h"
+#include "ui/TextFit.h"
 #include "ui/WaitingNotice.h"
 
 #include "ui/MainWindow.h"
@@ -94,9 +95,23 @@ HistoryPage::HistoryPage(QWidget *parent)
     StringGrid1->verticalHeader()->hide();
     StringGrid1->verticalHeader()->setDefaultSectionSize(StringGrid1->fontMetrics().height() + 6);
     StringGrid1->horizontalHeader()->setHighlightSections(false);
+    // Rows arrive one by one through the queue: the columns follow once they are in.
+    m_fitTimer = new QTimer(this);
+    m_fitTimer->setSingleShot(true);
+    m_fitTimer->setInterval(0);
+    connect(m_fitTimer, &QTimer::timeout, this, &HistoryPage::fitColumns);
     setWidths(DefaultWidths);
     connect(StringGrid1, &QTableWidget::itemChanged, this,
             [this](QTableWidgetItem *item) { applyRowLook(item->row()); });
+    // The model speaks even while the grid's own signals are blocked.
+    connect(StringGrid1->model(), &QAbstractItemModel::dataChanged, m_fitTimer,
+            qOverload<>(&QTimer::start));
+    connect(StringGrid1->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int size) {
+                // What the installer drags is kept; what fitting does is not.
+                if (!m_fitting && column >= 0 && column < Columns)
+                    m_widths[column] = GridFit::storedWidth(StringGrid1, size);
+            });
 
     auto *top = new QHBoxLayout;
     for (QWidget *w : {static_cast<QWidget *>(btnBackward), static_cast<QWidget *>(Button2),
@@ -170,13 +185,34 @@ HistoryPage::HistoryPage(QWidget *parent)
 
 void HistoryPage::setWidths(const std::array<int, Columns> &widths)
 {
-    for (int c = 0; c < Columns; ++c)
-        StringGrid1->setColumnWidth(c, GridFit::shownWidth(StringGrid1, widths[c]));
+    m_widths = widths;
+    fitColumns();
+}
+
+void HistoryPage::fitColumns()
+{
+    m_fitting = true;
+    QHeaderView *header = StringGrid1->horizontalHeader();
+    for (int c = 0; c < Columns; ++c) {
+        int width = GridFit::shownWidth(StringGrid1, m_widths[c]);
+        if (const QTableWidgetItem *h = StringGrid1->horizontalHeaderItem(c))
+            width = qMax(width, TextFit::sectionWidth(header, h->text()));
+        for (int r = 0; r < StringGrid1->rowCount(); ++r)
+            if (!StringGrid1->isRowHidden(r))
+                if (const QTableWidgetItem *item = StringGrid1->item(r, c);
+                    item && !item->text().isEmpty())
+                    width = qMax(
+                        width,
+                        TextFit::cellWidth(StringGrid1, StringGrid1->model()->index(r, c)) + 2);
+        if (StringGrid1->columnWidth(c) != width)
+            StringGrid1->setColumnWidth(c, width);
+    }
+    m_fitting = false;
 }
 
 int HistoryPage::columnWidthSetting(int column) const
 {
-    return GridFit::storedWidth(StringGrid1, StringGrid1->columnWidth(column));
+    return m_widths[column];
 }
 
 void HistoryPage::resetGrid()
@@ -200,6 +236,7 @@ void HistoryPage::resetGrid()
     for (int r = 0; r < StringGrid1->rowCount(); ++r)
         for (int c = 0; c < Columns; ++c)
             StringGrid1->setItem(r, c, new QTableWidgetItem);
+    fitColumns();
     updateRange();
 }
 
@@ -262,6 +299,7 @@ void HistoryPage::refilter()
     }
     for (int r = 0; r < rows.size(); ++r)
         applyRowLook(r);
+    fitColumns();
     filterBar->setCount(int(rows.size()), total);
     updateRange();
 }
@@ -453,7 +491,7 @@ bool HistoryPage::exportPage(const QString &path, QString *error) const
 
 bool HistoryPage::exportSession(const QString &path, QString *error) const
 {
-    return HistoryGrid::exportTable(path, sessionTable(), m_messages, error);
+    return HistoryGrid::exportSession(path, sessionTable(), m_messages, error);
 }
 
 void HistoryPage::setHistoryFile(const QString &path)

@@ -112,6 +112,9 @@ Q_SIGNALS:
 private:
     void resetGrid();
     void setWidths(const std::array<int, Columns> &widths);
+    // Each column at least as wide as its title and what it shows now; the
+    // widths of the settings file stay what the installer chose.
+    void fitColumns();
     // Colours and the "Событие" text of a data row from the event table.
     void applyRowLook(int qtRow);
     void postJob(quint8 code);
@@ -134,6 +137,9 @@ private:
 
     TDevVelmar *m_dev = nullptr;
     WaitingNotice *m_waiting = nullptr;
+    std::array<int, Columns> m_widths = DefaultWidths;
+    bool m_fitting = false;
+    QTimer *m_fitTimer = nullptr;
     TMsgFile m_messages;
     QString m_messagesNote; // the last fallback message, said once
     bool m_historyInFile = false;

@@ -12,6 +12,7 @@
 #include "ui/Controls.h"
 
 #include "ui/MainWindow.h"
+#include "ui/TextFit.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -110,8 +111,9 @@ void OnlineLogPage::fitColumns()
     // matters runs off to the right.
     QHeaderView *header = StringGrid1->horizontalHeader();
     const QFontMetrics grid = StringGrid1->fontMetrics();
-    const QFontMetrics head = header->fontMetrics();
     const int pad = 18;
+    // Long titles take two lines, so the short columns stay short.
+    TextFit::wrapHeader(header);
     const QString time = RadioMessage::timeText(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)));
     const QStringList samples[Columns] = {
         {QStringLiteral("99999")},
@@ -123,7 +125,7 @@ void OnlineLogPage::fitColumns()
         {QStringLiteral("-110")}};
     for (int c : {0, 1, 2, 3, 6}) {
         const QTableWidgetItem *h = StringGrid1->horizontalHeaderItem(c);
-        int w = h ? head.horizontalAdvance(h->text()) + pad : 40;
+        int w = h ? TextFit::sectionWidth(header, h->text()) + 6 : 40;
         for (const QString &sample : samples[c])
             w = qMax(w, grid.horizontalAdvance(sample) + pad);
         header->setSectionResizeMode(c, QHeaderView::Interactive);
@@ -287,6 +289,7 @@ void OnlineLogPage::exportTo(const QString &path,
             sheet.widths = {7, 20, 14, 10, 30, 30, 12};
             sheet.timeColumn = 1;
             sheet.parseTime = &EventFilter::onlineWallTime;
+            sheet.numberColumns = {0, 3, 6}; // №, the device's number, the level
             ok = TableExport::writeXlsx(path, sheet, &error);
         }
         if (done)

@@ -93,21 +93,25 @@ RelayPage::RelayPage(int relay, QWidget *parent)
     titleRow->addStretch(1);
     titleRow->addWidget(BitBtn1);
     titleRow->addWidget(BitBtn2);
+    // The partition and the templates on rows of their own: side by side
+    // they would not fit beside the tree on a 1024 px screen.
     auto *settingsRow = new QHBoxLayout;
     settingsRow->addWidget(sectionLabel);
     settingsRow->addWidget(SectionNumberCombo);
-    settingsRow->addSpacing(8);
-    settingsRow->addWidget(templLabel);
-    settingsRow->addWidget(TemplatesComboBox, 1);
-    settingsRow->addWidget(SpeedButton1);
-    settingsRow->addWidget(SpeedButton2);
-    settingsRow->addWidget(SpeedButton3);
+    settingsRow->addStretch(1);
+    auto *templatesRow = new QHBoxLayout;
+    templatesRow->addWidget(templLabel);
+    templatesRow->addWidget(TemplatesComboBox, 1);
+    templatesRow->addWidget(SpeedButton1);
+    templatesRow->addWidget(SpeedButton2);
+    templatesRow->addWidget(SpeedButton3);
 
     auto *groupLayout = new QVBoxLayout(MainGroup);
     groupLayout->setContentsMargins(6, 4, 6, 4);
     groupLayout->setSpacing(4);
     groupLayout->addLayout(titleRow);
     groupLayout->addLayout(settingsRow);
+    groupLayout->addLayout(templatesRow);
     groupLayout->addWidget(MainPageControl);
 
     auto *layout = new QVBoxLayout(this);
@@ -212,15 +216,19 @@ QWidget *RelayPage::buildTab(int o)
         legendGrid->addWidget(new QLabel(legendCaption(l), legend), l, 1);
     }
 
-    auto *left = new QVBoxLayout;
-    left->setSpacing(4);
-    left->addWidget(reactions);
-    left->addWidget(states);
-    left->addStretch(1);
-    auto *layout = new QHBoxLayout(tab);
+    // The legend beside the states, under the reactions: beside the
+    // reactions the tab would scroll sideways on a small screen.
+    auto *bottom = new QHBoxLayout;
+    bottom->setSpacing(4);
+    bottom->addWidget(states, 0, Qt::AlignTop);
+    bottom->addWidget(legend, 0, Qt::AlignTop);
+    bottom->addStretch(1);
+    auto *layout = new QVBoxLayout(tab);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addLayout(left, 1);
-    layout->addWidget(legend, 0, Qt::AlignTop);
+    layout->setSpacing(4);
+    layout->addWidget(reactions);
+    layout->addLayout(bottom);
+    layout->addStretch(1);
     return tab;
 }
 

@@ -7,6 +7,7 @@
 #include "link/PageRegistry.h"
 #include "link/WorkerCommand.h"
 #include "ui/Controls.h"
+#include "ui/TextFit.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -80,7 +81,9 @@ StatusMapPage::StatusMapPage(QWidget *parent)
     RzStringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     RzStringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QHeaderView *header = RzStringGrid1->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Two-line titles keep the twelve columns beside the tree on a small screen.
+    TextFit::wrapHeader(header);
+    header->setSectionResizeMode(QHeaderView::Fixed);
     RzStringGrid1->verticalHeader()->setDefaultSectionSize(RzStringGrid1->fontMetrics().height() +
                                                            6);
     for (int r = 0; r < Rows - 1; ++r)
@@ -90,11 +93,14 @@ StatusMapPage::StatusMapPage(QWidget *parent)
             RzStringGrid1->setItem(r, c, item);
         }
     // The whole grid is always in view: it never scrolls.
-    RzStringGrid1->resizeColumnsToContents();
+    const int value = RzStringGrid1->fontMetrics().horizontalAdvance(QStringLiteral("-110")) + 12;
+    for (int c = 0; c < Columns; ++c)
+        RzStringGrid1->setColumnWidth(
+            c, qMax(value, TextFit::sectionWidth(header, headers.at(c % headers.size()))));
     int width = 2 * RzStringGrid1->frameWidth();
     for (int c = 0; c < Columns; ++c)
         width += RzStringGrid1->columnWidth(c);
-    RzStringGrid1->setFixedSize(width, header->sizeHint().height() +
+    RzStringGrid1->setFixedSize(width, qMax(header->sizeHint().height(), header->minimumHeight()) +
                                            (Rows - 1) * RzStringGrid1->rowHeight(0) +
                                            2 * RzStringGrid1->frameWidth());
     auto *groupLayout = new QVBoxLayout(group);
