@@ -2,6 +2,7 @@
 #include "BatchMode.h"
 #include "PageGrab.h"
 #include "Pages.h"
+#include "SitesTools.h"
 
 #include "audit/EditMarks.h"
 #include "audit/SettingsAudit.h"
@@ -93,6 +94,8 @@ int main(int argc, char *argv[])
     new TEditMarks(&window);
     // The settings report and the list of changes from the factory defaults.
     new TReportTools(&window, createPage);
+    // The register of sites: its window from the menu and the tool bar.
+    new TSitesTools(&window, options.sitesDb);
     const bool batch = !options.steps.isEmpty();
     window.setAutoConnect(!batch);
     window.show();
