@@ -70,6 +70,12 @@ Site siteFrom(const QSqlQuery &q)
     return s;
 }
 
+// Text columns are NOT NULL: an absent text is stored empty.
+QVariant text(const QString &s)
+{
+    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
+}
+
 void say(QString *error, const QString &text)
 {
     if (error)
@@ -330,7 +336,7 @@ bool SiteRegister::fillSearch(QString *error)
     QSqlQuery u(db());
     u.prepare(QStringLiteral("UPDATE sites SET search = ? WHERE id = ?"));
     for (const Site &s : all) {
-        u.addBindValue(searchText(s));
+        u.addBindValue(text(searchText(s)));
         u.addBindValue(s.id);
         if (!exec(u, error))
             return false;
@@ -465,8 +471,8 @@ bool SiteRegister::createSite(Site &site, QString *error)
     for (const QString *v : {&site.name, &site.address, &site.contact, &site.notes, &site.imei,
                              &site.objectNumber, &site.firmware, &site.board, &site.port,
                              &site.phone, &site.mode})
-        q.addBindValue(*v);
-    q.addBindValue(searchText(site));
+        q.addBindValue(text(*v));
+    q.addBindValue(text(searchText(site)));
     if (!exec(q, error) || !q.next())
         return false;
     site.id = q.value(0).toLongLong();
@@ -482,14 +488,14 @@ bool SiteRegister::updateSite(Site &site, QString *error)
                              "WHERE id = ? AND revision = ?"));
     for (const QString *v : {&site.name, &site.address, &site.contact, &site.notes, &site.port,
                              &site.phone, &site.mode})
-        q.addBindValue(*v);
+        q.addBindValue(text(*v));
     std::optional<Site> now = siteById(site.id);
     Site searched = site;
     if (now) {
         searched.imei = now->imei;
         searched.objectNumber = now->objectNumber;
     }
-    q.addBindValue(searchText(searched));
+    q.addBindValue(text(searchText(searched)));
     q.addBindValue(site.id);
     q.addBindValue(site.revision);
     if (!exec(q, error))
@@ -534,11 +540,11 @@ bool SiteRegister::updateIdentity(qint64 siteId, const QString &imei, const QStr
     QSqlQuery q(db());
     q.prepare(QStringLiteral("UPDATE sites SET imei = ?, object_number = ?, firmware = ?, "
                              "board = ?, search = ? WHERE id = ?"));
-    q.addBindValue(imei);
-    q.addBindValue(objectNumber);
-    q.addBindValue(firmware);
-    q.addBindValue(board);
-    q.addBindValue(searchText(*s));
+    q.addBindValue(text(imei));
+    q.addBindValue(text(objectNumber));
+    q.addBindValue(text(firmware));
+    q.addBindValue(text(board));
+    q.addBindValue(text(searchText(*s)));
     q.addBindValue(siteId);
     return exec(q, error);
 }
@@ -609,14 +615,14 @@ qint64 SiteRegister::storeVersion(qint64 siteId, const VersionInput &version,
                              "RETURNING id"));
     q.addBindValue(siteId);
     q.addBindValue(time);
-    q.addBindValue(user);
-    q.addBindValue(version.operation);
+    q.addBindValue(text(user));
+    q.addBindValue(text(version.operation));
     q.addBindValue(QStringLiteral(VELMAR_VERSION));
-    q.addBindValue(version.firmwareVersion);
-    q.addBindValue(clear);
+    q.addBindValue(text(version.firmwareVersion));
+    q.addBindValue(clear.isNull() ? QByteArray("", 0) : clear);
     q.addBindValue(sealed.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : sealed);
     q.addBindValue(secrets && sealed.isEmpty() ? 1 : 0);
-    q.addBindValue(changes);
+    q.addBindValue(text(changes));
     if (!exec(q, error) || !q.next())
         return fail();
     const qint64 id = q.value(0).toLongLong();
@@ -627,10 +633,10 @@ qint64 SiteRegister::storeVersion(qint64 siteId, const VersionInput &version,
                                  "result, details) VALUES (?, ?, ?, ?, ?, ?)"));
         o.addBindValue(siteId);
         o.addBindValue(time);
-        o.addBindValue(user);
-        o.addBindValue(operation->operation);
-        o.addBindValue(operation->result);
-        o.addBindValue(operation->details);
+        o.addBindValue(text(user));
+        o.addBindValue(text(operation->operation));
+        o.addBindValue(text(operation->result));
+        o.addBindValue(text(operation->details));
         if (!exec(o, error))
             return fail();
     }
@@ -735,8 +741,8 @@ int SiteRegister::storeEvents(qint64 siteId, const QList<SiteEvent> &events, QSt
     for (const SiteEvent &e : events) {
         q.addBindValue(siteId);
         q.addBindValue(e.panelIndex);
-        q.addBindValue(e.time);
-        q.addBindValue(e.message);
+        q.addBindValue(text(e.time));
+        q.addBindValue(text(e.message));
         if (!exec(q, error)) {
             rollback();
             return -1;
@@ -770,10 +776,10 @@ bool SiteRegister::logOperation(qint64 siteId, const OperationInput &operation, 
                              "details) VALUES (?, ?, ?, ?, ?, ?)"));
     o.addBindValue(siteId > 0 ? QVariant(siteId) : QVariant(QMetaType(QMetaType::LongLong)));
     o.addBindValue(nowText());
-    o.addBindValue(osUser());
-    o.addBindValue(operation.operation);
-    o.addBindValue(operation.result);
-    o.addBindValue(operation.details);
+    o.addBindValue(text(osUser()));
+    o.addBindValue(text(operation.operation));
+    o.addBindValue(text(operation.result));
+    o.addBindValue(text(operation.details));
     return exec(o, error);
 }
 

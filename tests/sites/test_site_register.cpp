@@ -57,6 +57,17 @@ const char *const kSchema1[] = {
     "'Взятие')",
 };
 
+Site named(const QString &name, const QString &address = {}, const QString &imei = {},
+          const QString &objectNumber = {})
+{
+    Site s;
+    s.name = name;
+    s.address = address;
+    s.imei = imei;
+    s.objectNumber = objectNumber;
+    return s;
+}
+
 QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
@@ -179,15 +190,15 @@ private Q_SLOTS:
         QVERIFY(reg);
         QCOMPARE(reg->schemaVersion(), 2);
         const QList<Site> sites = {
-            {0, QStringLiteral("Склад Южный"), QStringLiteral("ул. Мира, 1"), {}, {},
-             QStringLiteral("356938035643809"), QStringLiteral("0042")},
-            {0, QStringLiteral("Магазин 100%_скидки"), QStringLiteral("пр. Победы")},
+            named(QStringLiteral("Склад Южный"), QStringLiteral("ул. Мира, 1"),
+                  QStringLiteral("356938035643809"), QStringLiteral("0042")),
+            named(QStringLiteral("Магазин 100%_скидки"), QStringLiteral("пр. Победы")),
         };
         for (Site s : sites) {
             QString error;
             QVERIFY2(reg->createSite(s, &error), qPrintable(error));
         }
-        Site twin{0, QStringLiteral("Склад Южный")};
+        Site twin = named(QStringLiteral("Склад Южный"));
         QString error;
         QVERIFY(!reg->createSite(twin, &error));
         QVERIFY(error.contains(QStringLiteral("уже есть")));
@@ -377,7 +388,7 @@ private Q_SLOTS:
         QCOMPARE(reg->events(site.id).size(), 4);
         QCOMPARE(reg->events(site.id, 1).first().message, QStringLiteral("Взятие"));
         // Another site's same record is its own.
-        Site other{0, QStringLiteral("Другой")};
+        Site other = named(QStringLiteral("Другой"));
         QVERIFY(reg->createSite(other, &error));
         QCOMPARE(reg->storeEvents(other.id, history, &error), 3);
     }
