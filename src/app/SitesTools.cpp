@@ -63,3 +63,8 @@ void TSitesTools::openCommand()
     m_window->raise();
     m_window->openRegister();
 }
+
+SitesWindow *TSitesTools::window() const
+{
+    return m_window;
+}

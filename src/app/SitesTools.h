@@ -17,7 +17,7 @@ public:
     TSitesTools(MainWindow *form, const QString &registerUrl);
     static TSitesTools *of(MainWindow *form);
     QAction *action() const { return m_action; }
-    SitesWindow *window() const { return m_window; }
+    SitesWindow *window() const;
     void openCommand();
 
 private:
