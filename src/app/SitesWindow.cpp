@@ -80,7 +80,7 @@ SitesWindow::SitesWindow(Opener opener, QWidget *parent)
                      QStringLiteral("IMEI"), QStringLiteral("Адрес")});
     m_card = new QTabWidget(split);
     m_card->setObjectName(QStringLiteral("tabSiteCard"));
-    split->setStretchFactor(1, 2);
+    split->setSizes({430, 570});
 
     auto *fields = new QWidget(m_card);
     auto *form = new QFormLayout(fields);
@@ -214,8 +214,16 @@ void SitesWindow::siteChosen()
     m_address->setText(m_site.address);
     m_contact->setText(m_site.contact);
     m_notes->setPlainText(m_site.notes);
-    m_identity->setText(QStringLiteral("IMEI %1, объект %2, прошивка %3, плата %4")
-                            .arg(m_site.imei, m_site.objectNumber, m_site.firmware, m_site.board));
+    QStringList identity;
+    for (const auto &[caption, value] :
+         {std::pair{QStringLiteral("IMEI"), m_site.imei},
+          std::pair{QStringLiteral("номер объекта"), m_site.objectNumber},
+          std::pair{QStringLiteral("прошивка"), m_site.firmware},
+          std::pair{QStringLiteral("плата"), m_site.board}})
+        if (!value.isEmpty())
+            identity << caption + QLatin1Char(' ') + value;
+    m_identity->setText(identity.isEmpty() ? QStringLiteral("панель ещё не подключалась")
+                                           : identity.join(QStringLiteral(", ")));
     m_versions = m_register->versions(m_site.id, &error);
     QList<QStringList> rows;
     for (auto it = m_versions.crbegin(); it != m_versions.crend(); ++it)
