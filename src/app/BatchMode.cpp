@@ -377,13 +377,14 @@ bool TBatchRunner::runStep(const BatchStep &step)
     case BatchStep::WriteAll:
         return recordInSite(step, bulkStep(true));
     case BatchStep::ReadPage:
-        return pageStep(step.code, false);
+        return recordInSite(step, pageStep(step.code, false));
     case BatchStep::WritePage:
         return pageStep(step.code, true);
     case BatchStep::UpdateFirmware:
     case BatchStep::UpdateFirmwareFile:
         return firmwareStep(step);
     case BatchStep::HistoryToFile:
+        return recordInSite(step, eventsStep(step));
     case BatchStep::ExportHistory:
     case BatchStep::Listen:
     case BatchStep::ExportOnline:

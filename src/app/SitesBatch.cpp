@@ -4,6 +4,7 @@
 #include "BatchMode.h"
 
 #include "link/DevVelmar.h"
+#include "pages/comms/HistoryPage.h"
 #include "link/PageRegistry.h"
 #include "settings/ConfigPaths.h"
 #include "sites/SiteRegister.h"
@@ -51,6 +52,26 @@ bool holdsPages(const QByteArray &file)
 }
 
 const char *kCommon = "formCommon";
+
+// The history records read this session as the register keeps them: the
+// panel's index, its time, and the record's decoded fields up to its
+// checksum (what it delivered, and where, changes as the panel works).
+QList<SiteEvent> sessionEvents(HistoryPage *history)
+{
+    const EventFilter::Filter filter = history->filter();
+    history->setFilter({});
+    const QList<QStringList> table = history->sessionTable();
+    history->setFilter(filter);
+    QList<SiteEvent> events;
+    for (qsizetype i = 1; i < table.size(); ++i) {
+        const QStringList &row = table[i];
+        bool ok = false;
+        const int index = row.value(0).toInt(&ok);
+        if (ok)
+            events.append({index, row.value(1), row.mid(2, 8).join(QLatin1Char('\t'))});
+    }
+    return events;
+}
 
 } // namespace
 
@@ -333,6 +354,24 @@ bool TBatchRunner::recordInSite(const BatchStep &step, bool ok)
                 say(QStringLiteral("У реестра нет пароля: секреты версии не сохранены "
                                    "(задайте --sites-passphrase-file)"));
         }
+        break;
+    }
+    case BatchStep::ReadPage:
+    case BatchStep::HistoryToFile: {
+        auto *history = qobject_cast<HistoryPage *>(m_form->page(PageCode::History));
+        if (!history || (step.kind == BatchStep::ReadPage && step.code != PageCode::History))
+            break;
+        int added = 0;
+        if (ok) {
+            added = reg->storeEvents(site->id, sessionEvents(history), &error);
+            stored = added >= 0;
+        }
+        stored = stored && reg->logOperation(site->id,
+                                             {QStringLiteral("чтение истории"), result,
+                                              QStringLiteral("новых записей: %1").arg(added)},
+                                             &error);
+        if (stored && ok)
+            say(QStringLiteral("В объекте «%1» новых записей истории: %2").arg(site->name).arg(added));
         break;
     }
     case BatchStep::Compare:

@@ -181,6 +181,31 @@ private Q_SLOTS:
                               QStringLiteral("1\tСклад\t0123\t356938035643809\t")}));
     }
 
+    // The history read twice lands once; a run that reads more adds only the new.
+    void historyStoredOnce()
+    {
+        const QString state = file(QStringLiteral("history.json"));
+        QFile f(state);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"({"history": {"pointer": 40, "generate": 40}})");
+        f.close();
+        QVERIFY(startSim({"--build", "53", "--state", state}));
+        const QString text = file(QStringLiteral("history.txt"));
+        Run run = runApp({"--site", "Офис", "--port", m_port, "--read-page", "15"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QRegularExpression added(QStringLiteral("новых записей истории: (\\d+)"));
+        const int first = added.match(run.err).captured(1).toInt();
+        QVERIFY2(first > 0, qPrintable(run.err));
+        run = runApp({"--site", "Офис", "--port", m_port, "--read-page", "15", "--history-to-file",
+                      text});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QList<int> counts;
+        for (auto it = added.globalMatch(run.err); it.hasNext();)
+            counts << it.next().captured(1).toInt();
+        // The page again: nothing new; the whole ring: the 40 less what the page had.
+        QCOMPARE(counts, (QList<int>{0, 40 - first}));
+    }
+
     void foreignRegisterRefused()
     {
         const QString path = file(QStringLiteral("foreign.db"));
