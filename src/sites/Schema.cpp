@@ -2,6 +2,30 @@
 
 namespace Schema {
 
+namespace {
+// A team's server: one role that may read sites, change lists and events (not
+// the stored files), one that may also store. A user without the right to
+// make roles still gets the register; the server's owner grants them later.
+const char *const kServerRoles = R"(DO $$
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'velmar_sites_read') THEN
+    CREATE ROLE velmar_sites_read NOLOGIN;
+  END IF;
+  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'velmar_sites_store') THEN
+    CREATE ROLE velmar_sites_store NOLOGIN IN ROLE velmar_sites_read;
+  END IF;
+  GRANT SELECT ON register_meta, register_key, sites, events, operations TO velmar_sites_read;
+  GRANT SELECT (id, site_id, created, os_user, operation, program_version, firmware_version,
+                sealed, secrets_dropped, changes) ON versions TO velmar_sites_read;
+  GRANT SELECT, INSERT ON versions, events, operations TO velmar_sites_store;
+  GRANT INSERT, UPDATE ON sites TO velmar_sites_store;
+  GRANT INSERT ON register_key TO velmar_sites_store;
+EXCEPTION WHEN insufficient_privilege THEN
+  RAISE NOTICE 'register roles not made: no right to make roles';
+END
+$$)";
+} // namespace
+
 QString adapt(QString sql, RegisterUrl::Engine engine)
 {
     const bool pg = engine == RegisterUrl::Engine::PostgreSQL;
@@ -50,6 +74,8 @@ QStringList create(RegisterUrl::Engine engine)
     QStringList out;
     for (const QString &s : sql)
         out << adapt(s, engine);
+    if (engine == RegisterUrl::Engine::PostgreSQL)
+        out << QString::fromLatin1(kServerRoles);
     return out;
 }
 

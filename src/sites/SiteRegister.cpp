@@ -155,12 +155,23 @@ bool SiteRegister::connect(bool readOnly, QString *error)
     return true;
 }
 
+namespace {
+QString failureText(const RegisterUrl &url, const QSqlError &e)
+{
+    // The server's refusal of a right, as the installer can act on it.
+    if (e.nativeErrorCode() == QLatin1String("42501"))
+        return QStringLiteral("Сервер реестра объектов %1 отказал: у пользователя «%2» нет "
+                              "права на это действие (%3)")
+            .arg(url.display(), url.user, e.databaseText().trimmed());
+    return QStringLiteral("Реестр объектов %1: %2").arg(url.display(), e.text().trimmed());
+}
+} // namespace
+
 bool SiteRegister::exec(QSqlQuery &q, QString *error)
 {
     if (q.exec())
         return true;
-    say(error, QStringLiteral("Реестр объектов %1: %2")
-                   .arg(m_url.display(), q.lastError().text().trimmed()));
+    say(error, failureText(m_url, q.lastError()));
     return false;
 }
 
@@ -169,8 +180,7 @@ bool SiteRegister::run(const QString &sql, QString *error)
     QSqlQuery q(db());
     if (q.exec(sql))
         return true;
-    say(error, QStringLiteral("Реестр объектов %1: %2")
-                   .arg(m_url.display(), q.lastError().text().trimmed()));
+    say(error, failureText(m_url, q.lastError()));
     return false;
 }
 

@@ -366,6 +366,44 @@ private Q_SLOTS:
                  QStringLiteral("1"));
     }
 
+    // On a team's server a reading role lists and compares; storing needs the storing role.
+    void serverRoles()
+    {
+        Site site;
+        QString url;
+        auto owner = freshWithSite(QStringLiteral("postgresql"), &site, &url);
+        QVERIFY(owner);
+        QString error;
+        QVERIFY(owner->storeVersion(site.id, {kFile, "чтение", ""}, std::nullopt, &error));
+        const QString db = m_lastDb;
+        m_pg.psql(db,
+                  QStringLiteral("CREATE ROLE %1_reader LOGIN IN ROLE velmar_sites_read; "
+                                 "CREATE ROLE %1_storer LOGIN IN ROLE velmar_sites_store")
+                      .arg(db),
+                  &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const auto as = [&](const QString &user) {
+            QString u = url;
+            return openUrl(u.replace(QLatin1String(PgCluster::User) + QLatin1Char('@'),
+                                     db + QLatin1Char('_') + user + QLatin1Char('@')));
+        };
+        auto reader = as(QStringLiteral("reader"));
+        QVERIFY(reader);
+        QCOMPARE(reader->sites().size(), 1);
+        QCOMPARE(reader->versions(site.id).size(), 1);
+        QVERIFY(!reader->storeVersion(site.id, {kFile, "чтение", ""}, std::nullopt, &error));
+        QVERIFY2(error.contains(QStringLiteral("нет права на это действие")), qPrintable(error));
+        QVERIFY(!reader->versionFile(1, false, &error));
+
+        auto storer = as(QStringLiteral("storer"));
+        QVERIFY(storer);
+        QVERIFY2(storer->storeVersion(site.id, {kFile, "запись", ""},
+                                      OperationInput{"запись", "успешно"}, &error),
+                 qPrintable(error));
+        QCOMPARE(storer->storeEvents(site.id, {{1, "t", "m"}}, &error), 1);
+        QCOMPARE(owner->versions(site.id).size(), 2);
+    }
+
     void eventsStoredOnce_data() { engines(); }
     void eventsStoredOnce()
     {
