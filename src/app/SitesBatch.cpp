@@ -4,8 +4,8 @@
 #include "BatchMode.h"
 
 #include "link/DevVelmar.h"
-#include "pages/comms/HistoryPage.h"
 #include "link/PageRegistry.h"
+#include "pages/comms/HistoryPage.h"
 #include "settings/ConfigPaths.h"
 #include "sites/SiteRegister.h"
 #include "ui/ConnectDialog.h"
@@ -77,8 +77,8 @@ QList<SiteEvent> sessionEvents(HistoryPage *history)
 
 QStringList BatchMode::sitesOptionsWithValue()
 {
-    return {QStringLiteral("--sites-db"), QStringLiteral("--sites-passphrase-file"),
-            QStringLiteral("--site"), QStringLiteral("--site-versions"),
+    return {QStringLiteral("--sites-db"),     QStringLiteral("--sites-passphrase-file"),
+            QStringLiteral("--site"),         QStringLiteral("--site-versions"),
             QStringLiteral("--site-version"), QStringLiteral("--sites-import")};
 }
 
@@ -275,8 +275,8 @@ bool TBatchRunner::sitesStep(const BatchStep &step)
                 continue;
             }
             if (infoOut)
-                infoOut(tsv({QString::number(site.id), site.name, site.objectNumber,
-                             QString::number(id)}));
+                infoOut(tsv(
+                    {QString::number(site.id), site.name, site.objectNumber, QString::number(id)}));
         }
         if (!allOk)
             m_exitCode = 1;
@@ -316,12 +316,12 @@ bool TBatchRunner::recordInSite(const BatchStep &step, bool ok)
     switch (step.kind) {
     case BatchStep::Connect:
         if (ok)
-            stored = reg->updateIdentity(site->id, panel.Imei, site->objectNumber,
-                                         panel.FirmwareText, QString::number(panel.BoardKind),
-                                         &error);
-        stored = stored && reg->logOperation(site->id, {QStringLiteral("соединение"), result,
-                                                        step.argument},
-                                             &error);
+            stored =
+                reg->updateIdentity(site->id, panel.Imei, site->objectNumber, panel.FirmwareText,
+                                    QString::number(panel.BoardKind), &error);
+        stored = stored &&
+                 reg->logOperation(site->id, {QStringLiteral("соединение"), result, step.argument},
+                                   &error);
         break;
     case BatchStep::ReadAll:
     case BatchStep::WriteAll: {
@@ -371,7 +371,9 @@ bool TBatchRunner::recordInSite(const BatchStep &step, bool ok)
                                               QStringLiteral("новых записей: %1").arg(added)},
                                              &error);
         if (stored && ok)
-            say(QStringLiteral("В объекте «%1» новых записей истории: %2").arg(site->name).arg(added));
+            say(QStringLiteral("В объекте «%1» новых записей истории: %2")
+                    .arg(site->name)
+                    .arg(added));
         break;
     }
     case BatchStep::Compare:

@@ -122,22 +122,21 @@ SitesWindow::SitesWindow(Opener opener, QWidget *parent)
     vl->addWidget(m_saveVersion, 0, Qt::AlignRight);
     m_card->addTab(versions, QStringLiteral("Версии настроек"));
 
-    m_events = table(m_card, "tblSiteEvents",
-                     {QStringLiteral("№ в панели"), QStringLiteral("Время"),
-                      QStringLiteral("Событие")});
+    m_events =
+        table(m_card, "tblSiteEvents",
+              {QStringLiteral("№ в панели"), QStringLiteral("Время"), QStringLiteral("Событие")});
     m_card->addTab(m_events, QStringLiteral("События"));
-    m_operations = table(m_card, "tblSiteOperations",
-                         {QStringLiteral("Время"), QStringLiteral("Пользователь"),
-                          QStringLiteral("Операция"), QStringLiteral("Результат"),
-                          QStringLiteral("Подробности")});
+    m_operations =
+        table(m_card, "tblSiteOperations",
+              {QStringLiteral("Время"), QStringLiteral("Пользователь"), QStringLiteral("Операция"),
+               QStringLiteral("Результат"), QStringLiteral("Подробности")});
     m_card->addTab(m_operations, QStringLiteral("Операции"));
     m_card->setEnabled(false);
     resize(1000, 620);
 
     connect(m_search, &QLineEdit::textChanged, this, &SitesWindow::search);
     connect(m_sites, &QTableWidget::itemSelectionChanged, this, &SitesWindow::siteChosen);
-    connect(m_versionTable, &QTableWidget::itemSelectionChanged, this,
-            &SitesWindow::versionChosen);
+    connect(m_versionTable, &QTableWidget::itemSelectionChanged, this, &SitesWindow::versionChosen);
     connect(m_save, &QPushButton::clicked, this, &SitesWindow::saveSite);
     connect(m_saveVersion, &QPushButton::clicked, this, &SitesWindow::saveVersion);
 }

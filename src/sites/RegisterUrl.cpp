@@ -66,15 +66,15 @@ bool RegisterUrls::parse(const QString &text, const QString &configDir, Register
             else if (key == QLatin1String("port"))
                 portText = value;
             else
-                return fail(QStringLiteral("Неизвестный параметр адреса базы PostgreSQL: %1")
-                                .arg(key));
+                return fail(
+                    QStringLiteral("Неизвестный параметр адреса базы PostgreSQL: %1").arg(key));
         }
         if (!portText.isEmpty()) {
             bool ok = false;
             out.port = portText.toInt(&ok);
             if (!ok || out.port < 1 || out.port > 65535)
-                return fail(QStringLiteral("Неверный порт в адресе базы PostgreSQL: %1")
-                                .arg(portText));
+                return fail(
+                    QStringLiteral("Неверный порт в адресе базы PostgreSQL: %1").arg(portText));
         }
         if (out.database.isEmpty() || out.database.contains(QLatin1Char('/')))
             return fail(QStringLiteral("В адресе базы PostgreSQL нет имени базы: %1")

@@ -13,8 +13,7 @@ bool ready()
 std::optional<QByteArray> derive(const QString &passphrase, const SecretSeal::PublicPart &p,
                                  QByteArray *publicKey)
 {
-    if (!ready() || p.salt.size() != crypto_pwhash_SALTBYTES || p.opsLimit <= 0 ||
-        p.memLimit <= 0)
+    if (!ready() || p.salt.size() != crypto_pwhash_SALTBYTES || p.opsLimit <= 0 || p.memLimit <= 0)
         return std::nullopt;
     QByteArray pass = passphrase.toUtf8();
     unsigned char seed[crypto_box_SEEDBYTES];

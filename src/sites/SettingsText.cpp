@@ -19,8 +19,7 @@ QString decode(QByteArrayView bytes)
 
 // Calls f(section, key, value, line) for each "key=value" line, and
 // f(section, {}, {}, line) for any other line.
-template<typename F>
-void eachLine(const QByteArray &file, F f)
+template <typename F> void eachLine(const QByteArray &file, F f)
 {
     QString section;
     qsizetype from = 0;

@@ -30,8 +30,7 @@ bool hasSecrets(const QByteArray &file, const SecretKeys &secrets);
 
 // Settings that differ, in newer's order, then those only older held;
 // secrets' values as Mask.
-QList<Change> changes(const QByteArray &older, const QByteArray &newer,
-                      const SecretKeys &secrets);
+QList<Change> changes(const QByteArray &older, const QByteArray &newer, const SecretKeys &secrets);
 
 // One change a line, tab-separated, tabs and breaks inside values as blanks;
 // parseChanges takes back what changesText wrote and skips malformed lines.

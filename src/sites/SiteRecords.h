@@ -59,7 +59,7 @@ struct SiteEvent
 struct OperationInput
 {
     QString operation; // "соединение", "чтение", "запись", "проверка", ...
-    QString result;    // "успешно", or why it failed
+    QString result; // "успешно", or why it failed
     QString details = {};
 };
 

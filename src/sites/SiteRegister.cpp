@@ -89,8 +89,7 @@ enum class Found { Empty, Ours, Foreign };
 SiteRegister::SiteRegister(const RegisterUrl &url)
     : m_url(url)
     , m_connection(QStringLiteral("velmar-sites-%1").arg(g_connections.fetchAndAddOrdered(1)))
-{
-}
+{}
 
 SiteRegister::~SiteRegister()
 {
@@ -427,8 +426,8 @@ QList<Site> SiteRegister::sites(const QString &search, QString *error)
     q.setForwardOnly(true);
     const QString folded = search.trimmed().toCaseFolded();
     if (folded.isEmpty()) {
-        q.prepare(QStringLiteral("SELECT %1 FROM sites ORDER BY name")
-                      .arg(QLatin1String(kSiteColumns)));
+        q.prepare(
+            QStringLiteral("SELECT %1 FROM sites ORDER BY name").arg(QLatin1String(kSiteColumns)));
     } else {
         q.prepare(QStringLiteral("SELECT %1 FROM sites WHERE search LIKE ? ESCAPE '\\' "
                                  "ORDER BY name")
@@ -475,12 +474,13 @@ bool SiteRegister::createSite(Site &site, QString *error)
         return false;
     }
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("INSERT INTO sites (name, address, contact, notes, imei, "
-                             "object_number, firmware, board, port, phone, mode, revision, "
-                             "search) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?) RETURNING id"));
-    for (const QString *v : {&site.name, &site.address, &site.contact, &site.notes, &site.imei,
-                             &site.objectNumber, &site.firmware, &site.board, &site.port,
-                             &site.phone, &site.mode})
+    q.prepare(
+        QStringLiteral("INSERT INTO sites (name, address, contact, notes, imei, "
+                       "object_number, firmware, board, port, phone, mode, revision, "
+                       "search) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?) RETURNING id"));
+    for (const QString *v :
+         {&site.name, &site.address, &site.contact, &site.notes, &site.imei, &site.objectNumber,
+          &site.firmware, &site.board, &site.port, &site.phone, &site.mode})
         q.addBindValue(text(*v));
     q.addBindValue(text(searchText(site)));
     if (!exec(q, error) || !q.next())
@@ -533,8 +533,8 @@ bool SiteRegister::updateSite(Site &site, QString *error)
     };
     for (const auto &[caption, mine, theirs] : fields)
         if (mine != theirs)
-            lines << QStringLiteral("%1: ваш текст «%2», в реестре «%3»")
-                         .arg(caption, mine, theirs);
+            lines
+                << QStringLiteral("%1: ваш текст «%2», в реестре «%3»").arg(caption, mine, theirs);
     say(error, lines.join(QLatin1Char('\n')));
     return false;
 }
@@ -692,8 +692,8 @@ QList<VersionInfo> SiteRegister::versions(qint64 siteId, QString *error)
 std::optional<VersionInfo> SiteRegister::version(qint64 id, QString *error)
 {
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT %1 FROM versions WHERE id = ?")
-                  .arg(QLatin1String(kVersionColumns)));
+    q.prepare(
+        QStringLiteral("SELECT %1 FROM versions WHERE id = ?").arg(QLatin1String(kVersionColumns)));
     q.addBindValue(id);
     if (!exec(q, error))
         return std::nullopt;
@@ -721,13 +721,13 @@ std::optional<QByteArray> SiteRegister::versionFile(qint64 id, bool withSecrets,
     if (!withSecrets || (sealed.isEmpty() && q.value(2).toInt() == 0))
         return clear;
     if (sealed.isEmpty()) {
-        say(error, QStringLiteral("Версия %1 сохранена без секретов (у реестра не было пароля)")
-                       .arg(id));
+        say(error,
+            QStringLiteral("Версия %1 сохранена без секретов (у реестра не было пароля)").arg(id));
         return std::nullopt;
     }
     if (!unlocked()) {
-        say(error, QStringLiteral("Секреты версии %1 запечатаны: нужен пароль реестра объектов")
-                       .arg(id));
+        say(error,
+            QStringLiteral("Секреты версии %1 запечатаны: нужен пароль реестра объектов").arg(id));
         return std::nullopt;
     }
     const std::optional<QByteArray> whole = SecretSeal::open(sealed, m_key.publicKey, m_secretKey);

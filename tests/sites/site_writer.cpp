@@ -23,8 +23,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;
     }
-    reg->setSecretKeys({SettingsText::secretKey(QStringLiteral("formCommon"),
-                                                QStringLiteral("etKey"))});
+    reg->setSecretKeys(
+        {SettingsText::secretKey(QStringLiteral("formCommon"), QStringLiteral("etKey"))});
     const std::optional<Site> site = reg->site(a[2], &error);
     if (!site) {
         std::fprintf(stderr, "no site: %s\n", qPrintable(error));

@@ -102,28 +102,42 @@ private Q_SLOTS:
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("where"); // path, or user|host|port|database
         QTest::addColumn<QString>("shown");
-        QTest::newRow("empty: the default file")
-            << "" << true << "sqlite" << "/cfg/sites.db" << "/cfg/sites.db";
-        QTest::newRow("a path") << "/data/reg.db" << true << "sqlite" << "/data/reg.db"
+        QTest::newRow("empty: the default file") << "" << true << "sqlite"
+                                                 << "/cfg/sites.db"
+                                                 << "/cfg/sites.db";
+        QTest::newRow("a path") << "/data/reg.db" << true << "sqlite"
+                                << "/data/reg.db"
                                 << "/data/reg.db";
         QTest::newRow("sqlite: prefix") << "sqlite:///data/reg.db" << true << "sqlite"
-                                        << "/data/reg.db" << "/data/reg.db";
+                                        << "/data/reg.db"
+                                        << "/data/reg.db";
         QTest::newRow("server") << "postgresql://ivan@db.local/alarm" << true << "pg"
-                                << "ivan|db.local|0|alarm" << "postgresql://ivan@db.local/alarm";
+                                << "ivan|db.local|0|alarm"
+                                << "postgresql://ivan@db.local/alarm";
         QTest::newRow("port, password hidden")
-            << "postgres://ivan:s3cret@db:5433/alarm" << true << "pg" << "ivan|db|5433|alarm"
+            << "postgres://ivan:s3cret@db:5433/alarm" << true << "pg"
+            << "ivan|db|5433|alarm"
             << "postgresql://ivan@db:5433/alarm";
         QTest::newRow("socket folder in the query")
-            << "postgresql://ivan@/alarm?host=/run/pg" << true << "pg" << "ivan||0|alarm"
+            << "postgresql://ivan@/alarm?host=/run/pg" << true << "pg"
+            << "ivan||0|alarm"
             << "postgresql://ivan@/alarm?host=/run/pg";
         QTest::newRow("socket folder percent-encoded")
-            << "postgresql://ivan@%2Frun%2Fpg/alarm" << true << "pg" << "ivan|/run/pg|0|alarm"
+            << "postgresql://ivan@%2Frun%2Fpg/alarm" << true << "pg"
+            << "ivan|/run/pg|0|alarm"
             << "postgresql://ivan@/alarm?host=/run/pg";
-        QTest::newRow("no database") << "postgresql://ivan@db/" << false << "" << "" << "";
-        QTest::newRow("bad port") << "postgresql://ivan@db:99999/a" << false << "" << "" << "";
-        QTest::newRow("unknown parameter")
-            << "postgresql://ivan@db/a?sslmode=x" << false << "" << "" << "";
-        QTest::newRow("other engine") << "mysql://x@y/z" << false << "" << "" << "";
+        QTest::newRow("no database") << "postgresql://ivan@db/" << false << ""
+                                     << ""
+                                     << "";
+        QTest::newRow("bad port") << "postgresql://ivan@db:99999/a" << false << ""
+                                  << ""
+                                  << "";
+        QTest::newRow("unknown parameter") << "postgresql://ivan@db/a?sslmode=x" << false << ""
+                                           << ""
+                                           << "";
+        QTest::newRow("other engine") << "mysql://x@y/z" << false << ""
+                                      << ""
+                                      << "";
     }
     void urls()
     {

@@ -34,7 +34,10 @@ QJsonObject panelSettings(const QString &stateFile)
     QFile f(stateFile);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    return QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("settings")).toObject();
+    return QJsonDocument::fromJson(f.readAll())
+        .object()
+        .value(QStringLiteral("settings"))
+        .toObject();
 }
 
 QByteArray bytesOf(const QString &path)
@@ -91,8 +94,8 @@ private Q_SLOTS:
         QTest::newRow("version not a number")
             << QStringList{"--site-version", "x", "--save", "a.ini"}
             << QStringLiteral("номер версии");
-        QTest::newRow("empty site") << QStringList{"--site", " "}
-                                    << QStringLiteral("не указано название");
+        QTest::newRow("empty site")
+            << QStringList{"--site", " "} << QStringLiteral("не указано название");
     }
     void parseErrors()
     {
@@ -111,8 +114,8 @@ private Q_SLOTS:
     {
         const QString before = file(QStringLiteral("before.json"));
         QVERIFY(startSim({"--state", QStringLiteral(FULL_PANEL), "--save-state", before}));
-        Run run = runApp({"--sites-passphrase-file", m_pass, "--site", "Склад", "--port", m_port,
-                          "--read-all"});
+        Run run = runApp(
+            {"--sites-passphrase-file", m_pass, "--site", "Склад", "--port", m_port, "--read-all"});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY2(run.err.contains(QStringLiteral("Версия 1 сохранена в объекте «Склад»")),
                  qPrintable(run.err));
@@ -142,8 +145,8 @@ private Q_SLOTS:
         // Written back to the panel as it was read; storing needs no passphrase.
         const QString after = file(QStringLiteral("after.json"));
         QVERIFY(startSim({"--state", before, "--save-state", after}));
-        run = runApp({"--site", "Склад", "--port", m_port, "--load", whole, "--write-all",
-                      "--verify"});
+        run = runApp(
+            {"--site", "Склад", "--port", m_port, "--load", whole, "--write-all", "--verify"});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         TestPrograms::stopSim(m_sim);
         const QJsonObject was = panelSettings(before);
@@ -196,8 +199,8 @@ private Q_SLOTS:
         const QRegularExpression added(QStringLiteral("новых записей истории: (\\d+)"));
         const int first = added.match(run.err).captured(1).toInt();
         QVERIFY2(first > 0, qPrintable(run.err));
-        run = runApp({"--site", "Офис", "--port", m_port, "--read-page", "15", "--history-to-file",
-                      text});
+        run = runApp(
+            {"--site", "Офис", "--port", m_port, "--read-page", "15", "--history-to-file", text});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QList<int> counts;
         for (auto it = added.globalMatch(run.err); it.hasNext();)
