@@ -10,6 +10,8 @@ PACKAGES=(
     xvfb xauth imagemagick
     python3 python3-xlrd python3-openpyxl poppler-utils
     libxlsxwriter-dev
+    libqt6sql6-sqlite libqt6sql6-psql libsodium-dev
+    postgresql postgresql-client
     fonts-dejavu-core
     dpkg-dev fakeroot help2man lintian desktop-file-utils
 )

@@ -101,7 +101,7 @@ QString BatchMode::helpText()
         "следующие не выполняются.\n");
     // The event search and report options follow the event verbs.
     text.insert(text.indexOf(QStringLiteral("  --log FILE")),
-                eventOptionsHelp() + reportOptionsHelp());
+                eventOptionsHelp() + reportOptionsHelp() + sitesOptionsHelp());
     return text;
 }
 
@@ -131,7 +131,8 @@ BatchMode::Parse BatchMode::parse(const QStringList &arguments, BatchOptions &op
                                    QStringLiteral("--listen"),
                                    QStringLiteral("--export-online"),
                                    QStringLiteral("--snapshot-dir")};
-    const QStringList extraWithValue = eventOptionsWithValue() + reportOptionsWithValue();
+    const QStringList extraWithValue =
+        eventOptionsWithValue() + reportOptionsWithValue() + sitesOptionsWithValue();
     for (int i = 1; i < arguments.size(); ++i) {
         QString name = arguments.at(i);
         QString value;
@@ -154,6 +155,8 @@ BatchMode::Parse BatchMode::parse(const QStringList &arguments, BatchOptions &op
         std::optional<bool> extra = parseEventOption(name, value, options, message);
         if (!extra)
             extra = parseReportOption(name, value, options, message);
+        if (!extra)
+            extra = parseSitesOption(name, value, options, message);
         if (extra) {
             if (!*extra)
                 return Parse::Error;
@@ -245,6 +248,8 @@ BatchMode::Parse BatchMode::parse(const QStringList &arguments, BatchOptions &op
             return error(QStringLiteral("Неизвестный параметр %1 (см. --help)").arg(name));
         }
     }
+    if (!finishSitesOptions(options, message))
+        return Parse::Error;
     if (options.mode != ConnectDialog::Cable && options.phone.isEmpty()) {
         for (const BatchStep &s : options.steps)
             if (s.kind == BatchStep::Connect)
@@ -363,32 +368,39 @@ bool TBatchRunner::runStep(const BatchStep &step)
     QString error;
     switch (step.kind) {
     case BatchStep::Connect:
-        return connectStep(step.argument);
+        return recordInSite(step, connectStep(step.argument));
     case BatchStep::Load:
         return loadStep(step.argument);
     case BatchStep::Save:
         return m_form->saveSettingsTo(step.argument, &error) || fail(error);
     case BatchStep::ReadAll:
-        return bulkStep(false);
+        return recordInSite(step, bulkStep(false));
     case BatchStep::WriteAll:
-        return bulkStep(true);
+        return recordInSite(step, bulkStep(true));
     case BatchStep::ReadPage:
-        return pageStep(step.code, false);
+        return recordInSite(step, pageStep(step.code, false));
     case BatchStep::WritePage:
         return pageStep(step.code, true);
     case BatchStep::UpdateFirmware:
     case BatchStep::UpdateFirmwareFile:
         return firmwareStep(step);
     case BatchStep::HistoryToFile:
+        return recordInSite(step, eventsStep(step));
     case BatchStep::ExportHistory:
     case BatchStep::Listen:
     case BatchStep::ExportOnline:
         return eventsStep(step);
     case BatchStep::Compare:
-        return compareStep();
+        return recordInSite(step, compareStep());
     case BatchStep::Report:
     case BatchStep::DiffDefaults:
         return reportStep(step);
+    case BatchStep::Sites:
+    case BatchStep::SiteVersions:
+    case BatchStep::SiteVersion:
+    case BatchStep::SiteVersionSave:
+    case BatchStep::SitesImport:
+        return sitesStep(step);
     case BatchStep::Quit:
         m_form->close();
         return true;

@@ -10,9 +10,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class MainWindow;
+class SiteRegister;
 
 // One command of a batch run, in command-line order.
 struct BatchStep
@@ -34,6 +36,11 @@ struct BatchStep
         Compare,
         Report,       // ReportBatch.cpp
         DiffDefaults, // ReportBatch.cpp
+        Sites,        // SitesBatch.cpp
+        SiteVersions,
+        SiteVersion, // becomes SiteVersionSave with the "--save" after it
+        SiteVersionSave,
+        SitesImport,
         Quit
     };
     Kind kind;
@@ -58,6 +65,11 @@ struct BatchOptions
     // What the history and online log exports let through (EventsBatch.cpp).
     EventFilter::Filter eventFilter;
     QString installer; // the settings report's author, for this run
+    // The register of sites (SitesBatch.cpp): its address, the file holding
+    // its passphrase, and the site the verbs store into.
+    QString sitesDb;
+    QString sitesPassphraseFile;
+    QString site;
 
     bool quits() const;
 };
@@ -80,6 +92,12 @@ QStringList reportOptionsWithValue();
 std::optional<bool> parseReportOption(const QString &name, const QString &value,
                                       BatchOptions &options, QString *message);
 QString reportOptionsHelp();
+QStringList sitesOptionsWithValue();
+std::optional<bool> parseSitesOption(const QString &name, const QString &value,
+                                     BatchOptions &options, QString *message);
+// After the loop: each "--site-version" takes the "--save" after it.
+bool finishSitesOptions(BatchOptions &options, QString *message);
+QString sitesOptionsHelp();
 } // namespace BatchMode
 
 // Runs the steps of a batch run against the main window, through the same
@@ -116,6 +134,12 @@ private:
     bool eventsStep(const BatchStep &step);   // EventsBatch.cpp
     bool compareStep();
     bool reportStep(const BatchStep &step); // ReportBatch.cpp
+    bool sitesStep(const BatchStep &step);  // SitesBatch.cpp
+    // Stores what a step did in the "--site" site: a version and its
+    // operation, or the operation that failed. Returns ok, or false when
+    // the register refused.
+    bool recordInSite(const BatchStep &step, bool ok);
+    SiteRegister *siteRegister();
     bool waitForCommand(int boundMs);
     bool sessionAlive() const;
     bool fail(const QString &message);
@@ -132,6 +156,7 @@ private:
 
     QPointer<MainWindow> m_form;
     BatchOptions m_options;
+    std::shared_ptr<SiteRegister> m_register;
     QStringList m_messages;
     int m_exitCode = 0;
 };

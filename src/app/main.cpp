@@ -3,6 +3,7 @@
 #include "PageGrab.h"
 #include "Pages.h"
 #include "Schemas.h"
+#include "SitesTools.h"
 
 #include "audit/EditMarks.h"
 #include "audit/SettingsAudit.h"
@@ -99,6 +100,8 @@ int main(int argc, char *argv[])
     new TEditMarks(&window);
     // The settings report and the list of changes from the factory defaults.
     new TReportTools(&window, createPage);
+    // The register of sites: its window from the menu and the tool bar.
+    new TSitesTools(&window, options.sitesDb);
     const bool batch = !options.steps.isEmpty();
     window.setAutoConnect(!batch);
     window.show();
