@@ -68,7 +68,7 @@ QStringList latinWords(QString text)
     }
     // Also the keys of a file as the installer types them ("TITLE=").
     text.remove(
-        QRegularExpression(QStringLiteral("\\S*[/\\\\@]\\S*|\\S*\\.(ini|hex|txt|xls|rtmpl)\\b|"
+        QRegularExpression(QStringLiteral("\\S*[/\\\\@]\\S*|\\S*\\.(ini|hex|fw|txt|xls|rtmpl)\\b|"
                                           "\\b(www\\.)?[a-z0-9-]+\\.(ru|com|net|org)\\b|"
                                           "\\b[A-Za-z]+=")));
     QStringList out;

@@ -17,6 +17,7 @@ import sys
 NOT_UI = {
     "****",  # how a secret is masked in a compare
     ";",  # the separator of exported CSV
+    "Склад",  # a site's name in an example
 }
 
 LITERAL = re.compile(r'"((?:[^"\\\n]|\\.)*)"')

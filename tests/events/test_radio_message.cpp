@@ -14,7 +14,7 @@ const QDateTime Now(QDate(2026, 12, 13), QTime(3, 4, 5));
 QStringList r(const QString &source, const QString &number, const QString &event,
               const QString &details, const QString &level = u"-75"_s)
 {
-    return {u"13.12.2026 03:04:05"_s, source, number, event, details, level};
+    return {u"13.12.26 03:04:05"_s, source, number, event, details, level};
 }
 QStringList fob(const QString &n, const QString &details)
 {

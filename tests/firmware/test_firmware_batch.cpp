@@ -86,8 +86,10 @@ private Q_SLOTS:
         QVERIFY(BatchMode::helpText().contains("--update-firmware-file FILE"));
     }
 
+    // Image 1 is build 53: the panel must run an older one for an update.
     void installedImage()
     {
+        m_panel->setBuild(52);
         QCOMPARE(run({"--update-firmware"}), 0);
         QVERIFY2(failures().isEmpty(), qPrintable(failures().join('\n')));
         QVERIFY(m_infos.contains(QStringLiteral("Перепрошивка успешно завершена!")));
@@ -98,15 +100,24 @@ private Q_SLOTS:
     void installedImageFails()
     {
         // A block the panel never got spoils the sum: the finish is refused.
+        m_panel->setBuild(52);
         m_panel->withModel([](sim::PanelModel &m) { m.firmware->blocks.insert(0x7FF0, "5A"); });
         QCOMPARE(run({"--update-firmware"}), 1);
         QCOMPARE(failures(), QStringList{"В процессе перепрошивки возникли ошибки!"});
         QCOMPARE(receiver().imagesStored, 0);
     }
 
+    // Newer than image 2, or the very version image 1 would bring.
+    void notNeeded_data()
+    {
+        QTest::addColumn<int>("build");
+        QTest::newRow("newer than every image") << 59;
+        QTest::newRow("the fitting image's own version") << 53;
+    }
     void notNeeded()
     {
-        m_panel->setBuild(59);
+        QFETCH(int, build);
+        m_panel->setBuild(build);
         QCOMPARE(run({"--update-firmware"}), 0);
         QVERIFY(failures().isEmpty());
         QVERIFY(!m_panel->commands().contains(QRegularExpression("^\\+W")));
