@@ -265,7 +265,7 @@ Result runScenario(const Scenario &s, const Data &data)
     // The program waits for the panel's answers: one that connected has been
     // heard before it ended. One that never was could not open the port,
     // such as when another program on the machine still held its number.
-    if (panel.commands().isEmpty()) {
+    if (panel.commands().isEmpty() || r.said.contains(QStringLiteral("занят другой программой"))) {
         r.unreached = true;
         r.error = QStringLiteral("the program never reached the panel\n") + r.said;
         return r;
